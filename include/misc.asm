@@ -49,9 +49,11 @@ Timer:
         pop     ebx
         ret
 ; ---------------------------------------------------------------------------
-; rt_Psp: where the program segment prefix lies
+; rt_Psp: where the program segment prefix lies. DOS function 62h names it
+; by a real-mode segment or, under some DPMI hosts, by a selector; a PSP
+; begins with the bytes CD 20h, which tells the two apart.
 ;  IN:  -
-;  OUT: ESI linear address of the PSP (DOS function 62h: segment * 16)
+;  OUT: ESI linear address of the PSP
 ;  Preserves: all other registers
 ;  Failure: none
 ; ---------------------------------------------------------------------------
@@ -62,8 +64,39 @@ rt_Psp:
         int     21h
         movzx   esi, bx
         shl     esi, 4
+        cmp     word [esi], 20CDh
+        je      .done
+        call    rt_SelectorBase
+        jc      .done                   ; keep the segment reading
+        mov     esi, eax
+.done:
         pop     ebx
         pop     eax
+        ret
+; ---------------------------------------------------------------------------
+; rt_SelectorBase: base address of a selector (DPMI function 0006h)
+;  IN:  BX selector
+;  OUT: CF clear and EAX = linear base; CF set when the host refuses
+;  Preserves: all other registers
+;  Failure: CF
+; ---------------------------------------------------------------------------
+rt_SelectorBase:
+        push    ecx
+        push    edx
+        mov     ax, 0006h
+        int     31h
+        jc      .refused
+        movzx   eax, cx
+        shl     eax, 16
+        mov     ax, dx
+        pop     edx
+        pop     ecx
+        clc
+        ret
+.refused:
+        pop     edx
+        pop     ecx
+        stc
         ret
 ; ---------------------------------------------------------------------------
 ; Getexepath: append the directory of the running program, with its closing
@@ -78,12 +111,19 @@ Getexepath:
         pushad
         mov     ebp, eax
         call    rt_Psp
-        movzx   esi, word [esi+2Ch]     ; environment segment
+        mov     bx, [esi+2Ch]           ; environment: segment or selector
+        movzx   esi, bx
         test    esi, esi
         jz      .done
         shl     esi, 4
         call    rt_EnvPath
+        jnc     .path
+        call    rt_SelectorBase
         jc      .done
+        mov     esi, eax
+        call    rt_EnvPath
+        jc      .done
+.path:
         mov     ebx, esi                ; start of the path
         mov     edi, esi                ; one past the last separator seen
         mov     ecx, RT_NAMEMAX
@@ -110,9 +150,12 @@ Getexepath:
 .done:
         popad
         ret
-; rt_EnvPath: the program path behind an environment block.
+; rt_EnvPath: the program path behind an environment block: after the
+; closing zero of the last variable comes one more zero, the word 1 (the
+; count of the strings that follow) and the path. An empty environment may
+; be written as one zero or as two before the word.
 ; IN: ESI environment block. OUT: CF clear and ESI = the path; CF set when
-; the block does not end within 32 KiB. Preserves all other registers.
+; the block is not laid out so within 32 KiB. Preserves all other registers.
 rt_EnvPath:
         push    ecx
         mov     ecx, 32768              ; an environment is at most 32 KiB
@@ -127,7 +170,15 @@ rt_EnvPath:
         jne     .skip
         jmp     .variable
 .end:
-        add     esi, 3                  ; the closing zero and the word count
+        cmp     word [esi+1], 1
+        je      .count
+        cmp     byte [esi+1], 0
+        jne     .bad
+        inc     esi                     ; the second zero of an empty block
+        cmp     word [esi+1], 1
+        jne     .bad
+.count:
+        add     esi, 3                  ; the zero and the word count
         pop     ecx
         clc
         ret
