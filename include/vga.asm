@@ -2,7 +2,9 @@
 ; vga.asm - screen modes and drawing
 ;
 ; SCREEN 3 is the 80x25 text screen, SCREEN 13h the 320x200 graphics mode
-; with 256 colours, both set through the BIOS (INT 10h function 00h). The
+; with 256 colours, both set through the BIOS (INT 10h function 00h);
+; SCREEN 13 (decimal) is taken as 13h too, since that is how BASIC programs
+; name this mode (mode 0Dh, 16 colours, is not offered). The
 ; VESA modes 101h, 103h and 105h are handed to svga.asm, which does not set
 ; them yet (the high-resolution modes come with the graphics work), so they
 ; end the program with "screen mode not supported".
@@ -34,7 +36,7 @@
 ; ===========================================================================
 ; ---------------------------------------------------------------------------
 ; Screen: select a screen mode
-;  IN:  EAX mode: 3 text, 13h 320x200x256, 101h/103h/105h VESA
+;  IN:  EAX mode: 3 text, 13h (or 13) 320x200x256, 101h/103h/105h VESA
 ;  OUT: [maxx], [maxy] the last column and row (pixels, or characters in the
 ;       text mode); the clip window is the whole screen; the cursor is at
 ;       the top left corner
@@ -46,6 +48,8 @@ Screen:
         cmp     eax, 3
         je      .text
         cmp     eax, 13h
+        je      .vga
+        cmp     eax, 13
         je      .vga
         call    rt_SvgaMode
         jnc     .done
