@@ -57,10 +57,10 @@ args=""
 if [ -f "$keysfile" ]; then
   # shellcheck disable=SC2086 # the arguments are words on purpose
   "$BIN/dosvm" --root "$work/root" --timeout 30 --keys "$(cat "$keysfile")" "$exe" $args \
-    > out.txt 2> err.txt
+    < /dev/null > out.txt 2> err.txt
 else
   # shellcheck disable=SC2086
-  "$BIN/dosvm" --root "$work/root" --timeout 30 "$exe" $args > out.txt 2> err.txt
+  "$BIN/dosvm" --root "$work/root" --timeout 30 "$exe" $args < /dev/null > out.txt 2> err.txt
 fi
 status=$?
 
