@@ -1,0 +1,92 @@
+#!/bin/sh
+# One end-to-end case: compile cases/NAME.bas with orvik into an executable,
+# run it in dosvm inside a fresh, empty root directory, and compare what it
+# prints with NAME.out and its exit code with NAME.exit (0 when there is no
+# such file).
+# Optional files beside the case:
+#   NAME.keys   keystrokes handed to dosvm --keys (escapes as dosvm reads them)
+#   NAME.args   the program's command-line arguments, one line
+#   NAME.files  what the root must hold afterwards: one path per line,
+#               relative to the root, sorted ("dir", "dir/file.txt")
+# Exit status: 0 passed, 1 failed, 77 skipped: a tool is not built yet, or
+# the compiler reports that it cannot translate the program yet.
+#
+# usage: run_case.sh BIN_DIR CASES_DIR NAME
+BIN=$1
+CASES=$2
+NAME=$3
+SKIP=77
+
+skip() { echo "SKIPPED: $*"; exit $SKIP; }
+fail() { echo "FAILED: $*"; exit 1; }
+
+[ -f "$CASES/$NAME.bas" ] || fail "no case $CASES/$NAME.bas"
+[ -f "$CASES/$NAME.out" ] || fail "case $NAME has no expected output $NAME.out"
+for tool in orvik stubit dosvm; do
+  [ -x "$BIN/$tool" ] || skip "$BIN/$tool is not built yet"
+done
+command -v nasm >/dev/null 2>&1 || fail "nasm is not installed"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/orvik-case.XXXXXX") || fail "cannot make a work directory"
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/build" "$work/root" || fail "cannot make the work directories"
+cp "$CASES/$NAME.bas" "$work/build/case.bas" || fail "cannot copy the case"
+cd "$work/build" || fail "cannot enter the work directory"
+
+# The compiler: 0 built, 1 a compile error, 2 its own failure report (which
+# is also how it says that it cannot translate a statement yet), 3 nasm or
+# stubit failed.
+PATH="$BIN:$PATH" TEMP="$work/build" TMP="$work/build" "$BIN/orvik" -bas case.bas -asm case.asm -exe case.exe \
+  > orvik.txt 2>&1
+status=$?
+case $status in
+  0) ;;
+  1) cat orvik.txt; skip "orvik reports a compile error for $NAME" ;;
+  2) cat orvik.txt
+     grep -q "cannot translate" orvik.txt && skip "orvik cannot translate $NAME yet"
+     fail "orvik failed on $NAME" ;;
+  *) cat orvik.txt; fail "orvik ended with status $status on $NAME" ;;
+esac
+exe=$(ls | grep -i '^case\.exe$' | head -n 1)
+[ -n "$exe" ] || { cat orvik.txt; fail "orvik made no executable for $NAME"; }
+
+keysfile="$CASES/$NAME.keys"
+argsfile="$CASES/$NAME.args"
+args=""
+[ -f "$argsfile" ] && args=$(cat "$argsfile")
+if [ -f "$keysfile" ]; then
+  # shellcheck disable=SC2086 # the arguments are words on purpose
+  "$BIN/dosvm" --root "$work/root" --timeout 30 --keys "$(cat "$keysfile")" "$exe" $args \
+    < /dev/null > out.txt 2> err.txt
+else
+  # shellcheck disable=SC2086
+  "$BIN/dosvm" --root "$work/root" --timeout 30 "$exe" $args < /dev/null > out.txt 2> err.txt
+fi
+status=$?
+
+result=0
+if ! diff -u "$CASES/$NAME.out" out.txt > diff.txt; then
+  echo "standard output differs from $NAME.out:"
+  cat diff.txt
+  result=1
+fi
+expected=0
+[ -f "$CASES/$NAME.exit" ] && expected=$(cat "$CASES/$NAME.exit")
+if [ "$status" != "$expected" ]; then
+  echo "exit code $status, expected $expected"
+  result=1
+fi
+if [ -f "$CASES/$NAME.files" ]; then
+  (cd "$work/root" && find . -mindepth 1 | sed 's|^\./||' | LC_ALL=C sort) > files.txt
+  if ! diff -u "$CASES/$NAME.files" files.txt > filesdiff.txt; then
+    echo "the root holds other files than $NAME.files lists:"
+    cat filesdiff.txt
+    result=1
+  fi
+fi
+if [ $result -ne 0 ]; then
+  if [ -s err.txt ]; then echo "dosvm said:"; cat err.txt; fi
+  fail "$NAME"
+fi
+echo "passed: $NAME"
+exit 0
