@@ -14,6 +14,7 @@
 #include "loader.h"
 #include "services.h"
 #include "trace.h"
+#include "window.h"
 
 namespace dosvm {
 
@@ -196,6 +197,7 @@ int Machine::run() {
       return kExitNoInput;
     }
     buildTables();
+    vgaAttach(*this);  // frame buffers and palette
     buildProcessData();
     openStandardHandles(*this);
     mouse.x = s.opt.mouseX, mouse.y = s.opt.mouseY, mouse.buttons = s.opt.mouseButtons;
@@ -212,11 +214,13 @@ int Machine::run() {
 
     uint64_t eip = image.entry;
     for (;;) {
+      eip = timerEnter(*this, eip);  // a timer tick due: its handler runs first
       uc_err err = uc_emu_start(uc, eip, 0xFFFFFFFF, 0, 0);
       if (stop == StopKind::None && err != UC_ERR_OK) reportEngineError(err);
       if (stop != StopKind::None) break;
       ucCheck(uc_reg_read(uc, UC_X86_REG_EIP, &eip), "read EIP");
       eip &= 0xFFFFFFFF;
+      if (timer.pending) continue;  // stopped for a timer tick
       if (eip >= 1 && inRam(uint32_t(eip) - 1, 1) && ram[eip - 1] == 0xF4) {
         waitForInterrupt();  // HLT: wait for the next timer tick
         if (stop != StopKind::None) break;
@@ -446,6 +450,8 @@ void Machine::periodicCheck() {
     s.aborted = StopKind::Timeout;
     return;
   }
+  timerPoll(*this);   // timer.cpp
+  windowPoll(*this);  // window.cpp
   nextCheck = icount + kCheckInterval;
   if (s.opt.maxInstructions && nextCheck > s.opt.maxInstructions - s.instructions)
     nextCheck = s.opt.maxInstructions - s.instructions;

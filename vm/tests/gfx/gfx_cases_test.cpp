@@ -1,0 +1,177 @@
+// End-to-end graphics cases: each assembles a small program of programs/,
+// runs it in dosvm with --png and compares
+//  - its standard output and exit code with what the case expects,
+//  - pixels at chosen places with colours worked out from the program,
+//  - the whole picture with an image in expected/ that was made once and
+//    checked by eye (GFX_UPDATE=1 writes the actual pictures there instead).
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  uint32_t at(int x, int y) const {
+    const uint8_t* p = &rgb[(size_t(y) * width + x) * 3];
+    return uint32_t(p[0]) << 16 | p[1] << 8 | p[2];
+  }
+};
+
+bool readPng(const fs::path& path, Image& out) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_RGB;
+  out.width = int(image.width), out.height = int(image.height);
+  out.rgb.resize(PNG_IMAGE_SIZE(image));
+  bool ok = png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr);
+  png_image_free(&image);
+  return ok;
+}
+
+std::string readText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+struct Probe {
+  int x, y;
+  uint32_t rgb;  // 0xRRGGBB
+};
+
+struct Case {
+  const char* name;
+  const char* program;     // programs/NAME.asm
+  const char* options;     // dosvm options before the program
+  int width, height;       // of the final picture
+  const char* stdoutText;  // expected standard output
+  std::vector<Probe> probes;
+  int exitCode = 0;
+};
+
+// Colours of the power-on palette (6-bit values scaled to 8 bits).
+constexpr uint32_t kBlack = 0x000000, kBlue = 0x0000AA, kRed = 0xAA0000, kWhite = 0xFFFFFF, kGrey = 0xAAAAAA;
+constexpr uint32_t kLightGreen = 0x55FF55, kBrightRed = 0xFF0000, kYellow = 0xFFFF55, kGreen = 0x00AA00, kCyan = 0x00AAAA;
+
+const std::vector<Case> kCases = {
+    {"mode13", "mode13", "", 320, 200,
+     "pixel 250,120 = 40\npixel 0,100 = 4\n",
+     {{30, 40, kBlue},          // bar of colour 1 (x 20-39)
+      {310, 40, kWhite},        // bar of colour 15
+      {45, 55, 0x202020},       // grey ramp colour 18: level 8 of 63
+      {305, 55, kWhite},        // grey ramp colour 31: level 63
+      {100, 160, kWhite},       // the diagonal y = x + 60
+      {101, 160, kBlack},
+      {250, 120, kBrightRed},   // colour 40 of the hue wheel
+      {0, 100, kRed}, {319, 150, kRed}, {160, 199, kRed},  // the frame (INT 10h AH=0Ch)
+      {160, 198, kBlack}}},
+    {"palette", "palette", "", 320, 200,
+     "read 3C7h/3C9h: 63 32 1\nread entry 200: 10 20 30\nretrace wait ended\n",
+     {{10, 120, 0xFF8104},      // entry 7 rewritten to 63,32,1
+      {100, 120, 0x285079},     // entry 200 set to 10,20,30
+      {200, 120, 0x000050},     // entry 0 set to 0,0,20
+      {319, 199, 0x000050},     // the rest of the screen is colour 0 as well
+      {60, 120, 0x000050}}},
+    {"vesa", "vesa", "", 640, 480,
+     "VESA 0200 modes 0101 0103 0105\n"
+     "mode 0101h: 640x480 pitch 640 bits 8 frame E0000000\n"
+     "mode 0103h: 800x600 pitch 800 bits 8 frame E0000000\n"
+     "mode 0105h: 1024x768 pitch 1024 bits 8 frame E0000000\n"
+     "mode 999h: 014F\n"
+     "set 4101h: 004F current 4101\n",
+     {{0, 0, kYellow}, {639, 0, kYellow}, {0, 479, kYellow}, {639, 479, kYellow},
+      {320, 240, kBlue},        // the box 300-339 x 220-259
+      {299, 230, kBlack}, {340, 240, kBlack},
+      {299, 240, kGreen},
+      {10, 240, kGreen}}},       // the line y = 240
+    {"text_screen", "text_screen", "", 640, 400,
+     "Hello, screen\n",
+     {{0, 0, kBlack},
+      {8 * 10 + 1, 16 * 5 + 2, kYellow},   // "A" of row 5, column 10 in yellow on blue: its top bar
+      {8 * 10 + 0, 16 * 5 + 2, kBlue},     // the cell's left column: paper
+      {8 * 79 + 7, 16 * 24 + 15, kCyan}}}, // the last cell, background cyan
+    {"gfx_text", "gfx_text", "", 320, 200,
+     "AB\nC\n",
+     // The teletype in mode 13h: 8x8 cells; "A" at column 0, row 0 in colour 14.
+     {{1 + 2, 0, kYellow},       // top of the A: row 0 ".###." from x 1
+      {1, 0, kBlack},
+      {8 + 1, 0, kYellow},       // B in the second cell: "####."
+      {1 + 1, 8, kGreen}}},      // C on the next text row, colour 2: ".###."
+    {"font", "font", "", 640, 400, "",
+     {{2 * 8 + 1, 6 * 16 + 2, kWhite},    // "A" (41h: row 2 + 4, column 2 * 1): left stroke
+      {2 * 8 + 3, 6 * 16 + 2, kBlack},    // inside the A
+      {22 * 8, 15 * 16, kWhite},          // full block DBh (row 2 + 13, column 2 * 11): every pixel
+      {22 * 8 + 7, 15 * 16 + 15, kWhite},
+      {1, 20 * 16, kLightGreen},          // "T" of the text line: its top bar
+      {5, 20 * 16 + 1, kLightGreen},
+      {3, 20 * 16 + 4, kLightGreen},      // its stem
+      {1, 20 * 16 + 4, kBlack}}},
+};
+
+class GfxCase : public ::testing::TestWithParam<Case> {};
+
+int run(const std::string& command) {
+  int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_P(GfxCase, DrawsWhatItShould) {
+  const Case& c = GetParam();
+  fs::path work = fs::path(GFX_WORK_DIR) / c.name;
+  fs::remove_all(work);
+  fs::create_directories(work);
+  std::string exe = (work / (std::string(c.program) + ".exe")).string();
+  ASSERT_EQ(run("nasm -f elf32 -I " GFX_PROGRAMS_DIR "/ " GFX_PROGRAMS_DIR "/" + std::string(c.program) + ".asm -o " +
+                exe + " && " STUBIT_PATH " " + exe),
+            0)
+      << "cannot build " << c.program;
+  fs::path png = work / "screen.png", out = work / "stdout", err = work / "stderr";
+  int code = run(std::string(DOSVM_PATH) + " --no-window --timeout 20 --png " + png.string() + " " + c.options + " " +
+                 exe + " > " + out.string() + " 2> " + err.string() + " < /dev/null");
+  EXPECT_EQ(code, c.exitCode) << readText(err);
+  EXPECT_EQ(readText(out), c.stdoutText);
+
+  Image actual;
+  ASSERT_TRUE(readPng(png, actual)) << "no PNG written";
+  ASSERT_EQ(actual.width, c.width);
+  ASSERT_EQ(actual.height, c.height);
+  for (const Probe& p : c.probes)
+    EXPECT_EQ(actual.at(p.x, p.y), p.rgb) << "pixel " << p.x << "," << p.y << std::hex << " (colour 0x" << p.rgb << ")";
+
+  fs::path expected = fs::path(GFX_EXPECTED_DIR) / (std::string(c.name) + ".png");
+  if (std::getenv("GFX_UPDATE")) {
+    fs::copy_file(png, expected, fs::copy_options::overwrite_existing);
+    return;
+  }
+  Image want;
+  ASSERT_TRUE(readPng(expected, want)) << "no expected picture " << expected;
+  ASSERT_EQ(want.width, actual.width);
+  ASSERT_EQ(want.height, actual.height);
+  int differ = 0, firstX = -1, firstY = -1;
+  for (int y = 0; y < want.height; y++)
+    for (int x = 0; x < want.width; x++)
+      if (want.at(x, y) != actual.at(x, y) && differ++ == 0) firstX = x, firstY = y;
+  EXPECT_EQ(differ, 0) << "pixels differ from " << expected << ", first at " << firstX << "," << firstY << "; see "
+                       << png;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, GfxCase, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace
