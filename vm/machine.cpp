@@ -223,6 +223,7 @@ int Machine::run() {
       if (timer.pending) continue;  // stopped for a timer tick
       if (eip >= 1 && inRam(uint32_t(eip) - 1, 1) && ram[eip - 1] == 0xF4) {
         waitForInterrupt();  // HLT: wait for the next timer tick
+        timerPoll(*this);    // which enters the program's timer handler
         if (stop != StopKind::None) break;
         continue;
       }

@@ -128,8 +128,7 @@ int finishGraphics(Machine& m, int code) {
     if (!why.empty()) code = failed(o.png, why);
   }
   if (!o.windowShot.empty()) {
-    windowPoll(m);
-    std::string why = windowSnapshot(o.windowShot);
+    std::string why = windowSnapshot(m, o.windowShot);
     if (!why.empty()) code = failed(o.windowShot, why);
   }
   windowClose();

@@ -103,7 +103,8 @@ void handleEvent(Machine& m, const SDL_Event& e) {
   }
 }
 
-void present(Machine& m) {
+// Draws the screen into the renderer (shown by SDL_RenderPresent).
+void draw(Machine& m) {
   Picture pic = vgaPicture(m);
   if (pic.width != w.width || pic.height != w.height || !w.texture) {
     if (w.texture) SDL_DestroyTexture(w.texture);
@@ -116,7 +117,6 @@ void present(Machine& m) {
   SDL_UpdateTexture(w.texture, nullptr, pic.rgb.data(), pic.width * 3);
   SDL_RenderClear(w.renderer);
   SDL_RenderCopy(w.renderer, w.texture, nullptr, nullptr);
-  SDL_RenderPresent(w.renderer);
 }
 
 }  // namespace
@@ -149,7 +149,8 @@ void windowPoll(Machine& m) {
   w.lastFrame = now;
   SDL_Event e;
   while (SDL_PollEvent(&e)) handleEvent(m, e);
-  present(m);
+  draw(m);
+  SDL_RenderPresent(w.renderer);
 }
 
 void windowWait(Machine& m, int ms) {
@@ -160,14 +161,18 @@ void windowWait(Machine& m, int ms) {
   windowPoll(m);
 }
 
-std::string windowSnapshot(const std::string& path) {
+std::string windowSnapshot(Machine& m, const std::string& path) {
   if (!w.renderer) return "no window";
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) handleEvent(m, e);
+  draw(m);
   int ww = 0, wh = 0;
   if (SDL_GetRendererOutputSize(w.renderer, &ww, &wh) != 0) return SDL_GetError();
   Picture pic;
   pic.width = ww, pic.height = wh;
   pic.rgb.resize(size_t(ww) * wh * 3);
   if (SDL_RenderReadPixels(w.renderer, nullptr, SDL_PIXELFORMAT_RGB24, pic.rgb.data(), ww * 3) != 0) return SDL_GetError();
+  SDL_RenderPresent(w.renderer);
   return writePng(pic, path);
 }
 

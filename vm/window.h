@@ -18,7 +18,7 @@ void windowPoll(Machine& m);
 // Waits up to `ms` milliseconds for a window event (a key wait with the window open).
 void windowWait(Machine& m, int ms);
 // Saves what the window shows now as a PNG (for checking the window itself).
-std::string windowSnapshot(const std::string& path);
+std::string windowSnapshot(Machine& m, const std::string& path);
 void windowClose();
 
 }  // namespace dosvm

@@ -174,4 +174,78 @@ TEST_P(GfxCase, DrawsWhatItShould) {
 INSTANTIATE_TEST_SUITE_P(Pictures, GfxCase, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
+// The live window under a virtual X display: what the window shows at exit
+// is the final picture scaled by a whole factor (3 for 320x200).
+TEST(GfxWindow, ShowsTheScreenScaled) {
+  if (run("command -v xvfb-run > /dev/null") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  fs::path work = fs::path(GFX_WORK_DIR) / "window";
+  fs::remove_all(work);
+  fs::create_directories(work);
+  std::string exe = (work / "mode13.exe").string();
+  ASSERT_EQ(run("nasm -f elf32 -I " GFX_PROGRAMS_DIR "/ " GFX_PROGRAMS_DIR "/mode13.asm -o " + exe + " && " STUBIT_PATH
+                " " + exe),
+            0);
+  fs::path shot = work / "shot.png", png = work / "screen.png", err = work / "stderr";
+  int code = run("xvfb-run -a -s '-screen 0 1024x768x24' " DOSVM_PATH " --timeout 20 --window-shot " + shot.string() +
+                 " --png " + png.string() + " " + exe + " > /dev/null 2> " + err.string() + " < /dev/null");
+  ASSERT_EQ(code, 0) << readText(err);
+  Image window, screen;
+  ASSERT_TRUE(readPng(shot, window)) << readText(err);
+  ASSERT_TRUE(readPng(png, screen));
+  ASSERT_EQ(window.width, 960);
+  ASSERT_EQ(window.height, 600);
+  int differ = 0;
+  for (int y = 0; y < window.height; y++)
+    for (int x = 0; x < window.width; x++) differ += window.at(x, y) != screen.at(x / 3, y / 3);
+  EXPECT_EQ(differ, 0) << "window pixels that are not the screen's, scaled";
+}
+
+// Cases judged by their output alone.
+struct OutputCase {
+  const char* name;
+  const char* program;
+  const char* options;
+  const char* stdoutText;
+  int exitCode = 0;
+};
+
+const std::vector<OutputCase> kOutputCases = {
+    {"timer", "timer", "",
+     "user tick handler ran 5 times\n"
+     "BIOS tick count advanced with them\n"
+     "after 3 HLT: timer handler 3, user tick handler 3\n"
+     "vectors restored: handlers quiet\n"},
+    {"mouse", "mouse", "--mouse '10,20,0;30,40,1;700,300,2'",
+     "reset FFFF buttons 2\n"
+     "buttons 0 x 10 y 20\n"
+     "buttons 1 x 30 y 40\n"
+     "buttons 2 x 639 y 199\n"
+     "buttons 2 x 639 y 199\n"
+     "buttons 2 x 100 y 50\n"
+     "mode 13h: buttons 2 x 100 y 50\n"
+     "buttons 2 x 319 y 199\n"},
+    {"mouse_bad_script", "mouse", "--mouse '10,20;30'", "", 64},
+};
+
+class GfxOutput : public ::testing::TestWithParam<OutputCase> {};
+
+TEST_P(GfxOutput, PrintsWhatItShould) {
+  const OutputCase& c = GetParam();
+  fs::path work = fs::path(GFX_WORK_DIR) / c.name;
+  fs::remove_all(work);
+  fs::create_directories(work);
+  std::string exe = (work / (std::string(c.program) + ".exe")).string();
+  ASSERT_EQ(run("nasm -f elf32 -I " GFX_PROGRAMS_DIR "/ " GFX_PROGRAMS_DIR "/" + std::string(c.program) + ".asm -o " +
+                exe + " && " STUBIT_PATH " " + exe),
+            0);
+  fs::path out = work / "stdout", err = work / "stderr";
+  int code = run(std::string(DOSVM_PATH) + " --no-window --timeout 20 " + c.options + " " + exe + " > " +
+                 out.string() + " 2> " + err.string() + " < /dev/null");
+  EXPECT_EQ(code, c.exitCode) << readText(err);
+  EXPECT_EQ(readText(out), c.stdoutText);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, GfxOutput, ::testing::ValuesIn(kOutputCases),
+                         [](const ::testing::TestParamInfo<OutputCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
