@@ -91,6 +91,13 @@ void routeInterrupt(Machine& m) {
   DOSVM_TRACE(kTraceInt, "%s %s=%04Xh %s (EBX=%08X ECX=%08X EDX=%08X)", rt.name, rt.byAx ? "AX" : "AH", function,
               service->second.title, m.r.ebx, m.r.ecx, m.r.edx);
   service->second.run(m);
+  // Chained to from a program's handler, the stub's IRETD restores the flags
+  // saved by the program's INT: give the service's status flags to those.
+  if (fromStub) {
+    constexpr uint32_t kStatusFlags = 0x08D5;  // OF SF ZF AF PF CF
+    uint32_t saved = m.linear(m.r.ss, m.r.esp + 8);
+    if (m.inRam(saved, 4)) m.write32(saved, (m.read32(saved) & ~kStatusFlags) | (m.r.eflags & kStatusFlags));
+  }
 }
 
 }  // namespace dosvm

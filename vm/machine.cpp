@@ -230,7 +230,7 @@ int Machine::run() {
   }
   s.instructions += icount;
   icount = 0;
-  std::fflush(stdout);
+  s.out.flush();
   if (!stopMessage.empty()) std::fprintf(stderr, "dosvm: %s\n", stopMessage.c_str());
   return exitCode;
 }
@@ -240,12 +240,12 @@ void Machine::reportEngineError(uc_err err) {
   uc_reg_read(uc, UC_X86_REG_EIP, &eip);
   switch (err) {
     case UC_ERR_INSN_INVALID:
-      stopWith(StopKind::Fault, kExitFault, "invalid opcode at " + describeAddress(eip));
+      stopWith(StopKind::Fault, kExitFault, "invalid opcode at " + describeAddress(eip) + " in " + dosProgramPath);
       break;
     case UC_ERR_READ_UNMAPPED:
     case UC_ERR_WRITE_UNMAPPED:
     case UC_ERR_FETCH_UNMAPPED:
-      stopWith(StopKind::Fault, kExitFault, "bad memory access near " + describeAddress(eip));
+      stopWith(StopKind::Fault, kExitFault, "bad memory access near " + describeAddress(eip) + " in " + dosProgramPath);
       break;
     default:
       stopWith(StopKind::Internal, kExitInternal,

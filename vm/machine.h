@@ -72,12 +72,16 @@ struct Options {
 };
 
 // The standard output stream: what the program prints, in order, LF ended.
+// The line being printed is held back until its end (or until the program
+// waits for a key or ends), so that a backspace can take back a character.
 struct OutputStream {
+  std::string line;        // characters of the current line not yet written
   bool pendingCR = false;  // a CR that may be followed by LF
-  bool lineOpen = false;   // characters written since the last line end
+  bool lineOpen = false;   // characters printed since the last line end
   void put(uint8_t ch);
   void newline();
-  void finishLine();  // ends an open line (before --screen or a message)
+  void flush();            // writes the held-back part of the line
+  void finishLine();       // ends an open line (before --screen)
 };
 
 enum class StopKind { None, Exit, Fault, Timeout, Budget, Internal };
