@@ -49,7 +49,9 @@ constexpr uint16_t kCodeSel = 0x08;  // 32-bit code, base 0, 4 GiB
 constexpr uint16_t kDataSel = 0x10;  // 32-bit data, base 0, 4 GiB
 constexpr uint16_t kPspSel = 0x18;   // data, base kPspBase, 256 bytes
 constexpr uint16_t kEnvSel = 0x20;   // data, base kEnvBase
-constexpr uint16_t kFirstFreeSel = 0x28;
+constexpr uint16_t kRealDsSel = 0x28; // DPMI 0300h: the real-mode DS of the call
+constexpr uint16_t kRealEsSel = 0x30; // DPMI 0300h: the real-mode ES of the call
+constexpr uint16_t kFirstFreeSel = 0x38;
 
 // ---- Exit codes of dosvm itself (a program's own exit code passes through) ----
 constexpr int kExitUsage = 64;     // bad command line
@@ -261,6 +263,11 @@ class Machine {
   std::array<FarPointer, 32> exceptionHandlers{};
   bool virtualInterrupts = true;
 
+  // The timer interrupt, raised 18.2 times a second once the program has
+  // installed a handler for INT 08h or INT 1Ch.
+  uint32_t lastTimerTick = 0;
+  bool timerPending = false;
+
   // Devices
   VideoState video;
   MouseState mouse;
@@ -314,8 +321,7 @@ class Machine {
   void writeRegs(const Regs& before);
   void reportEngineError(uc_err err);
   void waitForInterrupt();
-  std::vector<uc_hook> hooks_;
-  void* hole_ = nullptr;
+  void deliverTimer();
 };
 
 // Checks a Unicorn call; a failure throws std::runtime_error naming `what`.
