@@ -25,6 +25,7 @@ void OutputStream::put(uint8_t ch) {
   if (ch == 0 || ch == 7) return;
   if (ch == 8) {
     if (!line.empty()) line.pop_back();
+    else std::fputc(8, stdout);  // the line went out already (to a terminal): let it step back
     return;
   }
   line += char(ch);

@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
   int code = m.run();
   if (s.opt.screen) {
     s.out.finishLine();
-    std::fputs(screenDump(m).c_str(), stdout);
+    std::fputs((isatty(STDOUT_FILENO) ? screenDumpColour(m) : screenDump(m)).c_str(), stdout);
   }
   std::fflush(stdout);
   return code;

@@ -52,6 +52,7 @@ void screenScroll(Machine& m, int lines, int top, int left, int bottom, int righ
 void screenTeletype(Machine& m, uint8_t ch);       // writes at the cursor and advances
 void screenSetCursor(Machine& m, int row, int col);
 std::string screenDump(Machine& m);                // the --screen text
+std::string screenDumpColour(Machine& m);          // --screen on a terminal
 
 // dos_console.cpp: what the program prints goes to the screen and the stream.
 void consoleWrite(Machine& m, uint8_t ch);
