@@ -418,7 +418,7 @@ void Machine::onInterrupt(uint32_t intno) {
   } else {
     reportFault(*this, intno);
   }
-  if (stop == StopKind::None || stop == StopKind::Exit) writeRegs(before);
+  if (stop == StopKind::None) writeRegs(before);
 }
 
 // ---- instruction budget, clock and timeout ----
@@ -444,6 +444,7 @@ void Machine::onBlock(uint64_t address, uint32_t size) {
 
 void Machine::periodicCheck() {
   updateBiosTicks(*this);
+  if (s.stdoutTerminal && !s.out.line.empty()) s.out.flush();
   if (programVector[0x08] || programVector[0x1C]) {
     uint32_t tick = biosTicks(*this);
     if (tick != lastTimerTick) lastTimerTick = tick, timerPending = true;

@@ -93,6 +93,7 @@ struct Session {
   std::filesystem::path root;        // canonical confinement root
   std::deque<uint16_t> keys;         // scan code << 8 | ASCII, from --keys
   bool stdinTerminal = false;        // keys come from the terminal
+  bool stdoutTerminal = false;       // a person watches the output as it comes
   OutputStream out;
   std::chrono::steady_clock::time_point started;
   uint32_t ticksAtStart = 0;         // BIOS ticks since midnight when dosvm started
