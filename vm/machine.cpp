@@ -203,7 +203,7 @@ int Machine::run() {
     uint32_t heapStart = (image.high + 0xFFF) & ~0xFFFu;
     heap.reset(heapStart, ramSize, 16);
     dosHeap.reset(kDosMemBase, kDosMemEnd, 16);
-    blockInsnsImage.assign(image.high - image.low, 0);
+    blockInsnsImage.assign(image.codeHigh - image.codeLow, 0);
     nextCheck = kCheckInterval;
 
     uint64_t eip = image.entry;
@@ -425,8 +425,8 @@ void Machine::onInterrupt(uint32_t intno) {
 
 uint16_t Machine::blockInstructions(uint32_t address, uint32_t size) {
   uint16_t* slot;
-  if (address >= image.low && address < image.high) {
-    slot = &blockInsnsImage[address - image.low];
+  if (address >= image.codeLow && address < image.codeHigh) {
+    slot = &blockInsnsImage[address - image.codeLow];
   } else {
     slot = &blockInsnsOther[address];
   }

@@ -155,6 +155,7 @@ struct Symbol {
 struct Image {
   uint32_t entry = 0;
   uint32_t low = 0, high = 0;     // lowest and highest+1 loaded address
+  uint32_t codeLow = 0, codeHigh = 0;  // the same for the executable segments
   std::vector<Symbol> symbols;    // sorted by address
 };
 
@@ -236,7 +237,7 @@ class Machine {
   // Instruction accounting (a block hook adds each block's instructions).
   uint64_t icount = 0;                 // this machine's instructions
   uint64_t nextCheck = 0;              // icount at which to look at the clock and budget
-  std::vector<uint16_t> blockInsnsImage;   // per image byte: instructions of the block there
+  std::vector<uint16_t> blockInsnsImage;   // per code byte: instructions of the block there
   std::unordered_map<uint32_t, uint16_t> blockInsnsOther;
 
   // Why the run stopped.
