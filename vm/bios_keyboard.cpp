@@ -175,7 +175,7 @@ bool keyPeek(Machine& m, uint16_t& key) {
 
 uint16_t keyWait(Machine& m) {
   Session& s = m.s;
-  std::fflush(stdout);
+  if (s.stdinTerminal) s.out.flush();  // show the prompt to the person typing
   while (s.keys.empty() && windowIsOpen() && m.stop == StopKind::None) {  // keys from the window
     windowWait(m, 20);
     if (s.deadline && std::chrono::steady_clock::now() >= *s.deadline) return kEnterKey;

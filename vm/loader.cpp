@@ -63,7 +63,7 @@ std::string loadImage(Machine& m) {
 
   m.image = Image{};
   m.image.entry = eh.e_entry;
-  m.image.low = UINT32_MAX;
+  m.image.low = m.image.codeLow = UINT32_MAX;
   for (uint32_t i = 0; i < eh.e_phnum; i++) {
     Elf32_Phdr ph;
     if (!readAt(b, eh.e_phoff + uint64_t(i) * eh.e_phentsize, ph)) return path + " has a damaged program header table";
@@ -75,7 +75,12 @@ std::string loadImage(Machine& m) {
     std::memcpy(m.ram + ph.p_vaddr, b.data() + ph.p_offset, ph.p_filesz);
     m.image.low = std::min(m.image.low, ph.p_vaddr);
     m.image.high = std::max(m.image.high, ph.p_vaddr + ph.p_memsz);
+    if (ph.p_flags & PF_X) {
+      m.image.codeLow = std::min(m.image.codeLow, ph.p_vaddr);
+      m.image.codeHigh = std::max(m.image.codeHigh, ph.p_vaddr + ph.p_memsz);
+    }
   }
+  if (m.image.codeLow == UINT32_MAX) m.image.codeLow = m.image.codeHigh = m.image.low;
   if (m.image.low == UINT32_MAX) return path + " has nothing to load";
   if (eh.e_entry < m.image.low || eh.e_entry >= m.image.high) return path + " has its entry point outside its image";
   m.image.symbols = readSymbols(b, eh);

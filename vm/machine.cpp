@@ -102,13 +102,9 @@ void Machine::createEngine() {
 
   uc_hook h;
   ucCheck(uc_hook_add(uc, &h, UC_HOOK_INTR, reinterpret_cast<void*>(hookInterrupt), this, 1, 0), "hook interrupts");
-  hooks_.push_back(h);
   ucCheck(uc_hook_add(uc, &h, UC_HOOK_BLOCK, reinterpret_cast<void*>(hookBlock), this, 1, 0), "hook blocks");
-  hooks_.push_back(h);
   ucCheck(uc_hook_add(uc, &h, UC_HOOK_INSN, reinterpret_cast<void*>(hookIn), this, 1, 0, UC_X86_INS_IN), "hook IN");
-  hooks_.push_back(h);
   ucCheck(uc_hook_add(uc, &h, UC_HOOK_INSN, reinterpret_cast<void*>(hookOut), this, 1, 0, UC_X86_INS_OUT), "hook OUT");
-  hooks_.push_back(h);
 }
 
 // Descriptors, page tables, vector stubs and the BIOS data area.
@@ -209,24 +205,26 @@ int Machine::run() {
     uint32_t heapStart = (image.high + 0xFFF) & ~0xFFFu;
     heap.reset(heapStart, ramSize, 16);
     dosHeap.reset(kDosMemBase, kDosMemEnd, 16);
-    blockInsnsImage.assign(image.high - image.low, 0);
+    blockInsnsImage.assign(image.codeHigh - image.codeLow, 0);
     nextCheck = kCheckInterval;
 
     uint64_t eip = image.entry;
     for (;;) {
-      eip = timerEnter(*this, eip);  // a timer tick due: its handler runs first
+      if (timerPending) {
+        deliverTimer();
+        ucCheck(uc_reg_read(uc, UC_X86_REG_EIP, &eip), "read EIP");
+      }
       uc_err err = uc_emu_start(uc, eip, 0xFFFFFFFF, 0, 0);
       if (stop == StopKind::None && err != UC_ERR_OK) reportEngineError(err);
       if (stop != StopKind::None) break;
       ucCheck(uc_reg_read(uc, UC_X86_REG_EIP, &eip), "read EIP");
       eip &= 0xFFFFFFFF;
-      if (timer.pending) continue;  // stopped for a timer tick
       if (eip >= 1 && inRam(uint32_t(eip) - 1, 1) && ram[eip - 1] == 0xF4) {
         waitForInterrupt();  // HLT: wait for the next timer tick
-        timerPoll(*this);    // which enters the program's timer handler
         if (stop != StopKind::None) break;
         continue;
       }
+      if (timerPending) continue;  // stopped to raise the timer interrupt
       stopWith(StopKind::Internal, kExitInternal, "the emulator stopped unexpectedly at " + describeAddress(uint32_t(eip)));
       break;
     }
@@ -235,7 +233,7 @@ int Machine::run() {
   }
   s.instructions += icount;
   icount = 0;
-  std::fflush(stdout);
+  s.out.flush();
   if (!stopMessage.empty()) std::fprintf(stderr, "dosvm: %s\n", stopMessage.c_str());
   return exitCode;
 }
@@ -245,12 +243,12 @@ void Machine::reportEngineError(uc_err err) {
   uc_reg_read(uc, UC_X86_REG_EIP, &eip);
   switch (err) {
     case UC_ERR_INSN_INVALID:
-      stopWith(StopKind::Fault, kExitFault, "invalid opcode at " + describeAddress(eip));
+      stopWith(StopKind::Fault, kExitFault, "invalid opcode at " + describeAddress(eip) + " in " + dosProgramPath);
       break;
     case UC_ERR_READ_UNMAPPED:
     case UC_ERR_WRITE_UNMAPPED:
     case UC_ERR_FETCH_UNMAPPED:
-      stopWith(StopKind::Fault, kExitFault, "bad memory access near " + describeAddress(eip));
+      stopWith(StopKind::Fault, kExitFault, "bad memory access near " + describeAddress(eip) + " in " + dosProgramPath);
       break;
     default:
       stopWith(StopKind::Internal, kExitInternal,
@@ -280,6 +278,18 @@ void Machine::stopWith(StopKind kind, int code, std::string message) {
   exitCode = code;
   stopMessage = std::move(message);
   if (uc) uc_emu_stop(uc);
+}
+
+// Raises the timer interrupt: INT 08h when the program hooked it (its
+// handler may chain to the built-in stub), else INT 1Ch. It waits while the
+// program runs with interrupts disabled.
+void Machine::deliverTimer() {
+  readRegs();
+  const Regs before = r;
+  if (!(r.eflags & kFlagInterrupt) || !virtualInterrupts) return;
+  timerPending = false;
+  reflectTo(pmVectors[programVector[0x08] ? 0x08 : 0x1C]);
+  writeRegs(before);
 }
 
 void Machine::badPointer(uint32_t address, uint32_t length) {
@@ -410,15 +420,15 @@ void Machine::onInterrupt(uint32_t intno) {
   } else {
     reportFault(*this, intno);
   }
-  if (stop == StopKind::None || stop == StopKind::Exit) writeRegs(before);
+  if (stop == StopKind::None) writeRegs(before);
 }
 
 // ---- instruction budget, clock and timeout ----
 
 uint16_t Machine::blockInstructions(uint32_t address, uint32_t size) {
   uint16_t* slot;
-  if (address >= image.low && address < image.high) {
-    slot = &blockInsnsImage[address - image.low];
+  if (address >= image.codeLow && address < image.codeHigh) {
+    slot = &blockInsnsImage[address - image.codeLow];
   } else {
     slot = &blockInsnsOther[address];
   }
@@ -436,6 +446,12 @@ void Machine::onBlock(uint64_t address, uint32_t size) {
 
 void Machine::periodicCheck() {
   updateBiosTicks(*this);
+  if (s.stdoutTerminal && !s.out.line.empty()) s.out.flush();
+  if (programVector[0x08] || programVector[0x1C]) {
+    uint32_t tick = biosTicks(*this);
+    if (tick != lastTimerTick) lastTimerTick = tick, timerPending = true;
+    if (timerPending && uc) uc_emu_stop(uc);
+  }
   uint64_t used = s.instructions + icount;
   if (s.opt.maxInstructions && used >= s.opt.maxInstructions) {
     stopWith(StopKind::Budget, kExitStopped,
@@ -451,7 +467,6 @@ void Machine::periodicCheck() {
     s.aborted = StopKind::Timeout;
     return;
   }
-  timerPoll(*this);   // timer.cpp
   windowPoll(*this);  // window.cpp
   nextCheck = icount + kCheckInterval;
   if (s.opt.maxInstructions && nextCheck > s.opt.maxInstructions - s.instructions)

@@ -54,7 +54,9 @@ constexpr uint16_t kCodeSel = 0x08;  // 32-bit code, base 0, 4 GiB
 constexpr uint16_t kDataSel = 0x10;  // 32-bit data, base 0, 4 GiB
 constexpr uint16_t kPspSel = 0x18;   // data, base kPspBase, 256 bytes
 constexpr uint16_t kEnvSel = 0x20;   // data, base kEnvBase
-constexpr uint16_t kFirstFreeSel = 0x28;
+constexpr uint16_t kRealDsSel = 0x28; // DPMI 0300h: the real-mode DS of the call
+constexpr uint16_t kRealEsSel = 0x30; // DPMI 0300h: the real-mode ES of the call
+constexpr uint16_t kFirstFreeSel = 0x38;
 
 // ---- Exit codes of dosvm itself (a program's own exit code passes through) ----
 constexpr int kExitUsage = 64;     // bad command line
@@ -83,12 +85,16 @@ struct Options {
 };
 
 // The standard output stream: what the program prints, in order, LF ended.
+// The line being printed is held back until its end (or until the program
+// waits for a key or ends), so that a backspace can take back a character.
 struct OutputStream {
+  std::string line;        // characters of the current line not yet written
   bool pendingCR = false;  // a CR that may be followed by LF
-  bool lineOpen = false;   // characters written since the last line end
+  bool lineOpen = false;   // characters printed since the last line end
   void put(uint8_t ch);
   void newline();
-  void finishLine();  // ends an open line (before --screen or a message)
+  void flush();            // writes the held-back part of the line
+  void finishLine();       // ends an open line (before --screen)
 };
 
 enum class StopKind { None, Exit, Fault, Timeout, Budget, Internal };
@@ -98,6 +104,7 @@ struct Session {
   std::filesystem::path root;        // canonical confinement root
   std::deque<uint16_t> keys;         // scan code << 8 | ASCII, from --keys
   bool stdinTerminal = false;        // keys come from the terminal
+  bool stdoutTerminal = false;       // a person watches the output as it comes
   OutputStream out;
   std::chrono::steady_clock::time_point started;
   uint32_t ticksAtStart = 0;         // BIOS ticks since midnight when dosvm started
@@ -160,6 +167,7 @@ struct Symbol {
 struct Image {
   uint32_t entry = 0;
   uint32_t low = 0, high = 0;     // lowest and highest+1 loaded address
+  uint32_t codeLow = 0, codeHigh = 0;  // the same for the executable segments
   std::vector<Symbol> symbols;    // sorted by address
 };
 
@@ -241,7 +249,7 @@ class Machine {
   // Instruction accounting (a block hook adds each block's instructions).
   uint64_t icount = 0;                 // this machine's instructions
   uint64_t nextCheck = 0;              // icount at which to look at the clock and budget
-  std::vector<uint16_t> blockInsnsImage;   // per image byte: instructions of the block there
+  std::vector<uint16_t> blockInsnsImage;   // per code byte: instructions of the block there
   std::unordered_map<uint32_t, uint16_t> blockInsnsOther;
 
   // Why the run stopped.
@@ -269,12 +277,16 @@ class Machine {
   std::array<FarPointer, 32> exceptionHandlers{};
   bool virtualInterrupts = true;
 
+  // The timer interrupt, raised 18.2 times a second once the program has
+  // installed a handler for INT 08h or INT 1Ch.
+  uint32_t lastTimerTick = 0;
+  bool timerPending = false;
+
   // Devices
   VideoState video;
   MouseState mouse;
   PortState ports;
   VgaDevice vga;                       // vga_device.cpp
-  TimerDevice timer;                   // timer.cpp
 
   // Guest memory access: false/nullptr for a range outside memory.
   bool inRam(uint32_t address, uint32_t length) const {
@@ -324,8 +336,7 @@ class Machine {
   void writeRegs(const Regs& before);
   void reportEngineError(uc_err err);
   void waitForInterrupt();
-  std::vector<uc_hook> hooks_;
-  void* hole_ = nullptr;
+  void deliverTimer();
 };
 
 // Checks a Unicorn call; a failure throws std::runtime_error naming `what`.
