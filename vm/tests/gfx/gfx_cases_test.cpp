@@ -6,6 +6,7 @@
 //    checked by eye (GFX_UPDATE=1 writes the actual pictures there instead).
 #include <gtest/gtest.h>
 #include <png.h>
+#include <strings.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -122,6 +123,17 @@ const std::vector<Case> kCases = {
       {5, 20 * 16 + 1, kLightGreen},
       {3, 20 * 16 + 4, kLightGreen},      // its stem
       {1, 20 * 16 + 4, kBlack}}},
+    {"lib_draw", "lib_draw", "", 320, 200, "OK\n",
+     {{30, 30, kRed},                                 // Fillbox 10-59 x 10-49, colour 4
+      {70, 30, kGreen}, {90, 30, kBlack},             // Box outline 70-119 x 10-49, colour 2
+      {0, 199, kWhite}, {319, 60, kWhite},            // line from (0,199) to (319,60), colour 15
+      {100, 100, 0x5555FF},                           // Hline y 100, colour 9
+      {160, 60, kLightGreen}, {160, 199, kLightGreen}, {160, 59, kBlack},  // Vline x 160 from y 60
+      {300, 20, kYellow},                             // Pset, colour 14
+      {199, 150, kBlack}, {200, 150, 0xFF5555}, {249, 150, 0xFF5555}, {250, 150, kBlack},  // clipped Hline
+      {20, 120, 0xFF8100}, {24, 124, kBlack},         // VPut of the ring sprite (SetCol 200 = 63,32,0)
+      {70, 120, 0xFF8100}, {74, 124, kBlue},          // VSPut over the blue box: colour 0 skipped
+      {242, 16, kYellow}}},                           // "O" of "OK" at column 30, row 2 (8x8 cells)
 };
 
 class GfxCase : public ::testing::TestWithParam<Case> {};
@@ -131,16 +143,35 @@ int run(const std::string& command) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Builds programs/NAME.asm with nasm and stubit, or programs/NAME.bas with
+// the compiler, in `work`; answers the executable's path ("" on failure).
+std::string buildProgram(const std::string& name, const fs::path& work) {
+  fs::path asmSource = fs::path(GFX_PROGRAMS_DIR) / (name + ".asm");
+  if (fs::exists(asmSource)) {
+    std::string exe = (work / (name + ".exe")).string();
+    bool ok = run("nasm -f elf32 -I " GFX_PROGRAMS_DIR "/ " + asmSource.string() + " -o " + exe + " && " STUBIT_PATH
+                  " " + exe) == 0;
+    return ok ? exe : "";
+  }
+  fs::copy_file(fs::path(GFX_PROGRAMS_DIR) / (name + ".bas"), work / "case.bas");
+  std::string dir = work.string();
+  if (run("cd " + dir + " && PATH=" ORVIK_BIN_DIR ":$PATH TEMP=" + dir + " TMP=" + dir + " " ORVIK_BIN_DIR
+          "/orvik -bas case.bas -asm case.asm -exe case.exe > orvik.txt 2>&1") != 0)
+    return "";
+  for (const auto& entry : fs::directory_iterator(work)) {  // the compiler may write the name in capitals
+    std::string file = entry.path().filename().string();
+    if (file.size() == 8 && strcasecmp(file.c_str(), "case.exe") == 0) return entry.path().string();
+  }
+  return "";
+}
+
 TEST_P(GfxCase, DrawsWhatItShould) {
   const Case& c = GetParam();
   fs::path work = fs::path(GFX_WORK_DIR) / c.name;
   fs::remove_all(work);
   fs::create_directories(work);
-  std::string exe = (work / (std::string(c.program) + ".exe")).string();
-  ASSERT_EQ(run("nasm -f elf32 -I " GFX_PROGRAMS_DIR "/ " GFX_PROGRAMS_DIR "/" + std::string(c.program) + ".asm -o " +
-                exe + " && " STUBIT_PATH " " + exe),
-            0)
-      << "cannot build " << c.program;
+  std::string exe = buildProgram(c.program, work);
+  ASSERT_FALSE(exe.empty()) << "cannot build " << c.program << readText(work / "orvik.txt");
   fs::path png = work / "screen.png", out = work / "stdout", err = work / "stderr";
   int code = run(std::string(DOSVM_PATH) + " --no-window --timeout 20 --png " + png.string() + " " + c.options + " " +
                  exe + " > " + out.string() + " 2> " + err.string() + " < /dev/null");
@@ -181,10 +212,8 @@ TEST(GfxWindow, ShowsTheScreenScaled) {
   fs::path work = fs::path(GFX_WORK_DIR) / "window";
   fs::remove_all(work);
   fs::create_directories(work);
-  std::string exe = (work / "mode13.exe").string();
-  ASSERT_EQ(run("nasm -f elf32 -I " GFX_PROGRAMS_DIR "/ " GFX_PROGRAMS_DIR "/mode13.asm -o " + exe + " && " STUBIT_PATH
-                " " + exe),
-            0);
+  std::string exe = buildProgram("mode13", work);
+  ASSERT_FALSE(exe.empty());
   fs::path shot = work / "shot.png", png = work / "screen.png", err = work / "stderr";
   int code = run("xvfb-run -a -s '-screen 0 1024x768x24' " DOSVM_PATH " --timeout 20 --window-shot " + shot.string() +
                  " --png " + png.string() + " " + exe + " > /dev/null 2> " + err.string() + " < /dev/null");
@@ -234,10 +263,8 @@ TEST_P(GfxOutput, PrintsWhatItShould) {
   fs::path work = fs::path(GFX_WORK_DIR) / c.name;
   fs::remove_all(work);
   fs::create_directories(work);
-  std::string exe = (work / (std::string(c.program) + ".exe")).string();
-  ASSERT_EQ(run("nasm -f elf32 -I " GFX_PROGRAMS_DIR "/ " GFX_PROGRAMS_DIR "/" + std::string(c.program) + ".asm -o " +
-                exe + " && " STUBIT_PATH " " + exe),
-            0);
+  std::string exe = buildProgram(c.program, work);
+  ASSERT_FALSE(exe.empty()) << "cannot build " << c.program;
   fs::path out = work / "stdout", err = work / "stderr";
   int code = run(std::string(DOSVM_PATH) + " --no-window --timeout 20 " + c.options + " " + exe + " > " +
                  out.string() + " 2> " + err.string() + " < /dev/null");
