@@ -52,6 +52,7 @@ std::unordered_map<uint8_t, Router> buildRouters() {
   add(r[0x1A] = {"INT 1Ah", false, 0, {}}, kTimeServices);
   add(r[0x33] = {"INT 33h", true, 0, {}}, kMouseServices);
   add(r[0x33], kMouseScriptServices);    // mouse_script.cpp
+  add(r[0x33], kGraphicsMouseServices);  // vga_device.cpp
   add(r[0x08] = {"INT 08h", false, 0, {}}, kTimerServices);  // timer.cpp
   add(r[0x15] = {"INT 15h", false, 0, {}}, {{0x86, biosWait, "wait"}});
   Router& term = r[0x20] = {"INT 20h", false, 0, {}};

@@ -252,6 +252,17 @@ void vesa(Machine& m) {
   }
 }
 
+// INT 33h AX=0000h/0021h: reset the mouse driver; in a graphics mode its
+// range is then the mode's pixels
+void resetMouse(Machine& m) {
+  for (const ServiceEntry& e : kMouseServices)
+    if (e.function == m.r.ax()) {
+      e.run(m);
+      break;
+    }
+  setDefaultMouseRange(m);
+}
+
 }  // namespace
 
 void vgaDefaultPalette(uint8_t dac[768]) {
@@ -386,6 +397,11 @@ const std::vector<ServiceEntry> kGraphicsVideoServices = {
     {0x0E, teletype, "teletype output"},
     {0x0F, getMode, "get video mode"},
     {0x4F, vesa, "VESA BIOS extensions"},
+};
+
+const std::vector<ServiceEntry> kGraphicsMouseServices = {
+    {0x0000, resetMouse, "reset driver"},
+    {0x0021, resetMouse, "software reset"},
 };
 
 }  // namespace dosvm

@@ -50,5 +50,7 @@ void vgaDefaultPalette(uint8_t dac[768]);
 
 // INT 10h services of the graphics adapter; they replace the text-only ones.
 extern const std::vector<ServiceEntry> kGraphicsVideoServices;
+// INT 33h reset in a graphics mode: the range of the mode's pixels.
+extern const std::vector<ServiceEntry> kGraphicsMouseServices;
 
 }  // namespace dosvm

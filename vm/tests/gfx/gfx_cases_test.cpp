@@ -252,7 +252,8 @@ const std::vector<OutputCase> kOutputCases = {
      "buttons 2 x 639 y 199\n"
      "buttons 2 x 100 y 50\n"
      "mode 13h: buttons 2 x 100 y 50\n"
-     "buttons 2 x 319 y 199\n"},
+     "buttons 2 x 319 y 199\n"
+     "after reset: buttons 2 x 319 y 199\n"},
     {"mouse_bad_script", "mouse", "--mouse '10,20;30'", "", 64},
 };
 
