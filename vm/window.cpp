@@ -112,6 +112,7 @@ void draw(Machine& m) {
     w.width = pic.width, w.height = pic.height;
     int scale = std::max(1, std::min(kMaxWidth / pic.width, kMaxHeight / pic.height));
     SDL_SetWindowSize(w.window, pic.width * scale, pic.height * scale);
+    SDL_SetWindowPosition(w.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   }
   if (!w.texture) return;
   SDL_UpdateTexture(w.texture, nullptr, pic.rgb.data(), pic.width * 3);
