@@ -56,9 +56,11 @@ void getVector(Machine& m) {
 
 // INT 31h AX=0205h: set protected-mode interrupt vector (BL, CX:EDX). A
 // software INT then runs the handler; setting the built-in stub back undoes it.
+// The flat data selector names the same memory as the code selector, and the
+// compiler's SETVECT passes DS, so it stands for the code selector.
 void setVector(Machine& m) {
   uint8_t n = m.r.bl();
-  m.pmVectors[n] = {m.r.cx(), m.r.edx};
+  m.pmVectors[n] = {m.r.cx() == kDataSel ? kCodeSel : m.r.cx(), m.r.edx};
   m.programVector[n] = m.r.edx != kStubBase + n * 4u;
   m.succeed();
 }
