@@ -67,9 +67,7 @@ void setVector(Machine& m) {
 
 // Points a selector at a real-mode segment (base segment * 16, 64 KiB).
 void setRealSegment(Machine& m, uint16_t sel, uint16_t segment) {
-  uint32_t base = uint32_t(segment) << 4;
-  m.write32(kGdtBase + sel, 0xFFFF | (base & 0xFFFF) << 16);
-  m.write32(kGdtBase + sel + 4, ((base >> 16) & 0xFF) | 0x9200);
+  m.setDescriptor(sel, uint32_t(segment) << 4, 0xFFFF, 0x92, 0x0);
 }
 
 // INT 31h AX=0300h: simulate real-mode interrupt (BL interrupt, ES:EDI the
