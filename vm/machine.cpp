@@ -76,7 +76,10 @@ Machine::Machine(Session& session, std::string program, std::vector<std::string>
 
 Machine::~Machine() {
   closeAllFiles(*this);
-  if (uc) uc_close(uc);
+  if (uc) {
+    uc_err err = uc_close(uc);
+    if (err != UC_ERR_OK) std::fprintf(stderr, "dosvm: Unicorn: close the engine: %s\n", uc_strerror(err));
+  }
   if (ram) munmap(ram, ramSize);
 }
 
@@ -229,7 +232,7 @@ int Machine::run() {
 
 void Machine::reportEngineError(uc_err err) {
   uint32_t eip = 0;
-  uc_reg_read(uc, UC_X86_REG_EIP, &eip);
+  ucCheck(uc_reg_read(uc, UC_X86_REG_EIP, &eip), "read EIP");
   switch (err) {
     case UC_ERR_INSN_INVALID:
       stopWith(StopKind::Fault, kExitFault, "invalid opcode at " + describeAddress(eip) + " in " + dosProgramPath);
@@ -250,7 +253,7 @@ void Machine::waitForInterrupt() {
   ucCheck(uc_reg_read(uc, UC_X86_REG_EFLAGS, &eflags), "read EFLAGS");
   if (!(eflags & kFlagInterrupt)) {
     uint32_t eip = 0;
-    uc_reg_read(uc, UC_X86_REG_EIP, &eip);
+    ucCheck(uc_reg_read(uc, UC_X86_REG_EIP, &eip), "read EIP");
     stopWith(StopKind::Fault, kExitFault, "HLT with interrupts disabled at " + describeAddress(eip - 1));
     return;
   }
@@ -266,7 +269,15 @@ void Machine::stopWith(StopKind kind, int code, std::string message) {
   stop = kind;
   exitCode = code;
   stopMessage = std::move(message);
-  if (uc) uc_emu_stop(uc);
+  stopEngine();
+}
+
+// Asks the engine to stop after the current block. Called from hooks, so a
+// failure is told rather than thrown.
+void Machine::stopEngine() {
+  if (!uc) return;
+  uc_err err = uc_emu_stop(uc);
+  if (err != UC_ERR_OK) std::fprintf(stderr, "dosvm: Unicorn: stop the emulation: %s\n", uc_strerror(err));
 }
 
 // Raises the timer interrupt: INT 08h when the program hooked it (its
@@ -460,7 +471,7 @@ void Machine::periodicCheck() {
   if (programVector[0x08] || programVector[0x1C]) {
     uint32_t tick = biosTicks(*this);
     if (tick != lastTimerTick) lastTimerTick = tick, timerPending = true;
-    if (timerPending && uc) uc_emu_stop(uc);
+    if (timerPending) stopEngine();
   }
   uint64_t used = s.instructions + icount;
   if (s.opt.maxInstructions && used >= s.opt.maxInstructions) {
