@@ -108,11 +108,13 @@ void Machine::buildTables() {
   setDescriptor(kPspSel, kPspBase, 0xFF, 0x92, 0x4);
   setDescriptor(kEnvSel, kEnvBase, kEnvSize - 1, 0x92, 0x4);
 
-  // Paging: the first 4 MiB in 4 KiB pages (with the stack guard left out),
-  // the rest of memory in 4 MiB pages, and nothing above memory.
+  // Paging: the first 4 MiB in 4 KiB pages (with the stack guard left out
+  // and the machine's own tables read-only), the rest of memory in 4 MiB
+  // pages, and nothing above memory.
   for (uint32_t i = 0; i < 1024; i++) {
     uint32_t page = i << 12;
-    write32(kPageTableBase + i * 4, page == kStackGuard ? 0 : (page | 0x3));
+    bool tables = page >= kGdtBase && page < kPspBase;
+    write32(kPageTableBase + i * 4, page == kStackGuard ? 0 : (page | (tables ? 0x1 : 0x3)));
   }
   write32(kPageDirBase, kPageTableBase | 0x3);
   for (uint32_t i = 1; i < (ramSize >> 22); i++) write32(kPageDirBase + i * 4, (i << 22) | 0x83);
@@ -139,7 +141,7 @@ void Machine::buildTables() {
   ucCheck(uc_reg_write(uc, UC_X86_REG_GDTR, &gdtr), "load the GDT register");
   uint64_t cr3 = kPageDirBase, cr4 = 0x10, cr0 = 0;  // CR4.PSE for 4 MiB pages
   ucCheck(uc_reg_read(uc, UC_X86_REG_CR0, &cr0), "read CR0");
-  cr0 = (cr0 & 0xFFFFFFFF) | 0x80000001;           // paging, protected mode
+  cr0 = (cr0 & 0xFFFFFFFF) | 0x80010001;           // paging, write protection, protected mode
   ucCheck(uc_reg_write(uc, UC_X86_REG_CR3, &cr3), "load CR3");
   ucCheck(uc_reg_write(uc, UC_X86_REG_CR4, &cr4), "load CR4");
   ucCheck(uc_reg_write(uc, UC_X86_REG_CR0, &cr0), "enable paging");
@@ -357,8 +359,10 @@ uint32_t Machine::segmentBase(uint16_t selector) const {
 void Machine::setDescriptor(uint16_t selector, uint32_t base, uint32_t limit, uint8_t access, uint8_t flags) {
   uint32_t at = kGdtBase + (selector & ~7u);
   write32(at, (limit & 0xFFFF) | (base & 0xFFFF) << 16);
-  write32(at + 4, ((base >> 16) & 0xFF) | uint32_t(access) << 8 | (limit & 0xF0000) | uint32_t(flags & 0xF) << 20 |
-                      (base & 0xFF000000));
+  // Marked accessed already: loading the selector then never writes to the
+  // table, whose pages are read-only.
+  write32(at + 4, ((base >> 16) & 0xFF) | uint32_t(access | 0x01) << 8 | (limit & 0xF0000) |
+                      uint32_t(flags & 0xF) << 20 | (base & 0xFF000000));
 }
 
 bool Machine::selectorInUse(uint16_t selector) const {
