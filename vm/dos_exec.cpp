@@ -9,9 +9,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <elf.h>
-#include <fstream>
 
+#include "loader.h"
 #include "services.h"
 #include "trace.h"
 
@@ -33,14 +32,6 @@ std::string trim(const std::string& s) {
   return a == std::string::npos ? "" : s.substr(a, b - a + 1);
 }
 
-bool isMachineExecutable(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  Elf32_Ehdr eh{};
-  if (!in.read(reinterpret_cast<char*>(&eh), sizeof eh)) return false;
-  return std::memcmp(eh.e_ident, ELFMAG, SELFMAG) == 0 && eh.e_ident[EI_CLASS] == ELFCLASS32 &&
-         eh.e_type == ET_EXEC && eh.e_machine == EM_386;
-}
-
 std::vector<std::string> splitWords(const std::string& s) {
   std::vector<std::string> out;
   size_t i = 0;
@@ -54,13 +45,14 @@ std::vector<std::string> splitWords(const std::string& s) {
   return out;
 }
 
-// Runs a program of the machine; answers its exit code.
-int runChild(Machine& m, const ResolvedPath& program, std::vector<std::string> args) {
+// Runs a program of the machine with its command tail; answers its exit code.
+int runChild(Machine& m, const ResolvedPath& program, const std::string& tail) {
   m.s.instructions += m.icount;  // the child counts against the same budget
   m.icount = 0;
   m.nextCheck = 0;
   m.s.depth++;
-  Machine child(m.s, program.host.string(), std::move(args));
+  // The tail goes over as one argument, so its blanks stay as they were.
+  Machine child(m.s, program.host.string(), tail.empty() ? std::vector<std::string>{} : std::vector<std::string>{tail});
   child.parent = &m;
   child.cwd = m.cwd;
   child.dosProgramPath = dosPathOf(program.components);
@@ -123,9 +115,9 @@ void execProgram(Machine& m) {
   ResolvedPath p = resolveDosPath(m.s.root, m.cwd, program, Want::Existing);
   if (p.error && program.find('.') == std::string::npos)
     p = resolveDosPath(m.s.root, m.cwd, program + ".exe", Want::Existing);
-  if (!p.error && isMachineExecutable(p.host)) {
+  if (!p.error && isExecutableFile(p.host.string())) {
     if (m.s.depth >= kMaxDepth) return m.failWith(8);
-    int code = runChild(m, p, splitWords(tail));
+    int code = runChild(m, p, tail);
     m.childReturnCode = uint16_t(code & 0xFF);
     if (m.s.aborted != StopKind::None) m.stopWith(m.s.aborted, kExitStopped, "");
     return m.succeed();

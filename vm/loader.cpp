@@ -46,7 +46,25 @@ std::vector<Symbol> readSymbols(const std::vector<unsigned char>& b, const Elf32
   return out;
 }
 
+// What the ELF header of an executable for the machine says, or why not.
+std::string checkHeader(const std::string& path, const std::vector<unsigned char>& b, Elf32_Ehdr& eh) {
+  if (!readAt(b, 0, eh) || std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0)
+    return path + " is not an executable made by stubit (no ELF header)";
+  if (eh.e_ident[EI_CLASS] != ELFCLASS32 || eh.e_machine != EM_386)
+    return path + " is not a 32-bit x86 executable";
+  if (eh.e_type == ET_REL) return path + " is an object file, not an executable: run stubit on it first";
+  if (eh.e_type != ET_EXEC) return path + " is not an executable";
+  return "";
+}
+
 }  // namespace
+
+bool isExecutableFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<unsigned char> b(sizeof(Elf32_Ehdr));
+  Elf32_Ehdr eh;
+  return in.read(reinterpret_cast<char*>(b.data()), std::streamsize(b.size())) && checkHeader(path, b, eh).empty();
+}
 
 std::string loadImage(Machine& m) {
   const std::string& path = m.hostProgram;
@@ -54,12 +72,7 @@ std::string loadImage(Machine& m) {
   if (!in) return "cannot open " + path + ": " + std::strerror(errno);
   std::vector<unsigned char> b{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   Elf32_Ehdr eh;
-  if (!readAt(b, 0, eh) || std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0)
-    return path + " is not an executable made by stubit (no ELF header)";
-  if (eh.e_ident[EI_CLASS] != ELFCLASS32 || eh.e_machine != EM_386)
-    return path + " is not a 32-bit x86 executable";
-  if (eh.e_type == ET_REL) return path + " is an object file, not an executable: run stubit on it first";
-  if (eh.e_type != ET_EXEC) return path + " is not an executable";
+  if (std::string error = checkHeader(path, b, eh); !error.empty()) return error;
 
   m.image = Image{};
   m.image.entry = eh.e_entry;

@@ -299,6 +299,12 @@ class Machine {
   void write16(uint32_t address, uint16_t value);
   // Base of a selector's descriptor in the GDT (0 for an unknown selector).
   uint32_t segmentBase(uint16_t selector) const;
+  // Descriptors of the GDT: write one (base, 20-bit limit, access byte, flags
+  // nibble), ask whether one is present, find `count` free ones in a row
+  // from kFirstFreeSel on (0 if there are none).
+  void setDescriptor(uint16_t selector, uint32_t base, uint32_t limit, uint8_t access, uint8_t flags);
+  bool selectorInUse(uint16_t selector) const;
+  uint16_t findFreeSelectors(uint32_t count) const;
   uint32_t linear(uint16_t selector, uint32_t offset) const { return segmentBase(selector) + offset; }
   // The zero-terminated string at a guest address, at most `max` bytes.
   std::optional<std::string> readAsciz(uint32_t address, size_t max = 260) const;
@@ -337,6 +343,7 @@ class Machine {
   void reportEngineError(uc_err err);
   void waitForInterrupt();
   void deliverTimer();
+  void stopEngine();
 };
 
 // Checks a Unicorn call; a failure throws std::runtime_error naming `what`.

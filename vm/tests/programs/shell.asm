@@ -38,7 +38,7 @@ section .data
 n_child db "child.exe", 0
 n_command db "C:\COMMAND.COM", 0
 tail1 db 8, " one two", 13
-tail2 db 11, " /C CHILD x", 13
+tail2 db 14, " /C CHILD x  y", 13
 tail3 db 21, " /C echo host-command", 13
 params dd 0
   dw 0
