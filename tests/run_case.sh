@@ -6,6 +6,8 @@
 # Optional files beside the case:
 #   NAME.keys   keystrokes handed to dosvm --keys (escapes as dosvm reads them)
 #   NAME.args   the program's command-line arguments, one line
+#   NAME.opts   more dosvm options, one line (--screen adds the final text
+#               screen to what is compared)
 #   NAME.files  what the root must hold afterwards: one path per line,
 #               relative to the root, sorted ("dir", "dir/file.txt")
 # Exit status: 0 passed, 1 failed, 77 skipped: a tool is not built yet, or
@@ -54,13 +56,15 @@ keysfile="$CASES/$NAME.keys"
 argsfile="$CASES/$NAME.args"
 args=""
 [ -f "$argsfile" ] && args=$(cat "$argsfile")
+opts=""
+[ -f "$CASES/$NAME.opts" ] && opts=$(cat "$CASES/$NAME.opts")
 if [ -f "$keysfile" ]; then
   # shellcheck disable=SC2086 # the arguments are words on purpose
-  "$BIN/dosvm" --root "$work/root" --timeout 30 --keys "$(cat "$keysfile")" "$exe" $args \
+  "$BIN/dosvm" --root "$work/root" --timeout 30 $opts --keys "$(cat "$keysfile")" "$exe" $args \
     < /dev/null > out.txt 2> err.txt
 else
   # shellcheck disable=SC2086
-  "$BIN/dosvm" --root "$work/root" --timeout 30 "$exe" $args < /dev/null > out.txt 2> err.txt
+  "$BIN/dosvm" --root "$work/root" --timeout 30 $opts "$exe" $args < /dev/null > out.txt 2> err.txt
 fi
 status=$?
 
