@@ -8,6 +8,8 @@
 #   NAME.args   the program's command-line arguments, one line
 #   NAME.opts   more dosvm options, one line (--screen adds the final text
 #               screen to what is compared)
+#   NAME.child  BASIC source of a second program, compiled into the root as
+#               CHILD.EXE before the case runs (for SHELL)
 #   NAME.files  what the root must hold afterwards: one path per line,
 #               relative to the root, sorted ("dir", "dir/file.txt")
 # Exit status: 0 passed, 1 failed, 77 skipped: a tool is not built yet, or
@@ -35,20 +37,27 @@ mkdir "$work/build" "$work/root" || fail "cannot make the work directories"
 cp "$CASES/$NAME.bas" "$work/build/case.bas" || fail "cannot copy the case"
 cd "$work/build" || fail "cannot enter the work directory"
 
-# The compiler: 0 built, 1 a compile error, 2 its own failure report (which
-# is also how it says that it cannot translate a statement yet), 3 nasm or
-# stubit failed.
-PATH="$BIN:$PATH" TEMP="$work/build" TMP="$work/build" "$BIN/orvik" -bas case.bas -asm case.asm -exe case.exe \
-  > orvik.txt 2>&1
-status=$?
-case $status in
-  0) ;;
-  1) cat orvik.txt; skip "orvik reports a compile error for $NAME" ;;
-  2) cat orvik.txt
-     grep -q "cannot translate" orvik.txt && skip "orvik cannot translate $NAME yet"
-     fail "orvik failed on $NAME" ;;
-  *) cat orvik.txt; fail "orvik ended with status $status on $NAME" ;;
-esac
+# compile SOURCE ASM EXE: the compiler's status is 0 built, 1 a compile
+# error, 2 its own failure report (which is also how it says that it cannot
+# translate a statement yet), 3 nasm or stubit failed.
+compile() {
+  PATH="$BIN:$PATH" TEMP="$work/build" TMP="$work/build" "$BIN/orvik" -bas "$1" -asm "$2" -exe "$3" \
+    > orvik.txt 2>&1
+  status=$?
+  case $status in
+    0) ;;
+    1) cat orvik.txt; skip "orvik reports a compile error for $NAME ($1)" ;;
+    2) cat orvik.txt
+       grep -q "cannot translate" orvik.txt && skip "orvik cannot translate $NAME ($1) yet"
+       fail "orvik failed on $NAME ($1)" ;;
+    *) cat orvik.txt; fail "orvik ended with status $status on $NAME ($1)" ;;
+  esac
+}
+if [ -f "$CASES/$NAME.child" ]; then
+  cp "$CASES/$NAME.child" child.bas || fail "cannot copy the child program"
+  compile child.bas child.asm "$work/root/child.exe"
+fi
+compile case.bas case.asm case.exe
 exe=$(ls | grep -i '^case\.exe$' | head -n 1)
 [ -n "$exe" ] || { cat orvik.txt; fail "orvik made no executable for $NAME"; }
 
