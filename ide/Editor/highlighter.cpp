@@ -1,0 +1,123 @@
+#include "Editor/highlighter.h"
+
+#include <QColor>
+#include <QStringList>
+
+namespace {
+
+const QStringList& keywords() {
+    static const QStringList words = {
+        "AND", "AS", "BOX", "CALL", "CASE", "CLEARKEYBUFFER", "CLOSE", "CLS",
+        "COLOR", "CONST", "DECLARE", "DIM", "DO", "ELSE", "ELSEIF", "END",
+        "EXIT", "FILLBOX", "FOR", "FUNCTION", "GET", "GOSUB", "GOTO", "HLINE",
+        "IF", "INPUT", "INTEGER", "IS", "KILL", "LINE", "LOCATE", "LONG",
+        "LOOP", "MEMCOPY", "MEMCOPYW", "MEMCOPYD", "MEMFILL", "MEMFILLW",
+        "MEMFILLD", "MKDIR", "MOD", "MOUSEHIDE", "MOUSESHOW", "NAME", "NEXT",
+        "NOT", "OPEN", "OR", "OUT", "OUTW", "OUTD", "POKE", "POKEW", "POKED",
+        "PRINT", "PSET", "PUT", "RANDOMIZE", "REDIM", "RET", "RETURN",
+        "RMDIR", "ROL", "ROR", "SCREEN", "SELECT", "SETCLIP", "SETCOL",
+        "SETSTRING", "SETTRANSCOLOR", "SETVECT", "SETVOFFS", "SHELL", "SHL",
+        "SHR", "SLEEP", "STEP", "STRING", "SUB", "THEN", "TO", "UNTIL",
+        "VGET", "VLINE", "VPUT", "VSPUT", "WAITKEY", "WHILE", "XGET", "XOR",
+        "XPUT", "CHDIR", "SEEK", "APPEND", "OUTPUT", "BINARY", "RANDOM",
+    };
+    return words;
+}
+
+const QStringList& functions() {
+    static const QStringList words = {
+        "ABS", "ASC", "CHR\\$", "COMMAND\\$", "GETEXEPATH\\$", "GETMAXX",
+        "GETMAXY", "GETVECT", "INKEY\\$", "INKEY", "INP", "INPW", "INPD",
+        "LCASE\\$", "LEN", "LOF", "MID\\$", "MOUSEEXIST", "MOUSEL", "MOUSER",
+        "MOUSEX", "MOUSEY", "PEEK", "PEEKW", "PEEKD", "POINT", "RND", "SADD",
+        "SGN", "SPACE\\$", "STR\\$", "STRING\\$", "TIMER", "UCASE\\$", "VAL",
+        "VARPTR",
+    };
+    return words;
+}
+
+QRegularExpression wordPattern(const QStringList& words) {
+    // A word of the list, not part of a longer name (names may hold $ and _).
+    return QRegularExpression(
+        QStringLiteral("(?<![A-Za-z0-9_$])(") + words.join(QLatin1Char('|')) +
+            QStringLiteral(")(?![A-Za-z0-9_$])"),
+        QRegularExpression::CaseInsensitiveOption);
+}
+
+} // namespace
+
+QTextCharFormat Highlighter::keywordFormat() {
+    QTextCharFormat f;
+    f.setForeground(QColor(0, 0, 160));
+    f.setFontWeight(QFont::Bold);
+    return f;
+}
+
+QTextCharFormat Highlighter::functionFormat() {
+    QTextCharFormat f;
+    f.setForeground(QColor(0, 110, 130));
+    return f;
+}
+
+QTextCharFormat Highlighter::stringFormat() {
+    QTextCharFormat f;
+    f.setForeground(QColor(160, 40, 0));
+    return f;
+}
+
+QTextCharFormat Highlighter::commentFormat() {
+    QTextCharFormat f;
+    f.setForeground(QColor(0, 128, 0));
+    f.setFontItalic(true);
+    return f;
+}
+
+QTextCharFormat Highlighter::numberFormat() {
+    QTextCharFormat f;
+    f.setForeground(QColor(128, 0, 128));
+    return f;
+}
+
+Highlighter::Highlighter(QTextDocument* document) : QSyntaxHighlighter(document) {
+    m_rules.append({wordPattern(keywords()), keywordFormat()});
+    m_rules.append({wordPattern(functions()), functionFormat()});
+    m_rules.append({QRegularExpression(QStringLiteral(
+                        "(?<![A-Za-z0-9_$])[+-]?(?:&H[0-9A-Fa-f]+|[0-9]+)(?![A-Za-z0-9_$])")),
+                    numberFormat()});
+}
+
+void Highlighter::applyRules(const QString& text, int from, int to) {
+    if (from >= to)
+        return;
+    for (const Rule& rule : m_rules) {
+        auto it = rule.pattern.globalMatch(text.left(to), from);
+        while (it.hasNext()) {
+            const auto m = it.next();
+            setFormat(int(m.capturedStart()), int(m.capturedLength()), rule.format);
+        }
+    }
+}
+
+void Highlighter::highlightBlock(const QString& text) {
+    // Walk the line once: code runs, strings and the comment that ends it.
+    int codeStart = 0;
+    int i = 0;
+    const int n = int(text.size());
+    while (i < n) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('"')) {
+            applyRules(text, codeStart, i);
+            int end = int(text.indexOf(QLatin1Char('"'), i + 1));
+            end = end < 0 ? n : end + 1;
+            setFormat(i, end - i, stringFormat());
+            i = codeStart = end;
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char(';')) {
+            applyRules(text, codeStart, i);
+            setFormat(i, n - i, commentFormat());
+            return;
+        } else {
+            ++i;
+        }
+    }
+    applyRules(text, codeStart, n);
+}
