@@ -17,7 +17,7 @@ CodeEdit::CodeEdit(QWidget* parent) : QPlainTextEdit(parent) {
     connect(this, &QPlainTextEdit::cursorPositionChanged, this,
             &CodeEdit::highlightCurrentLine);
     updateLineNumberAreaWidth();
-    updateHighlighter();
+    updateHighlighter(true);
     highlightCurrentLine();
 }
 
@@ -30,8 +30,13 @@ QString CodeEdit::crlfText() const {
 }
 
 void CodeEdit::setCrlfText(const QString& text) {
+    // A large text is put in without colouring, which would slow it down.
+    const bool coloured = text.size() <= HighlightLimit;
+    if (!coloured)
+        updateHighlighter(false);
     setPlainText(text);
-    updateHighlighter();
+    if (coloured)
+        updateHighlighter(true);
 }
 
 int CodeEdit::crlfLength() const {
@@ -90,8 +95,7 @@ bool CodeEdit::isHighlighted() const {
     return m_highlighter != nullptr;
 }
 
-void CodeEdit::updateHighlighter() {
-    const bool wanted = document()->characterCount() <= HighlightLimit;
+void CodeEdit::updateHighlighter(bool wanted) {
     if (wanted && !m_highlighter) {
         m_highlighter = new Highlighter(document());
     } else if (!wanted && m_highlighter) {

@@ -50,7 +50,7 @@ private:
     void updateLineNumberAreaWidth();
     void updateLineNumberArea(const QRect& rect, int dy);
     void highlightCurrentLine();
-    void updateHighlighter();
+    void updateHighlighter(bool wanted);
 
     LineNumberArea* m_lineNumbers;
     Highlighter* m_highlighter = nullptr;
