@@ -40,6 +40,7 @@ Documents::Documents(QMdiArea& area, Commands& commands, DialogService& dialogs,
 
 Editor* Documents::createWindow() {
     auto* e = new Editor(*this);
+    e->setWindowIcon(m_icon);
     m_area.addSubWindow(e);
     e->hide();
     CodeEdit* text = e->text();

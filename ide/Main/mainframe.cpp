@@ -88,6 +88,7 @@ void MainFrame::buildFrame() {
     setCentralWidget(central);
 
     m_documents = new Documents(*m_area, *m_commands, m_dialogs, m_projectData);
+    m_documents->setWindowIcon(m_images.icon(ImageList::File));
     m_project = new Project(*this, m_projectData, *m_documents, *m_commands, *m_tree, m_dialogs);
     resize(1000, 700);
 }

@@ -350,3 +350,7 @@ void Project::showEntry(const QString& key) {
     if (slot != ProjectData::Free)
         m_documents.showDocument(slot);
 }
+
+Addfile* Project::addfileWindow() const {
+    return m_addfile;
+}

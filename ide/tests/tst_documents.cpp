@@ -58,6 +58,7 @@ private slots:
     void twentySeventhDocumentIsRefused();
     void closedSlotIsReused();
     void clipboardCommands();
+    void clipboardKeysUseTheService();
     void fontForAllSlots();
     void cancelledFontChangesNothing();
     void colourForAllSlots();
@@ -393,6 +394,23 @@ void DocumentsTest::clipboardCommands() {
     t->setCrlfSelection(0, 3);
     QVERIFY(f.press("Copy"));
     QCOMPARE(f.dialogs.clipboard, QString("two"));
+    f.dialogs.answer(Answer::No);
+    QVERIFY(e->closeByProgram());
+}
+
+void DocumentsTest::clipboardKeysUseTheService() {
+    Editor* e = openFile(f.writeFile("k.bas", "alpha beta\r\n"));
+    QVERIFY(e);
+    CodeEdit* t = e->text();
+    t->setFocus();
+    QTRY_VERIFY(t->hasFocus());
+    t->setCrlfSelection(6, 4);
+    QTest::keyClick(t, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(f.dialogs.clipboard, QString("beta"));
+    t->setCrlfSelection(0, 5);
+    QTest::keyClick(t, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(f.dialogs.clipboard, QString("alpha"));
+    QCOMPARE(t->crlfText(), QString(" beta\r\n"));
     f.dialogs.answer(Answer::No);
     QVERIFY(e->closeByProgram());
 }

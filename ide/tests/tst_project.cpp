@@ -104,6 +104,7 @@ private slots:
     void nodeClickRule_data();
     void nodeClickRule();
     void hiddenWindowsWhileProjectIsOpen();
+    void windowsLoadHidden();
     void closeProjectAsksAboutHiddenChanges();
     void closeProject();
     void closeAnsweredNo();
@@ -566,6 +567,17 @@ void ProjectTest::hiddenWindowsWhileProjectIsOpen() {
     QVERIFY(!ea->close());
     f.doubleClickNode("qBasfiles");
     QVERIFY(ea->isHidden());
+}
+
+void ProjectTest::windowsLoadHidden() {
+    // While a project file is read, new windows are made hidden.
+    f.frame->projectData().loading = 1;
+    const int slot = f.frame->documents().newDocument("/p/a.bas");
+    QVERIFY(slot >= 0);
+    QVERIFY(f.frame->documents().editor(slot)->isHidden());
+    QVERIFY(f.entry("saveas")->isEnabled());
+    f.frame->projectData().loading = 0;
+    QVERIFY(f.frame->documents().closeDocument(slot));
 }
 
 void ProjectTest::closeProjectAsksAboutHiddenChanges() {

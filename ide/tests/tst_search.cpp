@@ -49,6 +49,7 @@ private slots:
     void findText();
     void searchAgainMovesOn();
     void searchAgainUsesCaseOfLastSearch();
+    void searchAgainByKey();
     void emptyTextDoesNothing();
     void firstShowingTakesSelectionAndHoldsFrame();
     void cancelHidesAndKeepsState();
@@ -156,6 +157,17 @@ void SearchTest::searchAgainUsesCaseOfLastSearch() {
     QVERIFY(f.trigger("searchagain"));
     QCOMPARE(t->crlfSelectionStart(), 9);
     QVERIFY(f.dialogs.messages().isEmpty());
+}
+
+void SearchTest::searchAgainByKey() {
+    CodeEdit* t = openText("PRINT 1\r\nPRINT 2\r\n");
+    QVERIFY(f.trigger("search"));
+    search("PRINT", true);
+    box()->reject();
+    t->setFocus();
+    QTRY_VERIFY(t->hasFocus());
+    QTest::keyClick(t, Qt::Key_F3);
+    QCOMPARE(t->crlfSelectionStart(), 9);
 }
 
 void SearchTest::emptyTextDoesNothing() {
