@@ -323,6 +323,8 @@ void Documents::unload(Editor* e) {
 
 void Documents::sentinelShown(Editor* e) {
     e->hide();
+    if (!activeEditor())
+        m_area.activateNextSubWindow();
     if (!anyDocumentOpen())
         m_commands.disableDocumentCommands();
 }

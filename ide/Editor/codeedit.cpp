@@ -91,6 +91,12 @@ void CodeEdit::replaceSelection(const QString& text) {
     setTextCursor(c);
 }
 
+void CodeEdit::setAssembly(bool assembly) {
+    m_assembly = assembly;
+    if (m_highlighter)
+        m_highlighter->setAssembly(assembly);
+}
+
 bool CodeEdit::isHighlighted() const {
     return m_highlighter != nullptr;
 }
@@ -98,6 +104,7 @@ bool CodeEdit::isHighlighted() const {
 void CodeEdit::updateHighlighter(bool wanted) {
     if (wanted && !m_highlighter) {
         m_highlighter = new Highlighter(document());
+        m_highlighter->setAssembly(m_assembly);
     } else if (!wanted && m_highlighter) {
         m_highlighter->setDocument(nullptr);
         delete m_highlighter;

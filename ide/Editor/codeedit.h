@@ -31,6 +31,9 @@ public:
     int position(int crlfOffset) const;
 
     bool isHighlighted() const;
+    // Colours the text as assembly (true) or as Orvik source.
+    void setAssembly(bool assembly);
+    bool isAssembly() const { return m_assembly; }
     void setBackground(const QColor& color);
     QColor background() const;
 
@@ -54,4 +57,5 @@ private:
 
     LineNumberArea* m_lineNumbers;
     Highlighter* m_highlighter = nullptr;
+    bool m_assembly = false;
 };

@@ -79,17 +79,26 @@ QTextCharFormat Highlighter::numberFormat() {
 }
 
 Highlighter::Highlighter(QTextDocument* document) : QSyntaxHighlighter(document) {
-    m_rules.append({wordPattern(keywords()), keywordFormat()});
-    m_rules.append({wordPattern(functions()), functionFormat()});
+    m_rules.append({wordPattern(keywords()), keywordFormat(), false});
+    m_rules.append({wordPattern(functions()), functionFormat(), false});
     m_rules.append({QRegularExpression(QStringLiteral(
                         "(?<![A-Za-z0-9_$])[+-]?(?:&H[0-9A-Fa-f]+|[0-9]+)(?![A-Za-z0-9_$])")),
-                    numberFormat()});
+                    numberFormat(), true});
+}
+
+void Highlighter::setAssembly(bool assembly) {
+    if (assembly == m_assembly)
+        return;
+    m_assembly = assembly;
+    rehighlight();
 }
 
 void Highlighter::applyRules(const QString& text, int from, int to) {
     if (from >= to)
         return;
     for (const Rule& rule : m_rules) {
+        if (m_assembly && !rule.inAssembly)
+            continue;
         auto it = rule.pattern.globalMatch(text.left(to), from);
         while (it.hasNext()) {
             const auto m = it.next();
@@ -100,18 +109,20 @@ void Highlighter::applyRules(const QString& text, int from, int to) {
 
 void Highlighter::highlightBlock(const QString& text) {
     // Walk the line once: code runs, strings and the comment that ends it.
+    // (In assembly, ' quotes a text too and only ; starts a comment.)
     int codeStart = 0;
     int i = 0;
     const int n = int(text.size());
     while (i < n) {
         const QChar c = text[i];
-        if (c == QLatin1Char('"')) {
+        const bool quote = c == QLatin1Char('"') || (m_assembly && c == QLatin1Char('\''));
+        if (quote) {
             applyRules(text, codeStart, i);
-            int end = int(text.indexOf(QLatin1Char('"'), i + 1));
+            int end = int(text.indexOf(c, i + 1));
             end = end < 0 ? n : end + 1;
             setFormat(i, end - i, stringFormat());
             i = codeStart = end;
-        } else if (c == QLatin1Char('\'') || c == QLatin1Char(';')) {
+        } else if (c == QLatin1Char(';') || (!m_assembly && c == QLatin1Char('\''))) {
             applyRules(text, codeStart, i);
             setFormat(i, n - i, commentFormat());
             return;

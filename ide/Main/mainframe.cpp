@@ -71,10 +71,10 @@ void MainFrame::buildFrame() {
     // Picture2 along the left edge holds the project tree.
     m_picture2 = new QWidget(central);
     m_picture2->setObjectName(QStringLiteral("Picture2"));
-    m_picture2->setFixedWidth(200);
+    m_picture2->setFixedWidth(230);
     m_picture2->installEventFilter(this);
     m_tree = new ProjectTree(m_images, m_picture2);
-    m_tree->setGeometry(0, 0, 200, 400);
+    m_tree->setGeometry(0, 0, 230, 400);
     columns->addWidget(m_picture2);
 
     m_area = new QMdiArea(central);

@@ -27,7 +27,7 @@ void write(const QString& path, const QByteArray& bytes) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc < 2) {
-        qWarning("usage: ov_screenshot picture.png");
+        qWarning("usage: ov_screenshot picture.png [start]");
         return 2;
     }
     const QString picture = QString::fromLocal8Bit(argv[1]);
@@ -48,10 +48,13 @@ int main(int argc, char** argv) {
     frame.resize(1100, 720);
     frame.move(20, 20);
     frame.show();
-    frame.project().loadProject(ovp);
-    frame.mdiArea()->tileSubWindows();
-    if (Editor* e = frame.documents().editor(0))
-        e->text()->setCrlfSelection(17, 0);
+    // "start" as a second argument shows the frame as it starts.
+    if (argc < 3 || QByteArray(argv[2]) != "start") {
+        frame.project().loadProject(ovp);
+        frame.mdiArea()->tileSubWindows();
+        if (Editor* e = frame.documents().editor(0))
+            e->text()->setCrlfSelection(17, 0);
+    }
 
     QTimer::singleShot(800, [&] {
         QScreen* screen = QGuiApplication::primaryScreen();

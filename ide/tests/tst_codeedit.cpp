@@ -29,6 +29,8 @@ private slots:
     void everyByteSurvives();
     void colouring_data();
     void colouring();
+    void assemblyColouring_data();
+    void assemblyColouring();
     void colouringLeavesTextUnmodified();
     void largeDocumentIsNotColoured();
     void lineNumbersWidenWithLines();
@@ -137,6 +139,39 @@ void CodeEditTest::colouring() {
     else if (kind == "number")
         expected = Highlighter::numberFormat();
     QCOMPARE(format.foreground().color(), expected.foreground().color());
+}
+
+void CodeEditTest::assemblyColouring_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("no Orvik keywords") << "out dx, al" << 0 << "plain";
+    QTest::newRow("semicolon comment") << "ret ; back" << 7 << "comment";
+    QTest::newRow("quote is a text") << "db 'a;b', 0" << 5 << "string";
+    QTest::newRow("number") << "mov ax, 12" << 8 << "number";
+}
+
+void CodeEditTest::assemblyColouring() {
+    QFETCH(QString, line);
+    QFETCH(int, column);
+    QFETCH(QString, kind);
+    CodeEdit edit;
+    edit.setAssembly(true);
+    edit.setCrlfText(line + "\r\n");
+    const QColor colour = formatAt(edit.document()->firstBlock(), column).foreground().color();
+    if (kind == "plain")
+        QCOMPARE(colour, QTextCharFormat().foreground().color());
+    else if (kind == "comment")
+        QCOMPARE(colour, Highlighter::commentFormat().foreground().color());
+    else if (kind == "string")
+        QCOMPARE(colour, Highlighter::stringFormat().foreground().color());
+    else
+        QCOMPARE(colour, Highlighter::numberFormat().foreground().color());
+    // Back to Orvik source: OUT is a keyword again.
+    edit.setAssembly(false);
+    edit.setCrlfText("out dx, al\r\n");
+    QCOMPARE(formatAt(edit.document()->firstBlock(), 0).foreground().color(),
+             Highlighter::keywordFormat().foreground().color());
 }
 
 void CodeEditTest::colouringLeavesTextUnmodified() {
