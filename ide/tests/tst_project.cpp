@@ -15,6 +15,8 @@
 #include "Project/projectdata.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QPushButton>
@@ -95,6 +97,7 @@ private slots:
     void loadProject_data();
     void loadProject();
     void loadEmptyListsShowsGroups();
+    void unreadableListedFiles();
     void invalidFileLeavesProject_data();
     void invalidFileLeavesProject();
     void loadAsksAndClosesDocuments();
@@ -409,6 +412,25 @@ void ProjectTest::loadEmptyListsShowsGroups() {
     QVERIFY(f.trigger("sproject"));
     QCOMPARE(Fixture::readBytes(ovp),
              QByteArray("Orvik Studio Project File\r\n250\r\n1000\r\n[Basic Files]\r\n[Assembly Files]\r\n"));
+}
+
+void ProjectTest::unreadableListedFiles() {
+    const QString missing = f.path("gone.bas");
+    const QString folder = f.path("folder.bas");
+    QDir(f.dir->path()).mkdir("folder.bas");
+    const QString b = f.writeFile("b.bas", "B\r\n");
+    const QString ovp = f.writeFile("p.ovp", projectText({missing, folder, b}, {}).toLatin1());
+    f.dialogs.fileName(ovp);
+    QVERIFY(f.trigger("lproject"));
+    const auto messages = f.dialogs.messages();
+    QCOMPARE(messages.size(), 2);
+    QVERIFY(messages[0].text.contains(missing));
+    QVERIFY(messages[1].text.contains(folder));
+    // The missing file stays listed, empty; the one that exists is left out.
+    QCOMPARE(treeText(), (QStringList{"qBasfiles=Bas Files", "  Bas0=gone.bas", "  Bas1=b.bas",
+                                      "qAsmfiles=Asm Files"}));
+    QCOMPARE(f.editorCaptioned(missing)->text()->crlfText(), QString());
+    QVERIFY(QFileInfo(folder).isDir());
 }
 
 void ProjectTest::invalidFileLeavesProject_data() {
