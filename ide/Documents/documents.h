@@ -87,7 +87,6 @@ signals:
 
 private:
     Editor* createWindow();
-    DialogService& dialogs() { return m_dialogs; }
 
     QMdiArea& m_area;
     Commands& m_commands;
