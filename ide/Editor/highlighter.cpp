@@ -7,19 +7,21 @@ namespace {
 
 const QStringList& keywords() {
     static const QStringList words = {
-        "AND", "AS", "BOX", "CALL", "CASE", "CLEARKEYBUFFER", "CLOSE", "CLS",
-        "COLOR", "CONST", "DECLARE", "DIM", "DO", "ELSE", "ELSEIF", "END",
-        "EXIT", "FILLBOX", "FOR", "FUNCTION", "GET", "GOSUB", "GOTO", "HLINE",
-        "IF", "INPUT", "INTEGER", "IS", "KILL", "LINE", "LOCATE", "LONG",
-        "LOOP", "MEMCOPY", "MEMCOPYW", "MEMCOPYD", "MEMFILL", "MEMFILLW",
-        "MEMFILLD", "MKDIR", "MOD", "MOUSEHIDE", "MOUSESHOW", "NAME", "NEXT",
-        "NOT", "OPEN", "OR", "OUT", "OUTW", "OUTD", "POKE", "POKEW", "POKED",
-        "PRINT", "PSET", "PUT", "RANDOMIZE", "REDIM", "RET", "RETURN",
-        "RMDIR", "ROL", "ROR", "SCREEN", "SELECT", "SETCLIP", "SETCOL",
-        "SETSTRING", "SETTRANSCOLOR", "SETVECT", "SETVOFFS", "SHELL", "SHL",
-        "SHR", "SLEEP", "STEP", "STRING", "SUB", "THEN", "TO", "UNTIL",
-        "VGET", "VLINE", "VPUT", "VSPUT", "WAITKEY", "WHILE", "XGET", "XOR",
-        "XPUT", "CHDIR", "SEEK", "APPEND", "OUTPUT", "BINARY", "RANDOM",
+        // statements
+        "ASM", "BOX", "CHDIR", "CLEARKEYBUFFER", "CLOSE", "CLS", "COLOR", "CONST",
+        "DECLARE", "DIM", "DIMI", "DIMINT", "DIML", "DIMLONG", "DIMS", "DIMSTR",
+        "DO", "ELSE", "END", "ENDASM", "EXIT", "FILLBOX", "FOR", "FUNCTION", "GET", "GOSUB",
+        "GOTO", "HLINE", "IF", "INPUT", "KILL", "KILLDIR", "LINE", "LOCATE", "LOOP",
+        "MEMCOPY", "MEMCOPYD", "MEMCOPYW", "MEMFILL", "MEMFILLD", "MEMFILLW",
+        "MKDIR", "MOUSEHIDE", "MOUSESHOW", "NEXT", "OPEN", "OUT", "OUTD", "OUTW",
+        "POKE", "POKED", "POKEW", "PRINT", "PSET", "PUT", "RANDOMIZE", "REDIM",
+        "RET", "RETURN", "SCREEN", "SELECT", "SETCLIP", "SETCOL", "SETSTRING",
+        "SETTRANSCOLOR", "SETVECT", "SETVOFFS", "SHELL", "SLEEP", "SUB", "VGET",
+        "VLINE", "VPUT", "VSPUT", "WAITKEY", "XGET", "XPUT",
+        // the words inside statements, and the operator words
+        "AS", "BINARY", "BYTE", "CASE", "INTEGER", "LONG", "OUTPUT", "STEP",
+        "STRING", "THEN", "TO", "UNTIL", "WHILE", "AND", "OR", "NOT", "XOR",
+        "MOD", "SHL", "SHR", "ROL", "ROR",
     };
     return words;
 }
