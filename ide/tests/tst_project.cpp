@@ -107,6 +107,7 @@ private slots:
     void nodeClickRule_data();
     void nodeClickRule();
     void hiddenWindowsWhileProjectIsOpen();
+    void treeWithoutProjectDoesNothing();
     void windowsLoadHidden();
     void closeProjectAsksAboutHiddenChanges();
     void closeProject();
@@ -589,6 +590,18 @@ void ProjectTest::hiddenWindowsWhileProjectIsOpen() {
     QVERIFY(!ea->close());
     f.doubleClickNode("qBasfiles");
     QVERIFY(ea->isHidden());
+}
+
+void ProjectTest::treeWithoutProjectDoesNothing() {
+    QVERIFY(f.trigger("new"));
+    Editor* e = f.active();
+    f.clickNode("disabled");
+    QVERIFY(!f.entry("delfile")->isEnabled());
+    f.doubleClickNode("disabled");
+    QCOMPARE(f.active(), e);
+    QCOMPARE(f.openCount(), 1);
+    f.dialogs.answer(Answer::No);
+    QVERIFY(e->closeByProgram());
 }
 
 void ProjectTest::windowsLoadHidden() {
