@@ -84,7 +84,7 @@ Highlighter::Highlighter(QTextDocument* document) : QSyntaxHighlighter(document)
     m_rules.append({wordPattern(keywords()), keywordFormat(), false});
     m_rules.append({wordPattern(functions()), functionFormat(), false});
     m_rules.append({QRegularExpression(QStringLiteral(
-                        "(?<![A-Za-z0-9_$])[+-]?(?:&H[0-9A-Fa-f]+|[0-9]+)(?![A-Za-z0-9_$])")),
+                        "(?<![A-Za-z0-9_$])[+-]?(?:&H[0-9A-Fa-f]+|0[xX][0-9A-Fa-f]+|[0-9][0-9A-Fa-f]*[hH]|[0-9]+)(?![A-Za-z0-9_$])")),
                     numberFormat(), true});
 }
 

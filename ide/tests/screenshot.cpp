@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     const QString game = dir.filePath("game.bas");
     const QString io = dir.filePath("io.asm");
     write(game, "' A small game\r\nDIM score AS LONG\r\nscore = 0\r\n"
-                "FOR i = 1 TO 10\r\n  PRINT \"Round \"; STR$(i)\r\n  score = score + i\r\nNEXT\r\n"
+                "FOR i = 1 TO 10\r\n  PRINT \"Round \" + STR$(i)\r\n  score = score + i\r\nNEXT\r\n"
                 "SUB Init\r\n  SCREEN 19 ; graphics mode\r\n  CLS\r\nEND SUB\r\n");
     write(io, "; port helpers\r\nmov dx, 0x3c8\r\nout dx, al\r\nret\r\n");
     const QString ovp = dir.filePath("game.ovp");

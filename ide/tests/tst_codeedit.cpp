@@ -149,6 +149,8 @@ void CodeEditTest::assemblyColouring_data() {
     QTest::newRow("semicolon comment") << "ret ; back" << 7 << "comment";
     QTest::newRow("quote is a text") << "db 'a;b', 0" << 5 << "string";
     QTest::newRow("number") << "mov ax, 12" << 8 << "number";
+    QTest::newRow("hexadecimal") << "mov dx, 0x3c8" << 10 << "number";
+    QTest::newRow("hexadecimal with h") << "mov al, 0FFh" << 9 << "number";
 }
 
 void CodeEditTest::assemblyColouring() {
