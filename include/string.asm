@@ -62,6 +62,11 @@ rt_StrRoom:
         jae     .block
         test    edx, edx
         jnz     .tmpfull                ; a slot taken past the area's end
+        lea     ecx, [ebx+RT_SLOT-1]
+        shr     ecx, 10                 ; slots that begin inside the area
+        movzx   edx, word [curtmp]
+        cmp     edx, ecx
+        ja      .tmpfull                ; the first slot past it, not scratch
         mov     ecx, RT_SCRATCH
         jmp     .room
 .block:

@@ -8,6 +8,7 @@
 #   NAME.args   the program's command-line arguments, one line
 #   NAME.opts   more dosvm options, one line (--screen adds the final text
 #               screen to what is compared)
+#   NAME.orvik  more orvik options, one line (such as -s 2048)
 #   NAME.child  BASIC source of a second program, compiled into the root as
 #               CHILD.EXE before the case runs (for SHELL)
 #   NAME.files  what the root must hold afterwards: one path per line,
@@ -40,9 +41,12 @@ cd "$work/build" || fail "cannot enter the work directory"
 # compile SOURCE ASM EXE: the compiler's status is 0 built, 1 a compile
 # error, 2 its own failure report (which is also how it says that it cannot
 # translate a statement yet), 3 nasm or stubit failed.
+orvikopts=""
+[ -f "$CASES/$NAME.orvik" ] && orvikopts=$(cat "$CASES/$NAME.orvik")
 compile() {
-  PATH="$BIN:$PATH" TEMP="$work/build" TMP="$work/build" "$BIN/orvik" -bas "$1" -asm "$2" -exe "$3" \
-    > orvik.txt 2>&1
+  # shellcheck disable=SC2086
+  PATH="$BIN:$PATH" TEMP="$work/build" TMP="$work/build" "$BIN/orvik" $orvikopts -bas "$1" -asm "$2" \
+    -exe "$3" > orvik.txt 2>&1
   status=$?
   case $status in
     0) ;;
