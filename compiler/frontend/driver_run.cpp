@@ -8,6 +8,7 @@
 
 #include "data/objects.h"
 #include "frontend/diagnostics.h"
+#include "frontend/driver.h"
 #include "frontend/passes.h"
 #include "frontend/reader.h"
 #include "frontend/state.h"
@@ -194,7 +195,7 @@ int BuildExecutable() {
   return 0;
 }
 
-int Run(const std::string& commandLine) {
+int RunCompilerImpl(const std::string& commandLine) {
   Banner();
   Start start = commandLine.empty() ? AskNames() : ReadOptions(commandLine);
   if (!start.run) return start.status;
@@ -219,18 +220,8 @@ int Run(const std::string& commandLine) {
 }
 }  // namespace
 
-int main(int argc, char** argv) {
-  host::ConsoleInit();
-  std::string commandLine;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) commandLine += ' ';
-    commandLine += argv[i];
-  }
-  size_t first = commandLine.find_first_not_of(' ');
-  commandLine = first == std::string::npos ? std::string() : commandLine.substr(first);
-  commandLine = Upper(commandLine);
-  int status = Run(commandLine);
-  host::FreshLine();
-  host::ConsoleEnd();
-  return status;
+
+int RunCompiler(const std::string& commandLine) {
+  ResetState();
+  return RunCompilerImpl(commandLine);
 }
