@@ -115,3 +115,46 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, Golden, ::testing::ValuesIn(Fixtures()),
                            return s;
                          });
 }  // namespace
+
+namespace {
+// Runs orvik without arguments in a fresh directory, answering its prompts
+// from the given text; gives the exit status and leaves the directory.
+int RunInteractive(const std::string& name, const std::string& answers, fs::path& work,
+                   std::string& screen) {
+  work = fs::temp_directory_path() / ("orvik-ask-" + name + "-" + std::to_string(getpid()));
+  fs::remove_all(work);
+  fs::create_directories(work);
+  fs::copy_file(fs::path(GOLDEN_DIR) / "spine_program.bas", work / "prog.bas");
+  fs::create_directory_symlink(fs::path(GOLDEN_DIR) / "include", work / "include");
+  { std::ofstream(work / "answers.txt", std::ios::binary) << answers; }
+  std::string cmd = "cd '" + work.string() + "' && TEMP='" + work.string() + "' TMP= PATH=/nonexistent '" ORVIK_BIN
+                    "' < answers.txt > stdout.txt 2>&1";
+  int raw = std::system(cmd.c_str());
+  screen = ReadFile(work / "stdout.txt");
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+TEST(Interactive, AnswersNameTheFilesAndAnExecutableIsAlwaysAsked) {
+  fs::path work;
+  std::string screen;
+  int status = RunInteractive("names", "prog\n\nout\n", work, screen);
+  // The prompts, in order, with the default names built from the first answer.
+  EXPECT_NE(std::string::npos, screen.find("Basic File: Asm File [PROG.ASM]: EXE File [PROG.EXE]: "))
+      << screen;
+  EXPECT_TRUE(fs::exists(work / "PROG.ASM"));
+  EXPECT_TRUE(fs::exists(work / "fixedbas.bas"));
+  // No assembler can be found on this PATH, so building OUT.EXE fails and says so.
+  EXPECT_EQ(3, status);
+  EXPECT_NE(std::string::npos, screen.find("Cannot start nasm")) << screen;
+  fs::remove_all(work);
+}
+
+TEST(Interactive, AnEmptyFirstAnswerEndsWithoutFiles) {
+  fs::path work;
+  std::string screen;
+  EXPECT_EQ(0, RunInteractive("empty", "\n", work, screen));
+  EXPECT_FALSE(fs::exists(work / "fixedbas.bas"));
+  EXPECT_FALSE(fs::exists(work / ".ASM"));
+  fs::remove_all(work);
+}
+}  // namespace
