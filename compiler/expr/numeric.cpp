@@ -443,11 +443,9 @@ const char* const kNumericWords[] = {
     "getmaxx", "getmaxy", "mouser", "mousel", "mousex", "mousey", "mouseexist"};
 const char* const kStringFunctions[] = {"str$", "chr$", "mid$", "inkey$", "command$",
                                         "getexepath$", "ucase$", "lcase$", "space$", "string$"};
-}  // namespace
 
-// expression -> operand { operator operand }
-void CompileNumeric(std::string_view text, int width) {
-  LineScope line{std::string(text)};
+// expression -> operand { operator operand }, read from the current line
+void CompileWords(int width) {
   Numeric e;
   e.width = width;
   e.wide = width == 4;
@@ -458,6 +456,17 @@ void CompileNumeric(std::string_view text, int width) {
     if (w == "eof") return;
     e.Word(w, inner);
   }
+}
+}  // namespace
+
+void CompileNumeric(std::string_view text, int width) {
+  LineScope line{std::string(text)};
+  CompileWords(width);
+}
+
+void CompileNumericRest(int width) {
+  PosScope keep;
+  CompileWords(width);
 }
 
 int ExpressionKind(std::string_view text) {
