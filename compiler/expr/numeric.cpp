@@ -106,7 +106,7 @@ struct Numeric {
 
   void Word(const std::string& w, const std::string& inner);
   void Literal(const std::string& w);
-  void Operand(const std::string& w, ObjectRef obj);
+  void Operand(ObjectRef obj);
   void SubExpression(const std::string& w);
   void Element(const std::string& w, const std::string& inner);
   bool FunctionWithArgument(const std::string& upper, const std::string& inner);
@@ -133,8 +133,7 @@ void Numeric::Literal(const std::string& w) {
 }
 
 // long, integer or constant
-void Numeric::Operand(const std::string& w, ObjectRef obj) {
-  (void)w;
+void Numeric::Operand(ObjectRef obj) {
   const std::string x = loaded ? "BX" : "AX";
   const std::string n = Num(obj.number);
   switch (obj.kind) {
@@ -431,7 +430,7 @@ void Numeric::Word(const std::string& w, const std::string& inner) {
   }
   if (w[0] == '(') return SubExpression(w);
   ObjectRef obj = LookupObject(std::string_view(w));
-  if (obj.kind == kLong || obj.kind == kInteger || obj.kind == kConstant) return Operand(w, obj);
+  if (obj.kind == kLong || obj.kind == kInteger || obj.kind == kConstant) return Operand(obj);
   if (w[0] == '+' || w[0] == '-') return Literal(w);
   ReportError(6);
 }
