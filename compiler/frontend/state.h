@@ -63,6 +63,12 @@ struct CompilerState {
       ConstIndex, LabelIndex;
   std::vector<LabelReference> LabelRefs;  // GOTO/GOSUB/MEMADR lines written to Code.txt
 
+  // ---- expressions, assignments and declarations (expression compilers) ----
+  int TempCount = 0;                // temporary string slots taken by StringAddress, not yet given back
+  int StringNesting = 0;            // CompileString calls active; a nested one saves [spush]
+  int SkipAgainCount = 0;           // next "SkipAgain" label of a repeated string allocation guard
+  std::vector<uint8_t> ImplicitString;  // per string number: 1 when declared by an assignment
+
   // ---- statements and control flow (later handlers add their counters here) ----
   int CurrentFor = -1;              // number of the innermost open FOR loop
   int NextIfLabel = 0;              // next free "iflabel" number (two per IF)

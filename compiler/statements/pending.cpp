@@ -10,22 +10,4 @@ namespace {
 }
 }  // namespace
 
-void CompileSetString(int, int) { NotYet("SETSTRING"); }
-void CompileDim(int, int) { NotYet("DIM"); }
-void CompileRedim(int, int) { NotYet("REDIM"); }
-void CompileConst(int, int) { NotYet("CONST"); }
-void CompileAssignment(std::string) { NotYet("assignment and SUB call"); }
 
-// The expression compilers, until they are written.
-#include "expr/assign.h"
-#include "expr/numeric.h"
-#include "expr/strings.h"
-
-void CompileNumeric(std::string_view, int) { NotYet("numeric expression"); }
-int ExpressionKind(std::string_view) { NotYet("expression"); }
-void CompileString(std::string_view, int) { NotYet("string expression"); }
-TempSlot StringAddress() { NotYet("string expression"); }
-TempSlot StringAddressOf(std::string_view) { NotYet("string expression"); }
-void TakeTempSlot() { NotYet("string expression"); }
-void ReleaseTemp(TempSlot) { NotYet("string expression"); }
-void CompileStatementText(std::string_view) { NotYet("assignment"); }
