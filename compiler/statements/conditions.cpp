@@ -177,7 +177,11 @@ std::string JumpLine(const std::string& negation, const std::string& letters,
 
 char InnermostBlock() { return g.OpenBlocks.empty() ? 0 : g.OpenBlocks.back(); }
 
-void OpenBlock(char kind) { g.OpenBlocks.push_back(kind); }
+void OpenBlock(char kind) {
+  g.OpenBlocks.push_back(kind);
+  g.OpenBlockLines.push_back(ReportedLine());
+  g.OpenBlockTexts.push_back(g.SourceLine);
+}
 
 void RequireBlock(char kind) {
   if (InnermostBlock() != kind) ReportError(99);
@@ -186,6 +190,12 @@ void RequireBlock(char kind) {
 void CloseBlock(char kind) {
   RequireBlock(kind);
   g.OpenBlocks.pop_back();
+  g.OpenBlockLines.pop_back();
+  g.OpenBlockTexts.pop_back();
+}
+
+void CheckBlocksClosed() {
+  if (!g.OpenBlocks.empty()) ReportErrorAt(99, g.OpenBlockLines.back(), g.OpenBlockTexts.back());
 }
 
 // IF condition [THEN [statement]]
