@@ -81,7 +81,7 @@ struct CompilerState {
   int NextDoLabel = 0;              // next free "dolabel" number (two per DO)
   int CurrentDo = 0;                // top label of the innermost open DO + 2; 0 when none is open
   int NextForLabel = 0;             // next free "for"/"nextfor" number (one per FOR)
-  std::string OpenBlocks;           // kinds of the open blocks, innermost last: 'I' IF, 'D' DO, 'F' FOR
+  std::string OpenBlocks;           // kinds of the open blocks, innermost last: 'I' IF, 'S' single-line IF, 'D' DO, 'F' FOR
   std::vector<int> OpenBlockLines;  // per open block: the source line of its opening statement
   std::vector<std::string> OpenBlockTexts;  // per open block: the text of its opening statement
 

@@ -99,7 +99,6 @@ void CompileCondition(int tailMode) {
   PushBlock(g.CurrentIf);
   PushBlock(g.OrPending);
   PushBlock(g.CurrentOrLabel);
-  OpenBlock('I');
   g.OrPending = storedTail ? 1 : 0;
   g.NextIfLabel += 2;
   g.CurrentIf = g.NextIfLabel;
@@ -108,8 +107,12 @@ void CompileCondition(int tailMode) {
   g.ElseSeen = 0;
   int afterThen = g.LinePos;
   if (ReadWord() != "eof") {
+    // a single-line IF: the main pass compiles the rest and then owes its END IF
+    OpenBlock('S');
     SetSourceLine(g.SourceLine.substr(std::min<size_t>(afterThen, g.SourceLine.size())));
     g.ContinueLine = 1;
+  } else {
+    OpenBlock('I');
   }
   EmitCode("iforlabel" + Num(g.CurrentOrLabel) + ":");
 }
@@ -212,7 +215,9 @@ void CompileElse(int, int) {
 
 // END IF, written or owed by a single-line IF at the end of its line
 void CompileEndIf() {
-  CloseBlock('I');
+  // The END IF that the main pass owes a single-line IF comes with the line
+  // "if"; it closes that IF, a written END IF closes a block IF.
+  CloseBlock(g.SourceLine == "if" ? 'S' : 'I');
   if (g.ElseSeen == 0) {
     EmitCode("JMP NEAR iflabel" + Num(g.CurrentIf - 1));
     EmitCode("iflabel" + Num(g.CurrentIf - 2) + ":");
