@@ -63,13 +63,12 @@ std::string StoreVerb(const std::string& op) {
 // The value of the string target is built in the scratch string after the
 // temporary area and then copied into the target (the target occurs in its
 // own expression). "=+" keeps the target's old value.
-void SelfReferencingString(int n, const std::string& inner, bool element,
-                           const std::string& rest, bool append) {
+void SelfReferencingString(int n, const std::string& inner, bool element, bool append) {
   const std::string s = Num(n);
   EmitCode("MOV EAX, [StringOffset]");
   EmitCode("ADD EAX, [TmpStringSize]");
   EmitCode("PUSH EAX");
-  CompileString(rest, 2);
+  CompileStringRest(2);
   EmitCode("POP EAX");
   if (element) {
     EmitCode("PUSH EAX");
@@ -89,14 +88,14 @@ void SelfReferencingString(int n, const std::string& inner, bool element,
 
 // string [ (index) ] = | =+ string expression
 void AssignString(int n, const std::string& name, const std::string& inner,
-                  const std::string& op, const std::string& rest, bool declaredHere) {
+                  const std::string& op, bool declaredHere) {
   if (op != "=" && op != "=+") ReportError(11);
   const int mode = op == "=" ? 2 : 1;
   if (!declaredHere && DeclaredByAssignment(n))
     GuardedAllocation(n, "SkipAgain" + Num(g.SkipAgainCount++), nullptr);
   const bool element = !inner.empty() && StringArrayFlag(name) == 1;
   const bool again = FindInLine(name) != 0;
-  if (again) return SelfReferencingString(n, inner, element, rest, mode == 1);
+  if (again) return SelfReferencingString(n, inner, element, mode == 1);
   if (element) {
     CompileNumeric(inner, 4);
     EmitCode("MOV EBX, [StringMax" + Num(n) + "]");
@@ -105,16 +104,16 @@ void AssignString(int n, const std::string& name, const std::string& inner,
   } else {
     EmitCode("MOV EAX, [StringOffset" + Num(n) + "]");
   }
-  CompileString(rest, mode);
+  CompileStringRest(mode);
 }
 
 // array(index) = | =+ | =- expression
 void AssignElement(int n, const std::string& name, const std::string& inner,
-                   const std::string& op, const std::string& rest) {
+                   const std::string& op) {
   if (inner.empty()) ReportError(10);
   const std::string verb = StoreVerb(op);
   const int type = ArrayElementType(name);
-  CompileNumeric(rest, type);
+  CompileNumericRest(type);
   EmitCode("PUSH EAX");
   CompileNumeric(inner, 4);
   std::string reg = "AL";
@@ -166,26 +165,24 @@ void Assign(const std::string& inner, bool declaredHere) {
   ObjectRef obj = LookupObject(g.CurrentWord);
   std::string opInner;
   const std::string op = ReadWord(opInner);
-  std::string rest;
-  if (g.LinePos < g.LineEnd) rest = g.SourceLine.substr(g.LinePos, g.LineEnd - g.LinePos);
   const std::string n = Num(obj.number);
   switch (obj.kind) {
     case kLong: {
       const std::string verb = StoreVerb(op);
-      CompileNumeric(rest, 4);
+      CompileNumericRest(4);
       EmitCode(verb + "[LongVar" + n + "], EAX");
       return;
     }
     case kInteger: {
       const std::string verb = StoreVerb(op);
-      CompileNumeric(rest, 2);
+      CompileNumericRest(2);
       EmitCode(verb + "[IntVar" + n + "], AX");
       return;
     }
     case kString:
-      return AssignString(obj.number, g.CurrentWord, inner, op, rest, declaredHere);
+      return AssignString(obj.number, g.CurrentWord, inner, op, declaredHere);
     case kArray:
-      return AssignElement(obj.number, g.CurrentWord, inner, op, rest);
+      return AssignElement(obj.number, g.CurrentWord, inner, op);
     case kConstant:
       ReportError(10);
     default:

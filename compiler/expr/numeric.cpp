@@ -106,7 +106,7 @@ struct Numeric {
 
   void Word(const std::string& w, const std::string& inner);
   void Literal(const std::string& w);
-  void Operand(const std::string& w, ObjectRef obj);
+  void Operand(ObjectRef obj);
   void SubExpression(const std::string& w);
   void Element(const std::string& w, const std::string& inner);
   bool FunctionWithArgument(const std::string& upper, const std::string& inner);
@@ -133,8 +133,7 @@ void Numeric::Literal(const std::string& w) {
 }
 
 // long, integer or constant
-void Numeric::Operand(const std::string& w, ObjectRef obj) {
-  (void)w;
+void Numeric::Operand(ObjectRef obj) {
   const std::string x = loaded ? "BX" : "AX";
   const std::string n = Num(obj.number);
   switch (obj.kind) {
@@ -431,7 +430,7 @@ void Numeric::Word(const std::string& w, const std::string& inner) {
   }
   if (w[0] == '(') return SubExpression(w);
   ObjectRef obj = LookupObject(std::string_view(w));
-  if (obj.kind == kLong || obj.kind == kInteger || obj.kind == kConstant) return Operand(w, obj);
+  if (obj.kind == kLong || obj.kind == kInteger || obj.kind == kConstant) return Operand(obj);
   if (w[0] == '+' || w[0] == '-') return Literal(w);
   ReportError(6);
 }
@@ -443,11 +442,9 @@ const char* const kNumericWords[] = {
     "getmaxx", "getmaxy", "mouser", "mousel", "mousex", "mousey", "mouseexist"};
 const char* const kStringFunctions[] = {"str$", "chr$", "mid$", "inkey$", "command$",
                                         "getexepath$", "ucase$", "lcase$", "space$", "string$"};
-}  // namespace
 
-// expression -> operand { operator operand }
-void CompileNumeric(std::string_view text, int width) {
-  LineScope line{std::string(text)};
+// expression -> operand { operator operand }, read from the current line
+void CompileWords(int width) {
   Numeric e;
   e.width = width;
   e.wide = width == 4;
@@ -458,6 +455,17 @@ void CompileNumeric(std::string_view text, int width) {
     if (w == "eof") return;
     e.Word(w, inner);
   }
+}
+}  // namespace
+
+void CompileNumeric(std::string_view text, int width) {
+  LineScope line{std::string(text)};
+  CompileWords(width);
+}
+
+void CompileNumericRest(int width) {
+  PosScope keep;
+  CompileWords(width);
 }
 
 int ExpressionKind(std::string_view text) {

@@ -158,11 +158,9 @@ void Variable(const std::string& word, const std::string& inner) {
   EmitCode("CALL NEAR MoveString");
   EmitCode("MOV EAX, [spush]");
 }
-}  // namespace
 
-// string expression -> operand { + operand }
-void CompileString(std::string_view text, int mode) {
-  LineScope line{std::string(text)};
+// string expression -> operand { + operand }, read from the current line
+void CompileOperands(int mode) {
   if (g.StringNesting > 0) EmitCode("PUSH dword [spush]");
   ++g.StringNesting;
   if (mode == 2) {
@@ -192,6 +190,17 @@ void CompileString(std::string_view text, int mode) {
     state = kOperand;
   }
   if (--g.StringNesting > 0) EmitCode("POP dword [spush]");
+}
+}  // namespace
+
+void CompileString(std::string_view text, int mode) {
+  LineScope line{std::string(text)};
+  CompileOperands(mode);
+}
+
+void CompileStringRest(int mode) {
+  PosScope keep;
+  CompileOperands(mode);
 }
 
 void TakeTempSlot() {
