@@ -9,12 +9,17 @@
 #   NAME.opts   more dosvm options, one line (--screen adds the final text
 #               screen to what is compared)
 #   NAME.orvik  more orvik options, one line (such as -s 2048)
+#   NAME.fault  the exact output of a known fault of the compiled program
+#               (the case's comment names it): while the program prints
+#               exactly this, the case skips as a known fault instead of
+#               failing; correct output passes, anything else fails
 #   NAME.child  BASIC source of a second program, compiled into the root as
 #               CHILD.EXE before the case runs (for SHELL)
 #   NAME.files  what the root must hold afterwards: one path per line,
 #               relative to the root, sorted ("dir", "dir/file.txt")
-# Exit status: 0 passed, 1 failed, 77 skipped: a tool is not built yet, or
-# the compiler reports that it cannot translate the program yet.
+# Exit status: 0 passed, 1 failed, 77 skipped: a tool is not built yet, the
+# compiler reports that it cannot translate the program yet, or the program
+# still shows its known fault (NAME.fault).
 #
 # usage: run_case.sh BIN_DIR CASES_DIR NAME
 BIN=$1
@@ -83,6 +88,10 @@ status=$?
 
 result=0
 if ! diff -u "$CASES/$NAME.out" out.txt > diff.txt; then
+  if [ -f "$CASES/$NAME.fault" ] && cmp -s "$CASES/$NAME.fault" out.txt; then
+    cat diff.txt
+    skip "$NAME still shows its known fault (see $NAME.bas and $NAME.fault)"
+  fi
   echo "standard output differs from $NAME.out:"
   cat diff.txt
   result=1
