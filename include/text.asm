@@ -30,6 +30,7 @@ rt_ScreenInit:
         mov     dword [rt_ScreenMode], 3
         mov     dword [maxx], 79
         mov     dword [maxy], 24
+        mov     dword [rt_LastCol], 79
         call    rt_SyncCursor
         ret
 ; ---------------------------------------------------------------------------
@@ -118,7 +119,7 @@ Print:
         mov     dh, dl
         movsx   eax, word [textx]
         xchg    eax, edx
-        mov     ecx, 79
+        mov     ecx, [rt_LastCol]
         call    rt_Clamp
         xchg    eax, edx
         mov     dl, al
