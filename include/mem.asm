@@ -24,6 +24,7 @@
 ; Internal routines of the library:
 ;   rt_FindBlock     the block an address lies in
 ;   rt_FindHandle    the block a handle names
+;   rt_CopyScaled    the common part of the three Memcopy routines
 ; ===========================================================================
 ; ---------------------------------------------------------------------------
 ; AllocBlock: allocate a zero-filled memory block

@@ -20,6 +20,8 @@
 ;   rt_TeleStr      write a zero-terminated text through the BIOS
 ;   rt_NewLine      write CR LF through the BIOS
 ;   rt_Psp          linear address of the program segment prefix
+;   rt_SelectorBase base address of a selector
+;   rt_EnvPath      the program path behind the environment block
 ; ===========================================================================
 ; ---------------------------------------------------------------------------
 ; Timer: time of day

@@ -27,6 +27,7 @@
 ;   rt_Reserve   make room at the end of a destination
 ;   rt_Append    append characters
 ;   rt_AppendChar append the character in DL
+;   rt_CaseCopy  the common part of Lcase$ and Ucase$
 ;   rt_Source    characters and length of a source string
 ;   rt_FormatNum decimal text of a number
 ; ===========================================================================

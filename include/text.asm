@@ -17,6 +17,7 @@
 ;   rt_ScreenInit  take over the screen state at start-up
 ;   rt_PutChar     write one character in colour   AL character
 ;   rt_SyncCursor  [textx], [texty] from the BIOS cursor
+;   rt_Clamp       limit a number to a range
 ; ===========================================================================
 ; ---------------------------------------------------------------------------
 ; rt_ScreenInit: take over the text screen as the program finds it
