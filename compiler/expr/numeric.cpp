@@ -5,6 +5,7 @@
 #include "expr/numeric.h"
 
 #include <string>
+#include <unordered_set>
 
 #include "data/objects.h"
 #include "expr/strings.h"
@@ -45,46 +46,46 @@ struct Numeric {
   bool loaded = false;  // an operator word or a first literal has been read
   int op = kNoOp;       // the last operator word read
 
-  std::string Acc() const { return r + "AX"; }
-  std::string Opnd() const { return r + "BX"; }
+  const char* Acc() const { return wide ? "EAX" : "AX"; }
+  const char* Opnd() const { return wide ? "EBX" : "BX"; }
 
   // Applies the pending operator to the accumulator and the operand g.
-  void Apply(const std::string& g) const {
-    const std::string acc = Acc();
+  void Apply(std::string_view g) const {
+    const char* acc = Acc();
     const bool reg = g == "BX" || g == "EBX";
     switch (op) {
-      case kAdd: EmitCode("ADD " + acc + ", " + g); break;
-      case kSub: EmitCode("SUB " + acc + ", " + g); break;
+      case kAdd: EmitCodeOf("ADD ", acc, ", ", g); break;
+      case kSub: EmitCodeOf("SUB ", acc, ", ", g); break;
       case kDiv:
         EmitCode(wide ? "CDQ" : "CWD");
-        EmitCode("IDIV " + g);
+        EmitCodeOf("IDIV ", g);
         break;
       case kMul:
         EmitCode("XOR EDX, EDX");
-        EmitCode("IMUL " + g);
+        EmitCodeOf("IMUL ", g);
         break;
       case kMod:
         EmitCode(wide ? "CDQ" : "CWD");
-        EmitCode("IDIV " + g);
-        EmitCode("MOV " + acc + ", " + r + "DX");
+        EmitCodeOf("IDIV ", g);
+        EmitCodeOf("MOV ", acc, ", ", wide ? "EDX" : "DX");
         break;
       case kShl: case kShr: case kRor: case kRol: {
         static const char* const kNames[] = {"SHL ", "SHR ", "ROR ", "ROL "};
         const char* name = kNames[op == kShl ? 0 : op == kShr ? 1 : op == kRor ? 2 : 3];
         if (reg) {
           EmitCode("MOV ECX, EBX");  // the count of a shift is a number or CL
-          EmitCode(name + acc + ", CL");
+          EmitCodeOf(name, acc, ", CL");
         } else {
-          EmitCode(name + acc + ", " + g);
+          EmitCodeOf(name, acc, ", ", g);
         }
         break;
       }
-      case kAnd: EmitCode("AND " + acc + ", " + g); break;
-      case kXor: EmitCode("XOR " + acc + ", " + g); break;
-      case kOr: EmitCode("OR " + acc + ", " + g); break;
+      case kAnd: EmitCodeOf("AND ", acc, ", ", g); break;
+      case kXor: EmitCodeOf("XOR ", acc, ", ", g); break;
+      case kOr: EmitCodeOf("OR ", acc, ", ", g); break;
       case kNot:
-        EmitCode("MOV " + acc + ", " + g);
-        EmitCode("NOT " + acc);
+        EmitCodeOf("MOV ", acc, ", ", g);
+        EmitCodeOf("NOT ", acc);
         break;
       default: break;
     }
@@ -120,12 +121,12 @@ struct Numeric {
 // number -> the word as written, loaded or used as the operand
 void Numeric::Literal(const std::string& w) {
   if (!loaded) {
-    EmitCode("MOV " + Acc() + "," + w);
+    EmitCodeOf("MOV ", Acc(), ",", w);
     loaded = true;
     return;
   }
   if (Divides()) {
-    EmitCode("MOV " + Opnd() + "," + w);
+    EmitCodeOf("MOV ", Opnd(), ",", w);
     Apply(Opnd());
   } else {
     Apply(w);
@@ -134,29 +135,29 @@ void Numeric::Literal(const std::string& w) {
 
 // long, integer or constant
 void Numeric::Operand(ObjectRef obj) {
-  const std::string x = loaded ? "BX" : "AX";
+  const char* x = loaded ? "BX" : "AX";
   const std::string n = Num(obj.number);
   switch (obj.kind) {
     case kLong:
-      EmitCode("MOV E" + x + ", [LongVar" + n + "]");
+      EmitCodeOf("MOV E", x, ", [LongVar", n, "]");
       Apply(Opnd());
       return;
     case kInteger:
       if (wide)
-        EmitCode("MOVSX E" + x + ", WORD [IntVar" + n + "]");
+        EmitCodeOf("MOVSX E", x, ", WORD [IntVar", n, "]");
       else
-        EmitCode("MOV " + x + ", [IntVar" + n + "]");
+        EmitCodeOf("MOV ", x, ", [IntVar", n, "]");
       Apply(Opnd());
       return;
     default: {
       const std::string v = NumText(ConstantValue(obj.number));
       if (Divides()) {
-        EmitCode("MOV " + r + x + "," + v);
+        EmitCodeOf("MOV ", r, x, ",", v);
         Apply(Opnd());
       } else if (loaded) {
         Apply(v);
       } else {
-        EmitCode("MOV " + Acc() + "," + v);
+        EmitCodeOf("MOV ", Acc(), ",", v);
         Apply(Acc());
       }
     }
@@ -182,10 +183,10 @@ void Numeric::SubExpression(const std::string& w) {
     CompileNumeric(text, width);
     return;
   }
-  EmitCode("PUSH " + Acc());
+  EmitCodeOf("PUSH ", Acc());
   CompileNumeric(text, width);
-  EmitCode("MOV " + Opnd() + ", " + Acc());
-  EmitCode("POP " + Acc());
+  EmitCodeOf("MOV ", Opnd(), ", ", Acc());
+  EmitCodeOf("POP ", Acc());
   Apply(Opnd());
 }
 
@@ -195,7 +196,7 @@ void Numeric::Element(const std::string& w, const std::string& inner) {
   if (obj.kind != kArray) ReportError(4);
   int type = ArrayElementType(w);
   const std::string n = Num(obj.number);
-  if (loaded) EmitCode("PUSH " + Acc());
+  if (loaded) EmitCodeOf("PUSH ", Acc());
   CompileNumeric(inner, 4);
   if (type == 2) EmitCode("SHL EAX, 1");
   if (type == 4) EmitCode("SHL EAX, 2");
@@ -209,10 +210,10 @@ void Numeric::Element(const std::string& w, const std::string& inner) {
     EmitCode(type == 2 ? "MOV BX, [EAX]" : "MOV BL, [EAX]");
   }
   if (loaded) {
-    EmitCode("POP " + Acc());
+    EmitCodeOf("POP ", Acc());
     Apply(Opnd());
   } else {
-    EmitCode("MOV " + Acc() + ", " + Opnd());
+    EmitCodeOf("MOV ", Acc(), ", ", Opnd());
   }
 }
 
@@ -410,6 +411,16 @@ bool Numeric::FunctionWithoutArgument(const std::string& u) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The operator words and the functions without an argument, so that the
+// common word, a variable, is told from them with one look-up.
+bool IsOperatorOrFunctionWord(const std::string& upper) {
+  static const std::unordered_set<std::string> kWords = {
+      "+", "-", "/", "\\", "*", "MOD", "<<", "SHL", ">>", "SHR", "AND", "XOR", "OR", "NOT",
+      "ROR", "ROL", "INKEY", "TIMER", "GETMAXX", "GETMAXY", "MOUSEL", "MOUSER", "MOUSEX",
+      "MOUSEY", "MOUSEEXIST"};
+  return kWords.count(upper) != 0;
+}
+
 // One word of the expression, with its parenthesised text.
 void Numeric::Word(const std::string& w, const std::string& inner) {
   if (!inner.empty()) {
@@ -421,12 +432,14 @@ void Numeric::Word(const std::string& w, const std::string& inner) {
   }
   if (IsDigit(w[0])) return Literal(w);
   const std::string upper = Upper(w);
-  if (FunctionWithoutArgument(upper)) return Apply(Opnd());
-  int code = OperatorCode(upper);
-  if (code >= 0) {
-    op = code;
-    loaded = true;
-    return;
+  if (IsOperatorOrFunctionWord(upper)) {
+    if (FunctionWithoutArgument(upper)) return Apply(Opnd());
+    int code = OperatorCode(upper);
+    if (code >= 0) {
+      op = code;
+      loaded = true;
+      return;
+    }
   }
   if (w[0] == '(') return SubExpression(w);
   ObjectRef obj = LookupObject(std::string_view(w));

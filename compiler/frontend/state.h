@@ -25,7 +25,8 @@ struct CompilerState {
   std::string SourceLine;           // the line being read
   int LinePos = 0;                  // 1-based position of the last character consumed
   int LineEnd = 0;                  // last readable position: before a comment or the line end
-  std::vector<uint8_t> InLiteral;   // per position (1-based): inside a double-quoted literal
+  std::vector<uint8_t> InLiteral;   // per position (1-based): inside a double-quoted literal;
+                                    // empty when the line holds no literal
   bool LiteralOpenAtEnd = false;    // the line ends inside a literal
   std::string CurrentWord;          // first word of the statement (dispatcher)
   std::string Inner;                // parenthesised text of the last ReadWord
