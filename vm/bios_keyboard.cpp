@@ -173,7 +173,7 @@ bool keyPeek(Machine& m, uint16_t& key) {
 
 uint16_t keyWait(Machine& m) {
   Session& s = m.s;
-  std::fflush(stdout);
+  if (s.stdinTerminal) s.out.flush();  // show the prompt to the person typing
   while (s.keys.empty() && s.stdinTerminal) {
     enterRawMode();
     if (terminalHasInput(50)) readTerminalKey(s);

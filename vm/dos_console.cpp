@@ -23,13 +23,26 @@ void OutputStream::put(uint8_t ch) {
     newline();
   }
   if (ch == 0 || ch == 7) return;
-  std::fputc(ch, stdout);
+  if (ch == 8) {
+    if (!line.empty()) line.pop_back();
+    else std::fputc(8, stdout);  // the line went out already (to a terminal): let it step back
+    return;
+  }
+  line += char(ch);
   lineOpen = true;
 }
 
 void OutputStream::newline() {
-  std::fputc('\n', stdout);
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  line.clear();
   lineOpen = false;
+}
+
+void OutputStream::flush() {
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  line.clear();
+  std::fflush(stdout);
 }
 
 void OutputStream::finishLine() {
@@ -44,7 +57,7 @@ void consoleWrite(Machine& m, uint8_t ch) {
 
 void consoleWriteError(Machine& m, uint8_t ch) {
   screenTeletype(m, ch);
-  std::fflush(stdout);
+  m.s.out.flush();
   std::fputc(ch == '\r' ? '\n' : ch, stderr);
 }
 

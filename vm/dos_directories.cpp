@@ -13,6 +13,13 @@ namespace {
 
 constexpr uint16_t kErrCurrentDirectory = 16;
 
+// A directory that is not there is "path not found", not "file not found".
+bool directoryArg(Machine& m, ResolvedPath& p) {
+  if (dosPathArg(m, m.linear(m.r.ds, m.r.edx), Want::Existing, p)) return true;
+  if ((m.r.eflags & kFlagCarry) && m.r.ax() == kErrFileNotFound) m.r.setAx(kErrPathNotFound);
+  return false;
+}
+
 // INT 21h AH=39h: create directory (DS:EDX name)
 void makeDirectory(Machine& m) {
   ResolvedPath p;
@@ -24,7 +31,7 @@ void makeDirectory(Machine& m) {
 // INT 21h AH=3Ah: remove directory (DS:EDX name; it must be empty)
 void removeDirectory(Machine& m) {
   ResolvedPath p;
-  if (!dosPathArg(m, m.linear(m.r.ds, m.r.edx), Want::Existing, p)) return;
+  if (!directoryArg(m, p)) return;
   if (p.components.empty()) return m.failWith(kErrAccessDenied);  // the root
   if (p.components == m.cwd) return m.failWith(kErrCurrentDirectory);
   std::error_code ec;
@@ -36,7 +43,7 @@ void removeDirectory(Machine& m) {
 // INT 21h AH=3Bh: set current directory (DS:EDX name)
 void changeDirectory(Machine& m) {
   ResolvedPath p;
-  if (!dosPathArg(m, m.linear(m.r.ds, m.r.edx), Want::Existing, p)) return;
+  if (!directoryArg(m, p)) return;
   std::error_code ec;
   if (!std::filesystem::is_directory(p.host, ec)) return m.failWith(kErrPathNotFound);
   m.cwd = p.components;

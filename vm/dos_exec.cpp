@@ -73,7 +73,7 @@ int runChild(Machine& m, const ResolvedPath& program, std::vector<std::string> a
 }
 
 int runHostCommand(Machine& m, const std::string& command) {
-  std::fflush(stdout);
+  m.s.out.flush();
   std::filesystem::path dir = m.s.root;
   for (const std::string& c : m.cwd) dir /= c;
   posix_spawn_file_actions_t actions;
@@ -131,7 +131,7 @@ void execProgram(Machine& m) {
     return m.succeed();
   }
   if (!m.s.opt.allowHostShell) {
-    std::fflush(stdout);
+    m.s.out.flush();
     std::fprintf(stderr, "dosvm: SHELL \"%s\" refused: not a program inside the root (--allow-host-shell runs host commands)\n",
                  commandLine.c_str());
     return m.failWith(p.error ? uint16_t(p.error) : kErrAccessDenied);

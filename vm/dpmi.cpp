@@ -63,6 +63,42 @@ void setVector(Machine& m) {
   m.succeed();
 }
 
+// Points a selector at a real-mode segment (base segment * 16, 64 KiB).
+void setRealSegment(Machine& m, uint16_t sel, uint16_t segment) {
+  uint32_t base = uint32_t(segment) << 4;
+  m.write32(kGdtBase + sel, 0xFFFF | (base & 0xFFFF) << 16);
+  m.write32(kGdtBase + sel + 4, ((base >> 16) & 0xFF) | 0x9200);
+}
+
+// INT 31h AX=0300h: simulate real-mode interrupt (BL interrupt, ES:EDI the
+// 50-byte register structure). The built-in service runs with the
+// structure's 16-bit registers and its DS and ES as real-mode segments; the
+// results go back into the structure.
+void simulateRealInterrupt(Machine& m) {
+  uint32_t p = m.linear(m.r.es, m.r.edi);
+  if (!m.inRam(p, 0x32)) return m.badPointer(p, 0x32);
+  const Regs caller = m.r;
+  const uint8_t savedInt = m.intNo;
+  Regs& r = m.r;
+  r = Regs{};
+  r.edi = m.read16(p + 0x00), r.esi = m.read16(p + 0x04), r.ebp = m.read16(p + 0x08);
+  r.ebx = m.read16(p + 0x10), r.edx = m.read16(p + 0x14), r.ecx = m.read16(p + 0x18);
+  r.eax = m.read16(p + 0x1C), r.eflags = m.read16(p + 0x20);
+  setRealSegment(m, kRealEsSel, m.read16(p + 0x22));
+  setRealSegment(m, kRealDsSel, m.read16(p + 0x24));
+  r.es = kRealEsSel, r.ds = kRealDsSel, r.ss = caller.ss, r.cs = caller.cs, r.esp = caller.esp;
+  r.eip = caller.eip;
+  m.intNo = caller.bl();
+  serveBuiltIn(m);
+  const Regs done = m.r;
+  m.r = caller;
+  m.intNo = savedInt;
+  m.write32(p + 0x00, done.edi), m.write32(p + 0x04, done.esi), m.write32(p + 0x08, done.ebp);
+  m.write32(p + 0x10, done.ebx), m.write32(p + 0x14, done.edx), m.write32(p + 0x18, done.ecx);
+  m.write32(p + 0x1C, done.eax), m.write16(p + 0x20, uint16_t(done.eflags));
+  m.succeed();
+}
+
 // INT 31h AX=0900h/0901h/0902h: virtual interrupt state (AL: the state before)
 void disableInterrupts(Machine& m) {
   m.r.setAl(m.virtualInterrupts);
@@ -99,6 +135,7 @@ void coprocessorStatus(Machine& m) {
 
 const std::vector<ServiceEntry> kDpmiServices = {
     {0x0400, getVersion, "get version"},
+    {0x0300, simulateRealInterrupt, "simulate real-mode interrupt"},
     {0x0200, getRealVector, "get real-mode interrupt vector"},
     {0x0201, setRealVector, "set real-mode interrupt vector"},
     {0x0202, getExceptionHandler, "get exception handler"},

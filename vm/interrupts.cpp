@@ -59,7 +59,6 @@ std::unordered_map<uint8_t, Router> buildRouters() {
 }  // namespace
 
 void routeInterrupt(Machine& m) {
-  static const std::unordered_map<uint8_t, Router> routers = buildRouters();
   uint8_t n = m.intNo;
   // A vector the program installed gets the interrupt, unless the interrupt
   // comes from the built-in stub that the program chained to.
@@ -70,6 +69,19 @@ void routeInterrupt(Machine& m) {
     m.reflectTo(m.pmVectors[n]);
     return;
   }
+  serveBuiltIn(m);
+  // Chained to from a program's handler, the stub's IRETD restores the flags
+  // saved by the program's INT: give the service's status flags to those.
+  if (fromStub) {
+    constexpr uint32_t kStatusFlags = 0x08D5;  // OF SF ZF AF PF CF
+    uint32_t saved = m.linear(m.r.ss, m.r.esp + 8);
+    if (m.inRam(saved, 4)) m.write32(saved, (m.read32(saved) & ~kStatusFlags) | (m.r.eflags & kStatusFlags));
+  }
+}
+
+void serveBuiltIn(Machine& m) {
+  static const std::unordered_map<uint8_t, Router> routers = buildRouters();
+  uint8_t n = m.intNo;
   auto router = routers.find(n);
   if (router == routers.end()) {
     DOSVM_TRACE(kTraceInt, "INT %02Xh AX=%04X: no service, ignored", n, m.r.ax());

@@ -101,13 +101,9 @@ void Machine::createEngine() {
 
   uc_hook h;
   ucCheck(uc_hook_add(uc, &h, UC_HOOK_INTR, reinterpret_cast<void*>(hookInterrupt), this, 1, 0), "hook interrupts");
-  hooks_.push_back(h);
   ucCheck(uc_hook_add(uc, &h, UC_HOOK_BLOCK, reinterpret_cast<void*>(hookBlock), this, 1, 0), "hook blocks");
-  hooks_.push_back(h);
   ucCheck(uc_hook_add(uc, &h, UC_HOOK_INSN, reinterpret_cast<void*>(hookIn), this, 1, 0, UC_X86_INS_IN), "hook IN");
-  hooks_.push_back(h);
   ucCheck(uc_hook_add(uc, &h, UC_HOOK_INSN, reinterpret_cast<void*>(hookOut), this, 1, 0, UC_X86_INS_OUT), "hook OUT");
-  hooks_.push_back(h);
 }
 
 // Descriptors, page tables, vector stubs and the BIOS data area.
@@ -212,6 +208,10 @@ int Machine::run() {
 
     uint64_t eip = image.entry;
     for (;;) {
+      if (timerPending) {
+        deliverTimer();
+        ucCheck(uc_reg_read(uc, UC_X86_REG_EIP, &eip), "read EIP");
+      }
       uc_err err = uc_emu_start(uc, eip, 0xFFFFFFFF, 0, 0);
       if (stop == StopKind::None && err != UC_ERR_OK) reportEngineError(err);
       if (stop != StopKind::None) break;
@@ -222,6 +222,7 @@ int Machine::run() {
         if (stop != StopKind::None) break;
         continue;
       }
+      if (timerPending) continue;  // stopped to raise the timer interrupt
       stopWith(StopKind::Internal, kExitInternal, "the emulator stopped unexpectedly at " + describeAddress(uint32_t(eip)));
       break;
     }
@@ -230,7 +231,7 @@ int Machine::run() {
   }
   s.instructions += icount;
   icount = 0;
-  std::fflush(stdout);
+  s.out.flush();
   if (!stopMessage.empty()) std::fprintf(stderr, "dosvm: %s\n", stopMessage.c_str());
   return exitCode;
 }
@@ -240,12 +241,12 @@ void Machine::reportEngineError(uc_err err) {
   uc_reg_read(uc, UC_X86_REG_EIP, &eip);
   switch (err) {
     case UC_ERR_INSN_INVALID:
-      stopWith(StopKind::Fault, kExitFault, "invalid opcode at " + describeAddress(eip));
+      stopWith(StopKind::Fault, kExitFault, "invalid opcode at " + describeAddress(eip) + " in " + dosProgramPath);
       break;
     case UC_ERR_READ_UNMAPPED:
     case UC_ERR_WRITE_UNMAPPED:
     case UC_ERR_FETCH_UNMAPPED:
-      stopWith(StopKind::Fault, kExitFault, "bad memory access near " + describeAddress(eip));
+      stopWith(StopKind::Fault, kExitFault, "bad memory access near " + describeAddress(eip) + " in " + dosProgramPath);
       break;
     default:
       stopWith(StopKind::Internal, kExitInternal,
@@ -275,6 +276,18 @@ void Machine::stopWith(StopKind kind, int code, std::string message) {
   exitCode = code;
   stopMessage = std::move(message);
   if (uc) uc_emu_stop(uc);
+}
+
+// Raises the timer interrupt: INT 08h when the program hooked it (its
+// handler may chain to the built-in stub), else INT 1Ch. It waits while the
+// program runs with interrupts disabled.
+void Machine::deliverTimer() {
+  readRegs();
+  const Regs before = r;
+  if (!(r.eflags & kFlagInterrupt) || !virtualInterrupts) return;
+  timerPending = false;
+  reflectTo(pmVectors[programVector[0x08] ? 0x08 : 0x1C]);
+  writeRegs(before);
 }
 
 void Machine::badPointer(uint32_t address, uint32_t length) {
@@ -405,7 +418,7 @@ void Machine::onInterrupt(uint32_t intno) {
   } else {
     reportFault(*this, intno);
   }
-  if (stop == StopKind::None || stop == StopKind::Exit) writeRegs(before);
+  if (stop == StopKind::None) writeRegs(before);
 }
 
 // ---- instruction budget, clock and timeout ----
@@ -431,6 +444,12 @@ void Machine::onBlock(uint64_t address, uint32_t size) {
 
 void Machine::periodicCheck() {
   updateBiosTicks(*this);
+  if (s.stdoutTerminal && !s.out.line.empty()) s.out.flush();
+  if (programVector[0x08] || programVector[0x1C]) {
+    uint32_t tick = biosTicks(*this);
+    if (tick != lastTimerTick) lastTimerTick = tick, timerPending = true;
+    if (timerPending && uc) uc_emu_stop(uc);
+  }
   uint64_t used = s.instructions + icount;
   if (s.opt.maxInstructions && used >= s.opt.maxInstructions) {
     stopWith(StopKind::Budget, kExitStopped,

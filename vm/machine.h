@@ -49,7 +49,9 @@ constexpr uint16_t kCodeSel = 0x08;  // 32-bit code, base 0, 4 GiB
 constexpr uint16_t kDataSel = 0x10;  // 32-bit data, base 0, 4 GiB
 constexpr uint16_t kPspSel = 0x18;   // data, base kPspBase, 256 bytes
 constexpr uint16_t kEnvSel = 0x20;   // data, base kEnvBase
-constexpr uint16_t kFirstFreeSel = 0x28;
+constexpr uint16_t kRealDsSel = 0x28; // DPMI 0300h: the real-mode DS of the call
+constexpr uint16_t kRealEsSel = 0x30; // DPMI 0300h: the real-mode ES of the call
+constexpr uint16_t kFirstFreeSel = 0x38;
 
 // ---- Exit codes of dosvm itself (a program's own exit code passes through) ----
 constexpr int kExitUsage = 64;     // bad command line
@@ -72,12 +74,16 @@ struct Options {
 };
 
 // The standard output stream: what the program prints, in order, LF ended.
+// The line being printed is held back until its end (or until the program
+// waits for a key or ends), so that a backspace can take back a character.
 struct OutputStream {
+  std::string line;        // characters of the current line not yet written
   bool pendingCR = false;  // a CR that may be followed by LF
-  bool lineOpen = false;   // characters written since the last line end
+  bool lineOpen = false;   // characters printed since the last line end
   void put(uint8_t ch);
   void newline();
-  void finishLine();  // ends an open line (before --screen or a message)
+  void flush();            // writes the held-back part of the line
+  void finishLine();       // ends an open line (before --screen)
 };
 
 enum class StopKind { None, Exit, Fault, Timeout, Budget, Internal };
@@ -87,6 +93,7 @@ struct Session {
   std::filesystem::path root;        // canonical confinement root
   std::deque<uint16_t> keys;         // scan code << 8 | ASCII, from --keys
   bool stdinTerminal = false;        // keys come from the terminal
+  bool stdoutTerminal = false;       // a person watches the output as it comes
   OutputStream out;
   std::chrono::steady_clock::time_point started;
   uint32_t ticksAtStart = 0;         // BIOS ticks since midnight when dosvm started
@@ -257,6 +264,11 @@ class Machine {
   std::array<FarPointer, 32> exceptionHandlers{};
   bool virtualInterrupts = true;
 
+  // The timer interrupt, raised 18.2 times a second once the program has
+  // installed a handler for INT 08h or INT 1Ch.
+  uint32_t lastTimerTick = 0;
+  bool timerPending = false;
+
   // Devices
   VideoState video;
   MouseState mouse;
@@ -310,8 +322,7 @@ class Machine {
   void writeRegs(const Regs& before);
   void reportEngineError(uc_err err);
   void waitForInterrupt();
-  std::vector<uc_hook> hooks_;
-  void* hole_ = nullptr;
+  void deliverTimer();
 };
 
 // Checks a Unicorn call; a failure throws std::runtime_error naming `what`.

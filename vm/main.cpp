@@ -113,6 +113,7 @@ int main(int argc, char** argv) {
     if (!error.empty()) usageError("--keys: " + error);
   }
   s.stdinTerminal = !s.opt.keys && isatty(STDIN_FILENO);
+  s.stdoutTerminal = isatty(STDOUT_FILENO);
 
   std::error_code ec;
   fs::path program = fs::absolute(s.opt.program, ec);
@@ -139,7 +140,7 @@ int main(int argc, char** argv) {
   int code = m.run();
   if (s.opt.screen) {
     s.out.finishLine();
-    std::fputs(screenDump(m).c_str(), stdout);
+    std::fputs((s.stdoutTerminal ? screenDumpColour(m) : screenDump(m)).c_str(), stdout);
   }
   std::fflush(stdout);
   return code;

@@ -117,4 +117,28 @@ std::string screenDump(Machine& m) {
   return out;
 }
 
+// The same screen for a terminal: each cell in its colours (ANSI escapes).
+std::string screenDumpColour(Machine& m) {
+  static const int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // DOS colour -> ANSI colour
+  std::string out;
+  int current = -1;
+  for (int row = 0; row < kRows; row++) {
+    for (int col = 0; col < kCols; col++) {
+      uint16_t cell = screenCell(m, row, col);
+      int attr = cell >> 8;
+      if (attr != current) {
+        int fg = attr & 15, bg = (attr >> 4) & 15;
+        out += "\x1b[" + std::to_string((fg & 8 ? 90 : 30) + kAnsi[fg & 7]) + ";" +
+               std::to_string((bg & 8 ? 100 : 40) + kAnsi[bg & 7]) + "m";
+        current = attr;
+      }
+      uint8_t ch = uint8_t(cell);
+      out += (ch < 0x20 || ch >= 0x7F) ? (ch == 0 ? ' ' : '.') : char(ch);
+    }
+    out += "\x1b[0m\n";
+    current = -1;
+  }
+  return out;
+}
+
 }  // namespace dosvm

@@ -36,8 +36,10 @@ extern const std::vector<ServiceEntry> kKeyboardServices;     // bios_keyboard.c
 extern const std::vector<ServiceEntry> kTimeServices;         // bios_time.cpp
 extern const std::vector<ServiceEntry> kMouseServices;        // mouse.cpp
 
-// interrupts.cpp: serves the software interrupt m.intNo with m.r.
+// interrupts.cpp: serves the software interrupt m.intNo with m.r, by the
+// program's own handler when it installed one, else by the built-in service.
 void routeInterrupt(Machine& m);
+void serveBuiltIn(Machine& m);
 // faults.cpp: names a processor exception and ends the run.
 void reportFault(Machine& m, uint32_t intno);
 
@@ -50,6 +52,7 @@ void screenScroll(Machine& m, int lines, int top, int left, int bottom, int righ
 void screenTeletype(Machine& m, uint8_t ch);       // writes at the cursor and advances
 void screenSetCursor(Machine& m, int row, int col);
 std::string screenDump(Machine& m);                // the --screen text
+std::string screenDumpColour(Machine& m);          // --screen on a terminal
 
 // dos_console.cpp: what the program prints goes to the screen and the stream.
 void consoleWrite(Machine& m, uint8_t ch);
