@@ -7,7 +7,10 @@
 ; (MID$: in EDX) and never writes past the end of the destination's memory:
 ; the temporary slot it lies in (1024 bytes in the area at [StringOffset]),
 ; the scratch string behind that area, or the memory block (AllocBlock) it
-; lies in. A result longer than that room is cut.
+; lies in. A result longer than that room is cut. An element of a string
+; array lies in the block of the whole array, whose element size the
+; library is not told: such an element is kept inside the array's block,
+; not inside its own element.
 ;
 ; Routines for compiled code:
 ;   MoveString   append a string            EAX dest, EBX source block
