@@ -137,7 +137,7 @@ cd "$RUN" || exit 1
 PATH=$P/bin:/usr/bin:/bin
 export PATH
 printf '%s\r\n' "' a tiny program for the installed compiler" 'PRINT "from the installed kit"' >tiny.bas
-if ! TEMP=$WORK/temp TMP='' "$P/bin/orvik" -bas tiny.bas -asm tiny.asm >orvik.out 2>&1; then
+if ! env -u TMP TEMP="$WORK/temp" "$P/bin/orvik" -bas tiny.bas -asm tiny.asm >orvik.out 2>&1; then
   cat orvik.out >&2
   echo "FAIL: the installed orvik failed on a tiny program" >&2
   exit 1
@@ -156,16 +156,18 @@ tr -d '\r' <"$asm" | grep -qxF "$first" || fail "the assembly output lacks the l
 [ "$failures" -eq 0 ] || exit 1
 echo "installed orvik: ok"
 
-case " $present " in
-  *" stubit "*" dosvm "* | *" dosvm "*" stubit "*) ;;
-  *)
-    echo "skipped: stubit and dosvm are not both built yet, so hello.bas is not run"
-    exit 77
-    ;;
-esac
+for prog in stubit dosvm; do
+  case " $present " in
+    *" $prog "*) ;;
+    *)
+      echo "skipped: $prog is not built yet, so hello.bas is not run"
+      exit 77
+      ;;
+  esac
+done
 
 cp "$SRC/examples/hello.bas" hello.bas
-if ! TEMP=$WORK/temp TMP='' "$P/bin/orvik" -bas hello.bas -asm hello.asm -exe hello.exe >hello.out 2>&1; then
+if ! env -u TMP TEMP="$WORK/temp" "$P/bin/orvik" -bas hello.bas -asm hello.asm -exe hello.exe >hello.out 2>&1; then
   cat hello.out >&2
   echo "FAIL: the installed orvik could not make hello.exe" >&2
   exit 1
