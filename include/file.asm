@@ -24,6 +24,8 @@
 ;   rt_CopyName   a name string as a zero-terminated DOS path
 ;   rt_Channel    check a channel number and that it is open
 ;   rt_SeekTo     move the DOS file pointer to the channel's position
+;   rt_InPut      one character into the string LINE INPUT fills
+;   rt_WriteBytes write bytes on a channel and move its position
 ; ===========================================================================
 ; ---------------------------------------------------------------------------
 ; rt_CopyName: copy a name string into rt_NameBuf as a zero-terminated path;

@@ -13,6 +13,8 @@
 ;   $ABS    absolute value            EAX -> EAX ("ABS" in the language)
 ;   SGN     sign: -1, 0 or 1          EAX -> EAX
 ;   RND     random number 0 to n - 1  AX n (unsigned) -> EAX (0 when n is 0)
+; Internal routines of the library:
+;   rt_RandStep  step one of the three generators
 ; ===========================================================================
 ; ---------------------------------------------------------------------------
 ; $ABS: absolute value (the name ABS itself is an assembler keyword)

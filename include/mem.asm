@@ -24,6 +24,7 @@
 ; Internal routines of the library:
 ;   rt_FindBlock     the block an address lies in
 ;   rt_FindHandle    the block a handle names
+;   rt_CopyScaled    the common part of the three Memcopy routines
 ; ===========================================================================
 ; ---------------------------------------------------------------------------
 ; AllocBlock: allocate a zero-filled memory block
@@ -84,6 +85,7 @@ ChangeBlockSize:
         mov     edx, eax                ; new size
         call    rt_FindHandle           ; EAX header, EBX link to it
         jc      .nohandle
+        mov     dword [rt_BlockHint], 0 ; the block may move
         mov     ecx, [eax+4]            ; old size
         push    ebx
         push    ecx
@@ -138,6 +140,7 @@ FreeBlock:
         mov     ecx, [eax]
         mov     [ebx], ecx              ; unlink
         mov     dword [eax+12], 0
+        mov     dword [rt_BlockHint], 0
         call    rt_DpmiFree
 .done:
         pop     ecx
@@ -154,24 +157,36 @@ FreeBlock:
 ; ---------------------------------------------------------------------------
 rt_FindBlock:
         push    ebx
+        mov     ebx, [rt_BlockHint]     ; a loop mostly writes the same string
+        test    ebx, ebx
+        jz      .list
+        mov     ecx, eax
+        sub     ecx, ebx
+        sub     ecx, RT_HDR             ; offset inside the block
+        jb      .list
+        cmp     ecx, [ebx+4]
+        jb      .found
+.list:
         mov     ebx, [rt_BlockList]
 .next:
         test    ebx, ebx
         jz      .none
         mov     ecx, eax
         sub     ecx, ebx
-        sub     ecx, RT_HDR             ; offset inside the block
+        sub     ecx, RT_HDR
         jb      .skip
         cmp     ecx, [ebx+4]
-        jae     .skip
+        jb      .found
+.skip:
+        mov     ebx, [ebx]
+        jmp     .next
+.found:
+        mov     [rt_BlockHint], ebx
         neg     ecx
         add     ecx, [ebx+4]
         pop     ebx
         clc
         ret
-.skip:
-        mov     ebx, [ebx]
-        jmp     .next
 .none:
         pop     ebx
         stc

@@ -20,6 +20,8 @@
 ;   rt_TeleStr      write a zero-terminated text through the BIOS
 ;   rt_NewLine      write CR LF through the BIOS
 ;   rt_Psp          linear address of the program segment prefix
+;   rt_SelectorBase base address of a selector
+;   rt_EnvPath      the program path behind the environment block
 ; ===========================================================================
 ; ---------------------------------------------------------------------------
 ; Timer: time of day
@@ -230,6 +232,9 @@ Getcommandline:
 ; Shell: run another program and wait for it (DOS function 4B00h). The
 ; argument text becomes the child's command tail, with one blank in front
 ; as DOS command lines have; a trailing CR or zero byte is not part of it.
+; The parameter block names the tail twice: as a linear address at +2 and
+; as offset and selector at +6 and +10, since DPMI hosts differ in which
+; of the two they read.
 ;  IN:  EAX program name block (may end with a zero byte), EBX argument
 ;       block (may end with CR)
 ;  OUT: -
@@ -268,6 +273,8 @@ Shell:
         mov     [rt_Tail], cl
         mov     word [rt_ExecBlock], 0  ; the child inherits the environment
         mov     dword [rt_ExecBlock+2], rt_Tail
+        mov     dword [rt_ExecBlock+6], rt_Tail  ; hosts that read the tail
+        mov     word [rt_ExecBlock+10], 0        ; as offset and selector
         mov     ebx, eax
         call    rt_CopyName             ; EDX = program name
         mov     ebx, rt_ExecBlock

@@ -11,6 +11,8 @@
 ;   Mousebutton  buttons held down          -> BX (bit 0 left, bit 1 right)
 ;   Getmousex    horizontal position        -> EBX
 ;   Getmousey    vertical position          -> EBX
+; Internal routines of the library:
+;   rt_MouseState  buttons and position from the driver
 ; ===========================================================================
 ; ---------------------------------------------------------------------------
 ; Mouseshow: show the mouse pointer (INT 33h function 1)

@@ -13,6 +13,8 @@
 ;   VPut    draw a sprite                  EAX x, EBX y, ESI address
 ;   VSPut   draw a sprite, skipping the colour [transcolor]
 ;                                          EAX x, EBX y, ESI address
+; Internal routines of the library:
+;   rt_DrawSprite  the common part of VPut and VSPut
 ; ===========================================================================
 ; ---------------------------------------------------------------------------
 ; VGet: copy the rectangle (x1, y1)-(x2, y2) (corners in either order) of

@@ -7,7 +7,10 @@
 ; (MID$: in EDX) and never writes past the end of the destination's memory:
 ; the temporary slot it lies in (1024 bytes in the area at [StringOffset]),
 ; the scratch string behind that area, or the memory block (AllocBlock) it
-; lies in. A result longer than that room is cut.
+; lies in. A result longer than that room is cut. An element of a string
+; array lies in the block of the whole array, whose element size the
+; library is not told: such an element is kept inside the array's block,
+; not inside its own element.
 ;
 ; Routines for compiled code:
 ;   MoveString   append a string            EAX dest, EBX source block
@@ -27,6 +30,7 @@
 ;   rt_Reserve   make room at the end of a destination
 ;   rt_Append    append characters
 ;   rt_AppendChar append the character in DL
+;   rt_CaseCopy  the common part of Lcase$ and Ucase$
 ;   rt_Source    characters and length of a source string
 ;   rt_FormatNum decimal text of a number
 ; ===========================================================================
@@ -62,6 +66,11 @@ rt_StrRoom:
         jae     .block
         test    edx, edx
         jnz     .tmpfull                ; a slot taken past the area's end
+        lea     ecx, [ebx+RT_SLOT-1]
+        shr     ecx, 10                 ; slots that begin inside the area
+        movzx   edx, word [curtmp]
+        cmp     edx, ecx
+        ja      .tmpfull                ; the first slot past it, not scratch
         mov     ecx, RT_SCRATCH
         jmp     .room
 .block:

@@ -1,10 +1,12 @@
 ; ===========================================================================
 ; text.asm - text output and the text screen
 ;
-; Text goes through the BIOS video service (INT 10h): each character is
-; written with the colour [screencolor] (function 09h) and then moved past
-; with the teletype function 0Eh, which also handles CR, LF, backspace and
-; bell and scrolls at the bottom. [textx] and [texty] (from 0) are where the
+; Text goes through the BIOS teletype service (INT 10h function 0Eh), which
+; handles CR, LF, backspace and bell, scrolls at the bottom and keeps the
+; attribute of the cell it writes into. The colour [screencolor] is put
+; into that cell's attribute byte of the text screen at 0B8000h first; the
+; character service 09h is not used for it, because some machines echo
+; what 09h writes as printed text, which would show each character twice. [textx] and [texty] (from 0) are where the
 ; next PRINT starts: LOCATE sets them, and PRINT and CLS leave them where the
 ; cursor ends. [screencolor] is background * 16 + foreground (COLOR).
 ;
@@ -15,6 +17,7 @@
 ;   rt_ScreenInit  take over the screen state at start-up
 ;   rt_PutChar     write one character in colour   AL character
 ;   rt_SyncCursor  [textx], [texty] from the BIOS cursor
+;   rt_Clamp       limit a number to a range
 ; ===========================================================================
 ; ---------------------------------------------------------------------------
 ; rt_ScreenInit: take over the text screen as the program finds it
@@ -28,6 +31,7 @@ rt_ScreenInit:
         mov     dword [rt_ScreenMode], 3
         mov     dword [maxx], 79
         mov     dword [maxy], 24
+        mov     dword [rt_LastCol], 79
         call    rt_SyncCursor
         ret
 ; ---------------------------------------------------------------------------
@@ -66,6 +70,7 @@ rt_PutChar:
         push    eax
         push    ebx
         push    ecx
+        push    edx
         movzx   ebx, byte [screencolor]
         cmp     dword [rt_ScreenMode], 3
         jne     .graphics
@@ -78,16 +83,23 @@ rt_PutChar:
         cmp     al, 13
         je      .teletype
         push    eax
-        mov     ah, 09h
-        mov     ecx, 1
-        int     10h                     ; BH is 0: page 0
+        mov     ah, 03h
+        mov     bh, 0
+        int     10h                     ; DH row, DL column of the cursor
+        movzx   eax, dh
+        imul    eax, eax, 80
+        movzx   ecx, dl
+        add     eax, ecx
+        mov     [0B8000h + eax*2 + 1], bl
         pop     eax
         jmp     .teletype
 .graphics:
         and     bl, 0Fh                 ; a graphics glyph has one colour
 .teletype:
         mov     ah, 0Eh
+        mov     bh, 0
         int     10h
+        pop     edx
         pop     ecx
         pop     ebx
         pop     eax
@@ -108,7 +120,7 @@ Print:
         mov     dh, dl
         movsx   eax, word [textx]
         xchg    eax, edx
-        mov     ecx, 79
+        mov     ecx, [rt_LastCol]
         call    rt_Clamp
         xchg    eax, edx
         mov     dl, al

@@ -61,6 +61,7 @@ Screen:
         mov     dword [rt_ScreenMode], 3
         mov     dword [maxx], 79
         mov     dword [maxy], 24
+        mov     dword [rt_LastCol], 79
         jmp     .home
 .vga:
         mov     ax, 0013h
@@ -70,6 +71,7 @@ Screen:
         mov     dword [maxy], 199
         mov     dword [rt_Pitch], 320
         mov     dword [vaddress], 0A0000h
+        mov     dword [rt_LastCol], 39  ; 8-pixel characters: 40 columns
 .home:
         mov     dword [ClipX1], 0
         mov     dword [ClipY1], 0

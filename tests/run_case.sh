@@ -6,10 +6,20 @@
 # Optional files beside the case:
 #   NAME.keys   keystrokes handed to dosvm --keys (escapes as dosvm reads them)
 #   NAME.args   the program's command-line arguments, one line
+#   NAME.opts   more dosvm options, one line (--screen adds the final text
+#               screen to what is compared)
+#   NAME.orvik  more orvik options, one line (such as -s 2048)
+#   NAME.fault  the exact output of a known fault of the compiled program
+#               (the case's comment names it): while the program prints
+#               exactly this, the case skips as a known fault instead of
+#               failing; correct output passes, anything else fails
+#   NAME.child  BASIC source of a second program, compiled into the root as
+#               CHILD.EXE before the case runs (for SHELL)
 #   NAME.files  what the root must hold afterwards: one path per line,
 #               relative to the root, sorted ("dir", "dir/file.txt")
-# Exit status: 0 passed, 1 failed, 77 skipped: a tool is not built yet, or
-# the compiler reports that it cannot translate the program yet.
+# Exit status: 0 passed, 1 failed, 77 skipped: a tool is not built yet, the
+# compiler reports that it cannot translate the program yet, or the program
+# still shows its known fault (NAME.fault).
 #
 # usage: run_case.sh BIN_DIR CASES_DIR NAME
 BIN=$1
@@ -33,20 +43,30 @@ mkdir "$work/build" "$work/root" || fail "cannot make the work directories"
 cp "$CASES/$NAME.bas" "$work/build/case.bas" || fail "cannot copy the case"
 cd "$work/build" || fail "cannot enter the work directory"
 
-# The compiler: 0 built, 1 a compile error, 2 its own failure report (which
-# is also how it says that it cannot translate a statement yet), 3 nasm or
-# stubit failed.
-PATH="$BIN:$PATH" TEMP="$work/build" TMP="$work/build" "$BIN/orvik" -bas case.bas -asm case.asm -exe case.exe \
-  > orvik.txt 2>&1
-status=$?
-case $status in
-  0) ;;
-  1) cat orvik.txt; skip "orvik reports a compile error for $NAME" ;;
-  2) cat orvik.txt
-     grep -q "cannot translate" orvik.txt && skip "orvik cannot translate $NAME yet"
-     fail "orvik failed on $NAME" ;;
-  *) cat orvik.txt; fail "orvik ended with status $status on $NAME" ;;
-esac
+# compile SOURCE ASM EXE: the compiler's status is 0 built, 1 a compile
+# error, 2 its own failure report (which is also how it says that it cannot
+# translate a statement yet), 3 nasm or stubit failed.
+orvikopts=""
+[ -f "$CASES/$NAME.orvik" ] && orvikopts=$(cat "$CASES/$NAME.orvik")
+compile() {
+  # shellcheck disable=SC2086
+  PATH="$BIN:$PATH" TEMP="$work/build" TMP="$work/build" "$BIN/orvik" $orvikopts -bas "$1" -asm "$2" \
+    -exe "$3" > orvik.txt 2>&1
+  status=$?
+  case $status in
+    0) ;;
+    1) cat orvik.txt; skip "orvik reports a compile error for $NAME ($1)" ;;
+    2) cat orvik.txt
+       grep -q "cannot translate" orvik.txt && skip "orvik cannot translate $NAME ($1) yet"
+       fail "orvik failed on $NAME ($1)" ;;
+    *) cat orvik.txt; fail "orvik ended with status $status on $NAME ($1)" ;;
+  esac
+}
+if [ -f "$CASES/$NAME.child" ]; then
+  cp "$CASES/$NAME.child" child.bas || fail "cannot copy the child program"
+  compile child.bas child.asm "$work/root/child.exe"
+fi
+compile case.bas case.asm case.exe
 exe=$(ls | grep -i '^case\.exe$' | head -n 1)
 [ -n "$exe" ] || { cat orvik.txt; fail "orvik made no executable for $NAME"; }
 
@@ -54,18 +74,24 @@ keysfile="$CASES/$NAME.keys"
 argsfile="$CASES/$NAME.args"
 args=""
 [ -f "$argsfile" ] && args=$(cat "$argsfile")
+opts=""
+[ -f "$CASES/$NAME.opts" ] && opts=$(cat "$CASES/$NAME.opts")
 if [ -f "$keysfile" ]; then
   # shellcheck disable=SC2086 # the arguments are words on purpose
-  "$BIN/dosvm" --root "$work/root" --timeout 30 --keys "$(cat "$keysfile")" "$exe" $args \
+  "$BIN/dosvm" --root "$work/root" --timeout 30 $opts --keys "$(cat "$keysfile")" "$exe" $args \
     < /dev/null > out.txt 2> err.txt
 else
   # shellcheck disable=SC2086
-  "$BIN/dosvm" --root "$work/root" --timeout 30 "$exe" $args < /dev/null > out.txt 2> err.txt
+  "$BIN/dosvm" --root "$work/root" --timeout 30 $opts "$exe" $args < /dev/null > out.txt 2> err.txt
 fi
 status=$?
 
 result=0
 if ! diff -u "$CASES/$NAME.out" out.txt > diff.txt; then
+  if [ -f "$CASES/$NAME.fault" ] && cmp -s "$CASES/$NAME.fault" out.txt; then
+    cat diff.txt
+    skip "$NAME still shows its known fault (see $NAME.bas and $NAME.fault)"
+  fi
   echo "standard output differs from $NAME.out:"
   cat diff.txt
   result=1

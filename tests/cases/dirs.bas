@@ -16,3 +16,6 @@ OPEN "keep\a.txt" FOR INPUT AS 2
 LINE INPUT 2, l$
 CLOSE 2
 PRINT l$
+OPEN GETEXEPATH$ + "beside.txt" FOR OUTPUT AS 3
+PRINT 3, "next to the program"
+CLOSE 3

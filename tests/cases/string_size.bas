@@ -13,3 +13,7 @@ SETSTRING 5
 DIM five$
 five$ = "0123456789"
 PRINT "[" + five$ + "]" + STR$(LEN(five$))
+SETSTRING 1020
+long$ = STRING$(1000, "x")
+long$ =+ STRING$(100, "y")
+PRINT STR$(LEN(long$)) + " " + MID$(long$, 999, 5)

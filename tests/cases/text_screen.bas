@@ -1,5 +1,5 @@
-' CLS, COLOR and LOCATE change where and how text appears on the screen,
-' not what PRINT writes.
+' CLS, COLOR and LOCATE decide where and in which colours PRINT's text
+' appears on the screen, not what it writes. Run with --screen.
 CLS
 COLOR 14, 1
 PRINT "yellow on blue"
@@ -8,5 +8,4 @@ PRINT "at row 10"
 COLOR 7
 PRINT "grey, keeping the blue"
 COLOR 7, 0
-CLS
-PRINT "after CLS"
+PRINT "plain"

@@ -1,0 +1,3 @@
+#include "Dialogs/dialogservice.h"
+
+DialogService::~DialogService() = default;

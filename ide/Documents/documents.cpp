@@ -1,0 +1,330 @@
+#include "Documents/documents.h"
+
+#include "Dialogs/dialogservice.h"
+#include "Documents/textfile.h"
+#include "Editor/codeedit.h"
+#include "Editor/editor.h"
+#include "Main/commands.h"
+#include "Project/filenames.h"
+#include "Project/projectdata.h"
+
+#include <QMdiArea>
+
+const char* const Documents::DocumentFilter =
+    "All Files (*.*)|*.*|Orvik Files (*.bas)|*.bas|Text Files (*.txt)|*.txt";
+
+namespace {
+
+using Icon = DialogService::Icon;
+using Buttons = DialogService::Buttons;
+using Answer = DialogService::Answer;
+
+// Upper case one character at a time, so offsets stay as they are.
+QString upperChars(QString text) {
+    for (QChar& c : text)
+        c = c.toUpper();
+    return text;
+}
+
+} // namespace
+
+Documents::Documents(QMdiArea& area, Commands& commands, DialogService& dialogs,
+                     const ProjectData& project)
+    : QObject(&area), m_area(area), m_commands(commands), m_dialogs(dialogs),
+      m_project(project) {
+    connect(&m_area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+        if (auto* e = qobject_cast<Editor*>(w))
+            m_commands.applySaveRuleOnActivation(e->caption());
+    });
+}
+
+Editor* Documents::createWindow() {
+    auto* e = new Editor(*this);
+    e->setWindowIcon(m_icon);
+    m_area.addSubWindow(e);
+    e->hide();
+    CodeEdit* text = e->text();
+    connect(text->document(), &QTextDocument::modificationChanged, this, [this, e](bool changed) {
+        if (changed)
+            m_modified[std::clamp(e->slot(), 0, SlotCount)] = -1;
+    });
+    connect(text, &CodeEdit::focusReceived, this,
+            [this, e] { m_commands.applySaveRuleOnFocus(e->caption()); });
+    return e;
+}
+
+Editor* Documents::editor(int slot) const {
+    return slot >= 0 && slot < SlotCount ? m_windows[slot].data() : nullptr;
+}
+
+Editor* Documents::window(int slot) {
+    if (!m_windows[slot])
+        m_windows[slot] = createWindow();
+    return m_windows[slot];
+}
+
+Editor* Documents::activeEditor() const {
+    auto* e = qobject_cast<Editor*>(m_area.currentSubWindow());
+    return e && !e->isHidden() && e->slot() != Editor::Sentinel ? e : nullptr;
+}
+
+bool Documents::slotUsed(int slot) const {
+    return slot >= 0 && slot < SlotCount && m_slotUsed[slot] == 1;
+}
+
+bool Documents::isModified(int slot) const {
+    return slot >= 0 && slot <= SlotCount && m_modified[slot] == -1;
+}
+
+void Documents::setModified(int slot, bool modified) {
+    if (slot < 0 || slot > SlotCount)
+        return;
+    m_modified[slot] = modified ? -1 : 0;
+    if (!modified && slot < SlotCount && m_windows[slot])
+        m_windows[slot]->text()->document()->setModified(false);
+}
+
+bool Documents::checkFreeSlot() {
+    for (int used : m_slotUsed)
+        if (used == 0)
+            return true;
+    m_dialogs.message(Icon::Exclamation, Buttons::Ok, QStringLiteral("Too many windows"),
+                      QStringLiteral("All 26 document windows are in use"));
+    return false;
+}
+
+int Documents::newDocument(const QString& caption) {
+    int slot = 0;
+    while (slot < SlotCount && m_slotUsed[slot] == 1)
+        ++slot;
+    if (slot == SlotCount) {
+        checkFreeSlot();
+        return -1;
+    }
+    Editor* e = window(slot);
+    e->setTag(QString::number(slot));
+    e->setCaption(caption);
+    m_slotUsed[slot] = 1;
+    if (m_project.loading != 1)
+        showDocument(slot);
+    m_commands.enableDocumentCommands();
+    return slot;
+}
+
+void Documents::showDocument(int slot) {
+    Editor* e = editor(slot);
+    if (!e)
+        return;
+    e->show();
+    m_area.setActiveSubWindow(e);
+    e->text()->setFocus();
+}
+
+bool Documents::anyDocumentOpen() const {
+    for (int used : m_slotUsed)
+        if (used == 1)
+            return true;
+    return false;
+}
+
+bool Documents::closeDocument(int slot) {
+    Editor* e = editor(slot);
+    return !slotUsed(slot) || !e || e->closeByProgram();
+}
+
+bool Documents::closeAllDocuments() {
+    for (int slot = 0; slot < SlotCount; ++slot)
+        if (slotUsed(slot) && !closeDocument(slot))
+            return false;
+    return true;
+}
+
+void Documents::newUntitled() {
+    if (!checkFreeSlot())
+        return;
+    m_untitledCount += 1;
+    const int slot = newDocument(FileNames::untitledCaption(m_untitledCount));
+    setModified(slot, true);
+}
+
+void Documents::openDocument() {
+    if (m_project.state == 1) {
+        m_dialogs.message(Icon::Exclamation, Buttons::Ok, QStringLiteral("Oops!"),
+                          QStringLiteral("Use Add file when working with projects"));
+        return;
+    }
+    if (!checkFreeSlot())
+        return;
+    const QString path =
+        m_dialogs.openFileName(QString::fromLatin1(DocumentFilter), DialogService::OpenFlags);
+    if (path.isEmpty())
+        return;
+    QString text;
+    if (!readFile(path, text))
+        return;
+    const int slot = newDocument(path);
+    loadText(slot, text);
+}
+
+void Documents::loadText(int slot, const QString& text) {
+    if (Editor* e = editor(slot)) {
+        e->text()->setCrlfText(text);
+        setModified(slot, false);
+    }
+}
+
+bool Documents::readFile(const QString& path, QString& text) {
+    QString error;
+    if (TextFile::read(path, text, error))
+        return true;
+    m_dialogs.message(Icon::Stop, Buttons::Ok, QStringLiteral("File error"),
+                      TextFile::failureText(QStringLiteral("Could not read"), path, error));
+    return false;
+}
+
+bool Documents::writeEditor(Editor* e, const QString& path) {
+    QString error;
+    if (!TextFile::writeDocument(path, e->text()->crlfText(), error)) {
+        m_dialogs.message(Icon::Stop, Buttons::Ok, QStringLiteral("File error"),
+                          TextFile::failureText(QStringLiteral("Could not save"), path, error));
+        return false;
+    }
+    setModified(e->slot(), false);
+    return true;
+}
+
+bool Documents::saveDocument() {
+    if (!anyDocumentOpen())
+        return false;
+    Editor* e = activeEditor();
+    return e && saveEditor(e);
+}
+
+bool Documents::saveDocumentAs() {
+    Editor* e = activeEditor();
+    return e && saveEditorAs(e);
+}
+
+bool Documents::saveEditor(Editor* e) {
+    return writeEditor(e, e->caption());
+}
+
+bool Documents::saveEditorAs(Editor* e) {
+    const QString path =
+        m_dialogs.saveFileName(QString::fromLatin1(DocumentFilter), DialogService::SaveFlags);
+    if (path.isEmpty() || !writeEditor(e, path))
+        return false;
+    e->setCaption(path);
+    // The text gets the focus back from the dialog, which applies the save
+    // rule to the new caption.
+    if (e == activeEditor())
+        m_commands.applySaveRuleOnFocus(path);
+    return true;
+}
+
+void Documents::copyText() {
+    if (Editor* e = activeEditor())
+        m_dialogs.setClipboardText(e->text()->crlfSelectedText());
+}
+
+void Documents::cutText() {
+    if (Editor* e = activeEditor()) {
+        m_dialogs.setClipboardText(e->text()->crlfSelectedText());
+        e->text()->replaceSelection(QString());
+    }
+}
+
+void Documents::pasteText() {
+    if (Editor* e = activeEditor())
+        e->text()->replaceSelection(m_dialogs.clipboardText());
+}
+
+bool Documents::findText(const QString& what, int caseFlag) {
+    Editor* e = activeEditor();
+    if (!e || what.isEmpty())
+        return false;
+    CodeEdit* t = e->text();
+    QString text = t->crlfText();
+    QString wanted = what;
+    if (caseFlag == 0) {
+        wanted = upperChars(wanted);
+        text = upperChars(text);
+    }
+    // Begin after the start of the selection, so that repeating a search
+    // moves on from the match it selected; without a selection, at the caret.
+    const int start = t->crlfSelectionStart() + (t->crlfSelectionLength() > 0 ? 1 : 0);
+    const qsizetype found = text.indexOf(wanted, start, Qt::CaseSensitive);
+    if (found < 0) {
+        m_dialogs.message(Icon::Exclamation, Buttons::Ok, QStringLiteral("Not found !!"),
+                          QStringLiteral("String couldn't be found"));
+        return false;
+    }
+    t->setCrlfSelection(int(found), int(wanted.size()));
+    return true;
+}
+
+void Documents::applyFont() {
+    Editor* active = activeEditor();
+    QFont font = active ? active->text()->font() : Editor::templateFont();
+    if (!m_dialogs.chooseFont(font, DialogService::FontFlags))
+        return;
+    QFont applied(font.family(), font.pointSize());
+    applied.setBold(font.bold());
+    applied.setItalic(font.italic());
+    for (int slot = 0; slot < SlotCount; ++slot)
+        window(slot)->text()->setFont(applied);
+}
+
+void Documents::applyBackColor() {
+    Editor* active = activeEditor();
+    QColor color = active ? active->text()->background() : QColor(Qt::white);
+    if (!m_dialogs.chooseColor(color))
+        return;
+    for (int slot = 0; slot < SlotCount; ++slot)
+        window(slot)->text()->setBackground(color);
+}
+
+bool Documents::queryClose(Editor* e, bool byUser) {
+    const int slot = e->slot();
+    if (slot == Editor::Sentinel || !slotUsed(slot))
+        return true;
+    if (byUser && m_project.state == 1) {
+        // A project keeps its files: the close box only hides the window.
+        e->hide();
+        m_area.activateNextSubWindow();
+        return false;
+    }
+    if (!isModified(slot))
+        return true;
+    const Answer answer = m_dialogs.message(
+        Icon::Exclamation, Buttons::YesNoCancel, e->caption(),
+        QStringLiteral("File has not been saved\r\nSave changes ?"));
+    if (answer == Answer::Cancel)
+        return false;
+    if (answer == Answer::Yes) {
+        // The window stays open when its text could not be saved.
+        return FileNames::isUntitled(e->caption()) ? saveEditorAs(e) : saveEditor(e);
+    }
+    return true;
+}
+
+void Documents::unload(Editor* e) {
+    const int slot = e->slot();
+    if (slot != Editor::Sentinel && slot >= 0 && slot < SlotCount) {
+        m_slotUsed[slot] = 0;
+        m_modified[slot] = 0;
+        // A closed window is gone; its slot starts again from the template.
+        m_windows[slot] = nullptr;
+        emit documentClosed(slot);
+    }
+    if (!anyDocumentOpen())
+        m_commands.disableDocumentCommands();
+}
+
+void Documents::sentinelShown(Editor* e) {
+    e->hide();
+    if (!activeEditor())
+        m_area.activateNextSubWindow();
+    if (!anyDocumentOpen())
+        m_commands.disableDocumentCommands();
+}

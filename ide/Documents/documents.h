@@ -1,0 +1,100 @@
+#pragma once
+// The document table: 26 slots, each with its window, whether it holds an
+// open document and whether that document has unsaved changes, plus the
+// numbering of unnamed documents and the last search. Every operation on
+// documents (new, open, save, close, clipboard, search, font, colour) goes
+// through here; the active document is always asked of the MDI area.
+#include <QIcon>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <array>
+
+class Commands;
+class DialogService;
+class Editor;
+class QMdiArea;
+struct ProjectData;
+
+class Documents : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int SlotCount = 26;
+    static const char* const DocumentFilter;
+
+    Documents(QMdiArea& area, Commands& commands, DialogService& dialogs,
+              const ProjectData& project);
+
+    // The icon every document window shows in its title bar.
+    void setWindowIcon(const QIcon& icon) { m_icon = icon; }
+
+    Editor* editor(int slot) const;  // null when the slot has no window
+    Editor* window(int slot);        // creates the window, hidden, if needed
+    Editor* activeEditor() const;
+    bool slotUsed(int slot) const;
+    bool isModified(int slot) const;
+    void setModified(int slot, bool modified);
+    int untitledCount() const { return m_untitledCount; }
+    // Returns the counter's value, then counts on (how project files number
+    // their new documents).
+    int takeUntitledCount() { return m_untitledCount++; }
+
+    // False, after telling the user, when all slots hold documents.
+    bool checkFreeSlot();
+    // Takes the lowest free slot for a document with this caption and shows
+    // its window (unless a project is loading). -1 when no slot is free.
+    int newDocument(const QString& caption);
+    bool anyDocumentOpen() const;
+    // Closes every open document as the program does; false when the user
+    // kept one open.
+    bool closeAllDocuments();
+    bool closeDocument(int slot);
+    void showDocument(int slot);
+
+    void newUntitled();
+    void openDocument();
+    bool saveDocument();
+    bool saveDocumentAs();
+    bool saveEditor(Editor* editor);
+    bool saveEditorAs(Editor* editor);
+    // Writes the window's text to path and marks it saved; tells the user
+    // and returns false when the file cannot be written.
+    bool writeEditor(Editor* editor, const QString& path);
+    // Reads a file for a document; tells the user when it cannot.
+    bool readFile(const QString& path, QString& text);
+    // Puts a file's text into a slot's window as its unedited contents.
+    void loadText(int slot, const QString& text);
+
+    void cutText();
+    void copyText();
+    void pasteText();
+    bool findText(const QString& what, int caseFlag);
+    void applyFont();
+    void applyBackColor();
+
+    QString lastSearchText;
+    int lastSearchCase = 0;
+
+    // The close path of a window: whether it may close (it may only be
+    // hidden, or the user may keep it), then the freeing of its slot.
+    bool queryClose(Editor* editor, bool byUser);
+    void unload(Editor* editor);
+    void sentinelShown(Editor* editor);
+
+signals:
+    void documentClosed(int slot);
+
+private:
+    Editor* createWindow();
+
+    QMdiArea& m_area;
+    Commands& m_commands;
+    DialogService& m_dialogs;
+    const ProjectData& m_project;
+    std::array<QPointer<Editor>, SlotCount> m_windows;
+    std::array<int, SlotCount> m_slotUsed{};
+    std::array<int, SlotCount + 1> m_modified{}; // entry 26: the template window
+    int m_untitledCount = 0;
+    QIcon m_icon;
+};

@@ -1,0 +1,285 @@
+#include "Main/mainframe.h"
+
+#include "Addfile/addfile.h"
+#include "Dialogs/dialogservice.h"
+#include "Documents/documents.h"
+#include "Editor/codeedit.h"
+#include "Editor/editor.h"
+#include "Main/commands.h"
+#include "Main/projecttree.h"
+#include "Project/filenames.h"
+#include "Project/project.h"
+#include "SearchBox/searchbox.h"
+#include "Shared/twips.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QResizeEvent>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+const char* const MainFrame::AboutText =
+    "Orvik Studio\r\n"
+    "Maintained by the Orvik kit developers\r\n"
+    "\r\n"
+    "Homepage:\r\n"
+    "http://orvik.example.org/";
+
+using Icon = DialogService::Icon;
+using Buttons = DialogService::Buttons;
+
+MainFrame::MainFrame(DialogService& dialogs, QWidget* parent)
+    : QMainWindow(parent), m_dialogs(dialogs) {
+    setObjectName(QStringLiteral("Main"));
+    setWindowTitle(QStringLiteral("Orvik Studio [No Project]"));
+    buildFrame();
+    routeCommands();
+    startUp();
+}
+
+MainFrame::~MainFrame() {
+    delete m_search;
+}
+
+void MainFrame::buildFrame() {
+    m_commands = new Commands(this, m_images);
+    m_commands->buildMenus(menuBar());
+
+    auto* central = new QWidget(this);
+    auto* rows = new QVBoxLayout(central);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+
+    // Picture1 across the top holds the toolbar; its width follows the
+    // frame's (see resizeEvent).
+    m_picture1 = new QWidget(central);
+    m_picture1->setObjectName(QStringLiteral("Picture1"));
+    m_toolbar = new QToolBar(m_picture1);
+    m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
+    m_toolbar->setIconSize(QSize(16, 16));
+    m_toolbar->setMovable(false);
+    m_commands->buildToolbar(m_toolbar);
+    m_picture1->setFixedHeight(m_toolbar->sizeHint().height());
+    rows->addWidget(m_picture1);
+
+    auto* columns = new QHBoxLayout;
+    columns->setSpacing(2);
+    // Picture2 along the left edge holds the project tree.
+    m_picture2 = new QWidget(central);
+    m_picture2->setObjectName(QStringLiteral("Picture2"));
+    m_picture2->setFixedWidth(230);
+    m_picture2->installEventFilter(this);
+    m_tree = new ProjectTree(m_images, m_picture2);
+    m_tree->setGeometry(0, 0, 230, 400);
+    columns->addWidget(m_picture2);
+
+    m_area = new QMdiArea(central);
+    m_area->setObjectName(QStringLiteral("MDIArea"));
+    // The frame may be made as short as its menu bar and toolbar.
+    m_area->setMinimumSize(1, 1);
+    m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    columns->addWidget(m_area, 1);
+    rows->addLayout(columns, 1);
+    setCentralWidget(central);
+
+    m_documents = new Documents(*m_area, *m_commands, m_dialogs, m_projectData);
+    m_documents->setWindowIcon(m_images.icon(ImageList::File));
+    m_project = new Project(*this, m_projectData, *m_documents, *m_commands, *m_tree, m_dialogs);
+    resize(1000, 700);
+}
+
+void MainFrame::routeCommands() {
+    auto route = [this](const char* name, auto handler) {
+        connect(m_commands->entry(QString::fromLatin1(name)), &QAction::triggered, this, handler);
+    };
+    Documents* docs = m_documents;
+    Project* proj = m_project;
+    route("new", [docs] { docs->newUntitled(); });
+    route("open", [docs] { docs->openDocument(); });
+    route("save", [docs] { docs->saveDocument(); });
+    route("saveas", [docs] { docs->saveDocumentAs(); });
+    route("exit", [this] { close(); });
+    route("Cut", [docs] { docs->cutText(); });
+    route("Copy", [docs] { docs->copyText(); });
+    route("paste", [docs] { docs->pasteText(); });
+    route("searchagain", [this] { searchAgain(); });
+    route("search", [this] {
+        if (requireDocument())
+            showSearchWindow();
+    });
+    route("sbrowser", [this] { showSubsBrowser(); });
+    route("nproject", [proj] { proj->createProject(); });
+    route("lproject", [proj] { proj->loadProjectCommand(); });
+    route("sproject", [proj] { proj->saveProjectCommand(); });
+    route("saveasproj", [proj] { proj->saveProjectAsCommand(); });
+    route("cproject", [proj] { proj->closeProject(); });
+    route("addasm", [proj] { proj->showAddFile(Project::Kind::Assembly); });
+    route("addbas", [proj] { proj->showAddFile(Project::Kind::Source); });
+    route("delfile", [proj] { proj->removeProjectFile(); });
+    route("poptions", [this] { showProjectOptions(); });
+    route("runp", [this] { runProgram(); });
+    route("compileprog", [this] { compileProgram(); });
+    for (int n = 1; n <= Commands::ToolCount; ++n)
+        connect(m_commands->entry(QStringLiteral("tool(%1)").arg(n)), &QAction::triggered, this,
+                [this, n] { runTool(n); });
+    route("addtools", [this] { customizeTools(); });
+    route("fontcol", [docs] { docs->applyBackColor(); });
+    route("Font", [docs] { docs->applyFont(); });
+    route("aboutov", [this] { aboutBox(); });
+
+    connect(m_commands, &Commands::buttonClicked, this, &MainFrame::toolbarButtonClick);
+    connect(m_tree, &QTreeWidget::itemClicked, this, [this] { nodeClick(); });
+    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this] { treeDoubleClick(); });
+}
+
+void MainFrame::startUp() {
+    makeToolbarFlat();
+    m_commands->disableDocumentCommands();
+    m_commands->disableProjectCommands();
+    m_tree->showNoProject();
+    m_projectData.maxObjects = QStringLiteral("100");
+    m_projectData.tempStringSize = QStringLiteral("64000");
+    m_commands->updateToolsMenu(m_toolNames);
+    // The tool table is read from the settings file by the tools module.
+}
+
+void MainFrame::makeToolbarFlat() {
+    // Buttons without a raised frame until the pointer is over them.
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_toolbar->setStyleSheet(QStringLiteral(
+        "QToolBar { border: none; } "
+        "QToolButton { border: 1px solid transparent; padding: 2px; } "
+        "QToolButton:hover { border: 1px solid palette(mid); background: palette(light); }"));
+}
+
+void MainFrame::toolbarButtonClick(const QString& key) {
+    if (key == QLatin1String("Run")) {
+        runProgram();
+    } else if (key == QLatin1String("Search")) {
+        showSearchWindow();
+    } else if (key == QLatin1String("Copy")) {
+        m_documents->copyText();
+    } else if (key == QLatin1String("Cut")) {
+        m_documents->cutText();
+    } else if (key == QLatin1String("Paste")) {
+        m_documents->pasteText();
+    } else if (key == QLatin1String("New")) {
+        m_documents->newUntitled();
+    } else if (key == QLatin1String("Open")) {
+        m_documents->openDocument();
+    } else if (key == QLatin1String("Save")) {
+        Editor* e = m_documents->activeEditor();
+        if (!e)
+            return;
+        if (FileNames::isUntitled(e->caption()))
+            m_documents->saveDocumentAs();
+        else
+            m_documents->saveDocument();
+    }
+}
+
+bool MainFrame::requireDocument() {
+    if (m_documents->anyDocumentOpen())
+        return true;
+    m_dialogs.message(Icon::Exclamation, Buttons::Ok, QStringLiteral("Error"),
+                      QStringLiteral("You must have a window already open"));
+    return false;
+}
+
+void MainFrame::showSearchWindow() {
+    if (!m_search) {
+        // First showing (or the first after the close box ended it): take
+        // the selected text and hold the frame until the window goes.
+        m_search = new SearchBox;
+        if (Editor* e = m_documents->activeEditor()) {
+            const QString selected = e->text()->crlfSelectedText();
+            if (!selected.isEmpty())
+                m_search->searchText()->setText(selected);
+        }
+        connect(m_search, &SearchBox::searchRequested, this, [this](const QString& text, int caseFlag) {
+            m_commands->enableSearchAgain();
+            m_documents->lastSearchText = text;
+            m_documents->lastSearchCase = caseFlag;
+            m_documents->findText(text, caseFlag);
+        });
+        connect(m_search, &SearchBox::cancelled, this, [this] {
+            setEnabled(true);
+            activateWindow();
+            setFocus();
+        });
+        connect(m_search, &SearchBox::closedByBox, this, [this] {
+            setEnabled(true);
+            m_search->deleteLater();
+            m_search = nullptr;
+        });
+        setEnabled(false);
+    }
+    m_search->show();
+    m_search->raise();
+    m_search->activateWindow();
+}
+
+void MainFrame::searchAgain() {
+    if (requireDocument())
+        m_documents->findText(m_documents->lastSearchText, m_documents->lastSearchCase);
+}
+
+void MainFrame::aboutBox() {
+    m_dialogs.message(Icon::Information, Buttons::Ok, QStringLiteral("About..."),
+                      QString::fromLatin1(AboutText));
+}
+
+void MainFrame::runProgram() {}
+void MainFrame::compileProgram() {}
+void MainFrame::showSubsBrowser() {}
+void MainFrame::showProjectOptions() {}
+void MainFrame::runTool(int) {}
+void MainFrame::customizeTools() {}
+
+void MainFrame::nodeClick() {
+    m_commands->applyNodeRule(m_tree->selectedKey());
+}
+
+void MainFrame::treeDoubleClick() {
+    m_project->showEntry(m_tree->selectedKey());
+}
+
+void MainFrame::closeEvent(QCloseEvent* event) {
+    // Every document is asked first; one the user keeps stops the shut-down.
+    if (!m_documents->closeAllDocuments()) {
+        event->ignore();
+        return;
+    }
+    // The tool table is written back by the tools module.
+    if (m_search)
+        m_search->hide();
+    if (m_project->addfileWindow())
+        m_project->addfileWindow()->hide();
+    event->accept();
+}
+
+void MainFrame::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (isMinimized())
+        return;
+    const QRect outer = frameGeometry();
+    m_toolbar->setGeometry(0, 0, std::max(0, outer.width() - twipsToPixels(140)),
+                           m_picture1->height());
+    if (pixelsToTwips(outer.height()) >= 1300)
+        m_tree->resize(m_picture2->width(), outer.height() - twipsToPixels(1200));
+}
+
+bool MainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_picture2 && event->type() == QEvent::Resize)
+        m_tree->resize(m_picture2->width(), m_tree->height());
+    return QMainWindow::eventFilter(watched, event);
+}
+
+SearchBox* MainFrame::searchBox() const {
+    return m_search;
+}

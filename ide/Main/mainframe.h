@@ -1,0 +1,84 @@
+#pragma once
+// Main, the frame: menu bar, flat toolbar, project tree and the MDI area
+// with the document windows. Routes every menu entry and toolbar button to
+// one operation and keeps the frame's own rules (start-up, layout,
+// shut-down, the tree's clicks, the search window).
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+
+#include <memory>
+
+#include "Main/imagelist.h"
+#include "Project/projectdata.h"
+
+class Commands;
+class DialogService;
+class Documents;
+class Project;
+class ProjectTree;
+class QMdiArea;
+class QToolBar;
+class SearchBox;
+
+class MainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    static const char* const AboutText;
+
+    explicit MainFrame(DialogService& dialogs, QWidget* parent = nullptr);
+    ~MainFrame() override;
+
+    Commands& commands() const { return *m_commands; }
+    Documents& documents() const { return *m_documents; }
+    Project& project() const { return *m_project; }
+    ProjectData& projectData() { return m_projectData; }
+    ProjectTree* tree() const { return m_tree; }
+    QMdiArea* mdiArea() const { return m_area; }
+    QToolBar* toolbar() const { return m_toolbar; }
+    SearchBox* searchBox() const;
+    const ImageList& images() const { return m_images; }
+
+    // Toolbar1_ButtonClick: the button's key decides, compared exactly.
+    void toolbarButtonClick(const QString& key);
+    void showSearchWindow();
+    void searchAgain();
+    void aboutBox();
+
+    // Commands whose windows come with the build, subs-browser and tools
+    // modules; the entries exist and are enabled by the rules above.
+    void runProgram();
+    void compileProgram();
+    void showSubsBrowser();
+    void showProjectOptions();
+    void runTool(int index);
+    void customizeTools();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildFrame();
+    void routeCommands();
+    void startUp();
+    void makeToolbarFlat();
+    void nodeClick();
+    void treeDoubleClick();
+    bool requireDocument();
+
+    DialogService& m_dialogs;
+    ImageList m_images;
+    Commands* m_commands = nullptr;
+    QWidget* m_picture1 = nullptr;
+    QToolBar* m_toolbar = nullptr;
+    QWidget* m_picture2 = nullptr;
+    ProjectTree* m_tree = nullptr;
+    QMdiArea* m_area = nullptr;
+    ProjectData m_projectData;
+    Documents* m_documents = nullptr;
+    Project* m_project = nullptr;
+    QPointer<SearchBox> m_search;
+    QStringList m_toolNames{QString(), QString(), QString(), QString(), QString()};
+};

@@ -1,0 +1,31 @@
+#pragma once
+// The project file (".ovp"): 8-bit text, CR LF lines:
+//   Orvik Studio Project File
+//   <Max Objects>
+//   <Temp String Size>
+//   [Basic Files]
+//   one full path per source file
+//   [Assembly Files]
+//   one full path per assembly file
+// A reader also stops the assembly list at "[Libraries]" and skips empty
+// lines in both lists.
+#include <QString>
+#include <QStringList>
+
+struct ProjectFileContents {
+    QString maxObjects;
+    QString tempStringSize;
+    QStringList basPaths;
+    QStringList asmPaths;
+};
+
+class ProjectFile {
+public:
+    static const char* const Header;
+
+    // False when line 1 or line 4 is not what a project file holds.
+    static bool parse(const QString& text, ProjectFileContents& contents);
+    static QString format(const ProjectFileContents& contents);
+    // An option value: the text up to a comma or the line end, unpadded.
+    static QString optionValue(const QString& line);
+};

@@ -1,0 +1,49 @@
+#pragma once
+// What every test of the environment starts from: a shown frame driven
+// through its actions, the scripted dialogs, and a scratch directory.
+#include "scripteddialogs.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+class CodeEdit;
+class Editor;
+class MainFrame;
+class QAction;
+class QTreeWidgetItem;
+
+class Fixture {
+public:
+    ScriptedDialogs dialogs;
+    std::unique_ptr<MainFrame> frame;
+    std::unique_ptr<QTemporaryDir> dir;
+
+    void start();
+    // Ends the frame; returns the dialogs the script did not foresee.
+    QStringList finish();
+
+    QAction* entry(const QString& name) const;   // a menu entry, by name
+    QAction* button(const QString& key) const;   // a toolbar button, by key
+    // Triggers an entry or button; fails (returns false) when it is disabled.
+    bool trigger(const QString& name);
+    bool press(const QString& key);
+
+    Editor* active() const;
+    CodeEdit* activeText() const;
+    QString caption() const;             // the frame's
+    int openCount() const;               // slots in use
+    Editor* editorCaptioned(const QString& caption) const;
+
+    QString path(const QString& name) const;
+    QString writeFile(const QString& name, const QByteArray& bytes) const;
+    static QByteArray readBytes(const QString& path);
+    // Types into the active document at the end of its text.
+    void typeText(const QString& text);
+
+    // Tree helpers: a node by key, a real click and double-click on it.
+    QTreeWidgetItem* node(const QString& key) const;
+    void clickNode(const QString& key);
+    void doubleClickNode(const QString& key);
+};
