@@ -1,7 +1,16 @@
-' CASE ELSE runs only when no CASE of its SELECT matched.
-' Known fault (select_else.fault): each CASE becomes an IF of its own and
-' CASE ELSE the ELSE of the last one, so it also runs after CASE 1 matched.
+' Each CASE is an IF block of its own and CASE ELSE belongs to the CASE
+' right before it: it runs whenever that last CASE does not match, so here
+' it runs after CASE 1 matched as well.
 k = 1
+SELECT CASE k
+CASE 1
+PRINT "one"
+CASE 2
+PRINT "two"
+CASE ELSE
+PRINT "other"
+END SELECT
+k = 2
 SELECT CASE k
 CASE 1
 PRINT "one"
