@@ -136,6 +136,8 @@ const std::vector<Case> kCases = {
       {242, 16, kYellow}}},                           // "O" of "OK" at column 30, row 2 (8x8 cells)
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class GfxCase : public ::testing::TestWithParam<Case> {};
 
 int run(const std::string& command) {
@@ -256,6 +258,8 @@ const std::vector<OutputCase> kOutputCases = {
      "after reset: buttons 2 x 319 y 199\n"},
     {"mouse_bad_script", "mouse", "--mouse '10,20;30'", "", 64},
 };
+
+void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.name; }
 
 class GfxOutput : public ::testing::TestWithParam<OutputCase> {};
 
