@@ -113,6 +113,7 @@ struct Session {
   StopKind aborted = StopKind::None; // a child ran out of time or budget
   int depth = 0;                     // SHELL nesting
   size_t mouseNext = 0;              // the next state of the --mouse script
+  int mouseReads = 0;                // position reads it has answered
 };
 
 // Registers of the interrupt being served (read once, written back once).

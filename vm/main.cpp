@@ -28,9 +28,9 @@ const char* kUsage =
     "  --timeout SECONDS      stop the program after this much time\n"
     "  --max-instructions N   stop the program after N instructions (default 100000000000, 0: none)\n"
     "  --memory MIB           guest memory in MiB (default 64)\n"
-    "  --mouse X,Y[,BUTTONS][;X,Y[,BUTTONS]...]\n"
+    "  --mouse X,Y[,BUTTONS][*N][;X,Y[,BUTTONS][*N]...]\n"
     "                         the mouse's position and buttons; with several states,\n"
-    "                         each position read of the program takes the next one\n"
+    "                         each answers N position reads (default 1), then the next\n"
     "  --png FILE             write the final screen as a PNG picture at exit\n"
     "  --window, --no-window  show the screen live in a window, or never (default:\n"
     "                         a window when a display is set and output is a terminal)\n"
@@ -92,7 +92,7 @@ Options parseOptions(int argc, char** argv) {
       std::string error = parseMouseScript(t, o.mouseScript);  // mouse_script.cpp
       if (!error.empty()) usageError("--mouse: " + error);
       o.mouseX = o.mouseScript[0].x, o.mouseY = o.mouseScript[0].y, o.mouseButtons = o.mouseScript[0].buttons;
-      if (o.mouseScript.size() == 1) o.mouseScript.clear();
+      if (o.mouseScript.size() == 1 && o.mouseScript[0].reads == 1) o.mouseScript.clear();
     } else if (a == "--png") {
       o.png = arg();
     } else if (a == "--window-shot") {

@@ -134,6 +134,12 @@ const std::vector<Case> kCases = {
       {20, 120, 0xFF8100}, {24, 124, kBlack},         // VPut of the ring sprite (SetCol 200 = 63,32,0)
       {70, 120, 0xFF8100}, {74, 124, kBlue},          // VSPut over the blue box: colour 0 skipped
       {242, 16, kYellow}}},                           // "O" of "OK" at column 30, row 2 (8x8 cells)
+    {"basic_screen", "basic_screen", "--mouse '100,50,1*4;400,300,2*4'", 320, 200,
+     "MODE 13\nX 319 Y 199\n 100 50 1 0\n 319 199 0 1\n",
+     {{17, 8, kYellow}, {16, 8, kBlack},  // "M" at row 2, column 3: its left stem, from x 1 of the cell
+      {17, 24, kLightGreen},              // "X" at row 4
+      {24 + 3, 40, 0xFF5555},             // "1" of " 100" at row 6, column 4: "..#.." top
+      {150, 125, kBlue}, {100, 100, kWhite}, {200, 150, kWhite}, {201, 125, kBlack}}},
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -257,6 +263,7 @@ const std::vector<OutputCase> kOutputCases = {
      "buttons 2 x 319 y 199\n"
      "after reset: buttons 2 x 319 y 199\n"},
     {"mouse_bad_script", "mouse", "--mouse '10,20;30'", "", 64},
+    {"mouse_bad_count", "mouse", "--mouse '10,20*0;30,40'", "", 64},
 };
 
 void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.name; }
