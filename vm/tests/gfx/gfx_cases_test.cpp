@@ -223,7 +223,10 @@ TEST(GfxWindow, ShowsTheScreenScaled) {
   std::string exe = buildProgram("mode13", work);
   ASSERT_FALSE(exe.empty());
   fs::path shot = work / "shot.png", png = work / "screen.png", err = work / "stderr";
-  int code = run("xvfb-run -a -s '-screen 0 1024x768x24' " DOSVM_PATH " --timeout 20 --window-shot " + shot.string() +
+  // The display libraries that SDL loads (X11, D-Bus) keep some memory to
+  // the end of the process: a sanitizer build must not count it as dosvm's leak.
+  int code = run("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1024x768x24' " DOSVM_PATH
+                 " --timeout 20 --window-shot " + shot.string() +
                  " --png " + png.string() + " " + exe + " > /dev/null 2> " + err.string() + " < /dev/null");
   ASSERT_EQ(code, 0) << readText(err);
   Image window, screen;
