@@ -196,6 +196,7 @@ int Machine::run() {
     if (parent) {  // a program started by SHELL sees its parent's screen
       std::memcpy(ram + kTextBase, parent->ram + kTextBase, 4000);
       video = parent->video;
+      vgaHandOver(*this, *parent);  // vga_device.cpp: the graphics mode and frame
       screenSetCursor(*this, video.row, video.col);
     }
     uint32_t heapStart = (image.high + 0xFFF) & ~0xFFFu;

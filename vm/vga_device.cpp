@@ -315,6 +315,17 @@ void vgaAttach(Machine& m) {
   m.write16(list, 0xFFFF);
 }
 
+void vgaHandOver(Machine& to, Machine& from) {
+  VgaDevice& t = to.vga;
+  const VgaDevice& f = from.vga;
+  t.mode = f.mode, t.graphics = f.graphics, t.width = f.width, t.height = f.height;
+  t.pitch = f.pitch, t.frame = f.frame, t.charHeight = f.charHeight;
+  std::memcpy(to.ram + kVgaBase, from.ram + kVgaBase, 0x10000);
+  if (f.frame == kLfbBase) std::memcpy(t.lfb, f.lfb, size_t(f.pitch) * f.height);
+  to.ram[kBdaBase + 0x49] = from.ram[kBdaBase + 0x49];
+  to.write16(kBdaBase + 0x4A, from.read16(kBdaBase + 0x4A));
+}
+
 bool vgaSetMode(Machine& m, uint16_t mode, bool clear) {
   VgaDevice& g = m.vga;
   const VesaMode* v = mode >= 0x100 ? findVesaMode(mode) : nullptr;

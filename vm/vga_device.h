@@ -38,6 +38,9 @@ struct Picture {
 
 // Maps the frame buffer and sets the power-on palette; called once per machine.
 void vgaAttach(Machine& m);
+// A program started by SHELL takes over its parent's graphics mode and
+// frame, and the parent takes them back when it ends.
+void vgaHandOver(Machine& to, Machine& from);
 // Sets a mode as INT 10h would; false for a mode that does not exist.
 bool vgaSetMode(Machine& m, uint16_t mode, bool clear);
 // The BIOS teletype in a graphics mode (false in the text mode: not handled).

@@ -140,6 +140,11 @@ const std::vector<Case> kCases = {
       {17, 24, kLightGreen},              // "X" at row 4
       {24 + 3, 40, 0xFF5555},             // "1" of " 100" at row 6, column 4: "..#.." top
       {150, 125, kBlue}, {100, 100, kWhite}, {200, 150, kWhite}, {201, 125, kBlack}}},
+    {"shell_gfx", "shell_gfx", "", 320, 200, "child\nparent\n",
+     {{10, 105, 0x0000FF},     // the parent's band: entry 4 changed by the child
+      {10, 125, kGreen},       // the child's rows
+      {10, 145, kYellow},      // the parent's rows after the child
+      {10, 115, kBlack}}},
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -180,6 +185,7 @@ TEST_P(GfxCase, DrawsWhatItShould) {
   fs::create_directories(work);
   std::string exe = buildProgram(c.program, work);
   ASSERT_FALSE(exe.empty()) << "cannot build " << c.program << readText(work / "orvik.txt");
+  if (std::string(c.name) == "shell_gfx") fs::copy_file(exe, work / "SHELLGFX.EXE");  // the program it starts
   fs::path png = work / "screen.png", out = work / "stdout", err = work / "stderr";
   int code = run(std::string(DOSVM_PATH) + " --no-window --timeout 20 --png " + png.string() + " " + c.options + " " +
                  exe + " > " + out.string() + " 2> " + err.string() + " < /dev/null");
