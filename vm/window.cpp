@@ -8,6 +8,7 @@
 
 #include "machine.h"
 #include "png_writer.h"
+#include "text_render.h"
 #include "vga_device.h"
 
 namespace dosvm {
@@ -103,9 +104,26 @@ void handleEvent(Machine& m, const SDL_Event& e) {
   }
 }
 
+// The blinking text cursor: the scan lines of the cursor shape (CH start,
+// CL end, 8-line cells as the BIOS counts them, doubled for the 16-line
+// cells; bit 5 of CH hides it) in the colour of the cell's characters.
+void drawCursor(Machine& m, Picture& pic) {
+  uint16_t shape = m.video.cursorShape;
+  bool on = (SDL_GetTicks() / 267) % 2 == 0;
+  if (!on || (shape & 0x2000) || pic.width != 640 || pic.height != 400) return;
+  int start = (shape >> 8) & 7, end = shape & 7;
+  uint32_t colour = textColour(m.read16(kTextBase + uint32_t(m.video.row * 80 + m.video.col) * 2) >> 8);
+  for (int line = start * 2; line <= end * 2 + 1 && line < 16; line++)
+    for (int x = 0; x < 8; x++) {
+      uint8_t* p = &pic.rgb[(size_t(m.video.row * 16 + line) * 640 + m.video.col * 8 + x) * 3];
+      p[0] = uint8_t(colour >> 16), p[1] = uint8_t(colour >> 8), p[2] = uint8_t(colour);
+    }
+}
+
 // Draws the screen into the renderer (shown by SDL_RenderPresent).
 void draw(Machine& m) {
   Picture pic = vgaPicture(m);
+  if (!m.vga.graphics) drawCursor(m, pic);
   if (pic.width != w.width || pic.height != w.height || !w.texture) {
     if (w.texture) SDL_DestroyTexture(w.texture);
     w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, pic.width, pic.height);
