@@ -1,0 +1,9 @@
+// The numeric expression compiler: a text of words read left to right with
+// no operator precedence, compiled into lines that leave the value in EAX
+// (width 4) or AX (any other width).
+#pragma once
+#include <string_view>
+
+void CompileNumeric(std::string_view text, int width);
+// 3 for a string expression, 5 for a numeric one.
+int ExpressionKind(std::string_view text);

@@ -1,0 +1,26 @@
+// The one error path of the compiler. A source error ends the run through
+// ReportError with a number of the error table; a failure of the compiler's
+// own work (a file it cannot open or write) through InternalError. Both
+// throw CompileStop, which the driver catches to close its files and end
+// with a non-zero exit status.
+#pragma once
+#include <string>
+
+struct CompileStop {
+  int status;  // exit status of the run: 1 source error, 2 internal error, 3 outside program
+  int error;   // number of the source error, 0 for an internal one
+};
+
+const char* ErrorMessage(int number);
+// The number as the run time writes it: one blank (or "-") and the digits.
+std::string NumText(long long value);
+// The line of the source file that the statement being compiled came from.
+int ReportedLine();
+
+[[noreturn]] void ReportError(int number);
+[[noreturn]] void ReportErrorAt(int number, int sourceLine, const std::string& text);
+[[noreturn]] void InternalError(const std::string& description);
+void ShowMessage(const std::string& text);
+
+bool OpenLog();   // creates the (empty) log when -logtofile was given
+void CloseLog();

@@ -1,0 +1,226 @@
+// The main pass: reads fixedbas.bas line by line, writes each statement as a
+// comment line, and routes it by its first word to the handler that compiles
+// it. Labels, raw assembler lines (first word begins with "."), inline
+// assembler blocks and the END IFs of single-line IFs are handled here.
+#include <unordered_map>
+#include <vector>
+
+#include "data/objects.h"
+#include "frontend/diagnostics.h"
+#include "frontend/emit.h"
+#include "frontend/passes.h"
+#include "frontend/reader.h"
+#include "frontend/state.h"
+#include "host/files.h"
+#include "statements/handlers.h"
+
+namespace {
+using Handler = void (*)(int, int);
+
+struct Keyword {
+  const char* word;
+  Handler handler;
+  int a, b;
+};
+
+void CompileSubLabel(int, int) { EmitCode("Sub" + std::to_string(g.SubNumber++) + ":"); }
+void CompileDeclare(int, int) {}
+void CompileMouseShow(int, int) { EmitCode("Call NEAR Mouseshow"); }
+void CompileMouseHide(int, int) { EmitCode("Call NEAR Mousehide"); }
+void CompileReturn(int, int) { EmitCode("RET"); }
+void CompileClearKeyBuffer(int, int) { EmitCode("CALL ClearKeyBuffer"); }
+void CompileAsmBlock(int, int);
+void CompileIfLine(int, int);
+
+// The keyword table, in the order of comparison. A handler of a later
+// statement family is added here and nowhere else.
+const Keyword kKeywords[] = {
+    {"sub", CompileSubLabel, 0, 0},
+    {"declare", CompileDeclare, 0, 0},
+    {"setstring", CompileSetString, 0, 0},
+    {"dim", CompileDim, 0, 0},
+    {"dims", CompileDim, 0, 0},
+    {"dimstr", CompileDim, 0, 0},
+    {"dimi", CompileDim, 0, 0},
+    {"dimint", CompileDim, 0, 0},
+    {"dimlong", CompileDim, 0, 0},
+    {"diml", CompileDim, 0, 0},
+    {"redim", CompileRedim, 0, 0},
+    {"const", CompileConst, 0, 0},
+    {"out", CompileOut, 5, 0},
+    {"outw", CompileOut, 2, 0},
+    {"outd", CompileOut, 4, 0},
+    {"poke", CompilePoke, 5, 0},
+    {"pokew", CompilePoke, 2, 0},
+    {"poked", CompilePoke, 4, 0},
+    {"memcopy", CompileMemCopy, 5, 0},
+    {"memcopyw", CompileMemCopy, 2, 0},
+    {"memcopyd", CompileMemCopy, 4, 0},
+    {"memfill", CompileMemFill, 5, 0},
+    {"memfillw", CompileMemFill, 2, 0},
+    {"memfilld", CompileMemFill, 4, 0},
+    {"setvect", CompileSetVect, 0, 0},
+    {"open", CompileOpen, 0, 0},
+    {"close", CompileClose, 0, 0},
+    {"get", CompileGetPut, 1, 0},
+    {"put", CompileGetPut, 2, 0},
+    {"xget", CompileGetPut, 1, 1},
+    {"xput", CompileGetPut, 2, 1},
+    {"kill", CompileFileCommand, 1, 0},
+    {"mkdir", CompileFileCommand, 2, 0},
+    {"chdir", CompileFileCommand, 3, 0},
+    {"killdir", CompileFileCommand, 4, 0},
+    {"shell", CompileShell, 0, 0},
+    {"mouseshow", CompileMouseShow, 0, 0},
+    {"mousehide", CompileMouseHide, 0, 0},
+    {"exit", CompileExit, 0, 0},
+    {"do", CompileDo, 0, 0},
+    {"loop", CompileLoop, 0, 0},
+    {"for", CompileFor, 0, 0},
+    {"next", CompileNext, 0, 0},
+    {"if", CompileIfLine, 0, 0},
+    {"else", CompileElse, 0, 0},
+    {"end", CompileEnd, 0, 0},
+    {"gosub", CompileGosub, 0, 0},
+    {"goto", CompileGoto, 0, 0},
+    {"ret", CompileReturn, 0, 0},
+    {"return", CompileReturn, 0, 0},
+    {"pset", CompilePset, 0, 0},
+    {"screen", CompileScreen, 0, 0},
+    {"setcol", CompileSetCol, 0, 0},
+    {"line", CompileLine, 0, 0},
+    {"fillbox", CompileBox, 1, 0},
+    {"box", CompileBox, 2, 0},
+    {"hline", CompileStraightLine, 1, 0},
+    {"vline", CompileStraightLine, 2, 0},
+    {"setclip", CompileSetClip, 0, 0},
+    {"setvoffs", CompileSetVoffs, 0, 0},
+    {"vget", CompileVGet, 0, 0},
+    {"vsput", CompileVPut, 2, 0},
+    {"vput", CompileVPut, 1, 0},
+    {"settranscolor", CompileSetTransColor, 0, 0},
+    {"print", CompilePrint, 0, 0},
+    {"cls", CompileCls, 0, 0},
+    {"color", CompileColor, 0, 0},
+    {"locate", CompileLocate, 0, 0},
+    {"clearkeybuffer", CompileClearKeyBuffer, 0, 0},
+    {"waitkey", CompileWaitKey, 0, 0},
+    {"asm", CompileAsmBlock, 0, 0},
+    {"sleep", CompileWaitKey, 0, 0},
+    {"randomize", CompileRandomize, 0, 0},
+};
+
+const Keyword* FindKeyword(const std::string& lowerWord) {
+  static const std::unordered_map<std::string, const Keyword*> index = [] {
+    std::unordered_map<std::string, const Keyword*> m;
+    for (const Keyword& k : kKeywords) m.emplace(k.word, &k);
+    return m;
+  }();
+  auto it = index.find(lowerWord);
+  return it == index.end() ? nullptr : it->second;
+}
+
+std::vector<std::string> workLines;
+size_t nextWorkLine = 0;
+
+// ASM ... END ASM | ENDASM | }: the lines between are copied unchanged
+void CompileAsmBlock(int, int) {
+  for (;;) {
+    if (!NextWorkLine()) InternalError("the inline assembler block is not closed");
+    std::string word = Lower(ReadWord());
+    if (word == "endasm" || word == "}") break;
+    if (word == "end" && Lower(ReadWord()) == "asm") break;
+    EmitCode(g.SourceLine);
+  }
+  EmitCode("; } End Asm");
+}
+
+// The connective AND or OR that joins two equality tests becomes the
+// operator "&" or "|" of the IF compiler: IF a = 1 AND b = 2 THEN becomes
+// IF a = 1 & b = 2 THEN. A connective inside a literal stays as it is.
+void RewriteConditions() {
+  PosScope keep;
+  for (;;) {
+    int b = g.LinePos;
+    std::string w = ReadWord();
+    if (w == "eof") break;
+    std::string lw = Lower(w);
+    if ((lw != "and" && lw != "or") || InLiteralAt(g.LinePos)) continue;
+    int a = g.LinePos;
+    if (Lower(ReadWord()) == "not") ReadWord();
+    if (ReadWord() != "=") continue;
+    int pos = g.LinePos;
+    std::string rest = static_cast<size_t>(a + 1) < g.SourceLine.size()
+                           ? g.SourceLine.substr(static_cast<size_t>(a + 1))
+                           : std::string();
+    SetSourceLine(g.SourceLine.substr(0, static_cast<size_t>(b)) + (lw == "and" ? " & " : " | ") +
+                  rest);
+    g.LinePos = pos;
+  }
+}
+
+// IF condition THEN [statement]
+void CompileIfLine(int, int) {
+  RewriteConditions();
+  CompileIf(0, 0);
+}
+
+// The statements of one line: labels, raw assembler, the statement itself and
+// the rest of a single-line IF; then the END IFs that the line still owes.
+void CompileLine() {
+  for (;;) {
+    g.ContinueLine = 0;
+    g.CurrentWord = ReadWord();
+    if (g.CurrentWord == "eof") break;
+    if (g.CurrentWord.back() == ':') {
+      DefineLabel(g.CurrentWord.substr(0, g.CurrentWord.size() - 1));
+      g.CurrentWord = ReadWord();
+      if (g.CurrentWord == "eof") break;
+    }
+    if (g.CurrentWord[0] == '.') {
+      EmitCode(g.SourceLine.substr(g.SourceLine.find('.') + 1));
+      break;
+    }
+    EmitCode(";" + g.SourceLine);
+    std::string inner = g.Inner;
+    if (const Keyword* k = FindKeyword(Lower(g.CurrentWord))) {
+      k->handler(k->a, k->b);
+    } else {
+      CompileAssignment(inner);
+    }
+    if (g.ContinueLine != 1) break;
+    ++g.PendingEndIfs;
+  }
+  while (g.PendingEndIfs > 0) {
+    --g.PendingEndIfs;
+    SetSourceLine("if");
+    CompileEnd(0, 0);
+  }
+}
+}  // namespace
+
+bool NextWorkLine() {
+  if (nextWorkLine >= workLines.size()) return false;
+  SetSourceLine(std::move(workLines[nextWorkLine++]));
+  ++g.LineNumber;
+  return true;
+}
+
+void CompileProgram() {
+  if (!host::ReadLines(WorkFile("fixedbas.bas"), workLines))
+    InternalError("cannot read the work file fixedbas.bas: " + host::ErrnoText());
+  nextWorkLine = 0;
+  if (!OpenWorkOutputs())
+    InternalError("cannot create the work files Code.txt and Data.txt: " + host::ErrnoText());
+  while (nextWorkLine < workLines.size()) {
+    g.PendingEndIfs = 0;
+    ShowProgress();
+    NextWorkLine();
+    if (g.SourceLine.empty()) continue;
+    CompileLine();
+  }
+  workLines.clear();
+  for (const LabelReference& ref : g.LabelRefs)
+    if (LabelNumber(ref.name) < 0) ReportErrorAt(6, ref.line, ref.text);
+  if (!CloseWorkOutputs()) InternalError("cannot write the work files Code.txt and Data.txt");
+}

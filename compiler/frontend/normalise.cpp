@@ -1,0 +1,157 @@
+// Pass 1 copies the source into the work file fixedbas.bas and rewrites on
+// the way what the main pass cannot compile as it stands: SELECT CASE blocks
+// become chains of IF blocks, a SUB header whose parameter list stands apart
+// from the name is joined into one word, and the END that closes the main
+// program goes in before the first SUB. Pass 2 writes the record of each
+// procedure into subs.txt, so that a call can be compiled before the body.
+#include <vector>
+
+#include "frontend/diagnostics.h"
+#include "frontend/emit.h"
+#include "frontend/passes.h"
+#include "frontend/reader.h"
+#include "frontend/state.h"
+#include "host/console.h"
+#include "host/files.h"
+
+namespace {
+constexpr size_t kNameField = 40;
+constexpr size_t kParamField = 200;
+
+host::LineWriter fixed;
+
+void Write(const std::string& line, int sourceLine) {
+  fixed.Line(line);
+  g.SourceLineOf.push_back(sourceLine);
+}
+
+// SUB name [(params)] -> the header with its parameter list joined to the name
+void NormaliseSub(int lineNo, bool& endWritten) {
+  if (!endWritten) {
+    Write("END", lineNo);
+    endWritten = true;
+  }
+  std::string inner;
+  std::string name = ReadWord(inner);
+  int after = g.LinePos;
+  std::string next = ReadWord();
+  if (!inner.empty() || next.empty() || next[0] != '(') {
+    g.LinePos = after;
+    Write(g.SourceLine, lineNo);
+    return;
+  }
+  std::string params = next;
+  while (params.back() != ')') {
+    std::string w = ReadWord();
+    if (w == "eof") ReportError(7);
+    params += w;
+  }
+  Write("SUB " + name + params, lineNo);
+}
+
+// SELECT CASE value -> nothing; the value is kept for the CASE lines
+void NormaliseSelect() {
+  PushBlock(g.SelectOpen);
+  if (Lower(ReadWord()) != "case") ReportError(16);
+  ++g.SelectDepth;
+  g.SelectValues.push_back(ReadArgument(0));
+  g.SelectOpen = 0;
+}
+
+// CASE a, b -> [END IF] IF v = a | v = b THEN;  CASE ELSE -> ELSE
+void NormaliseCase(int lineNo) {
+  int back = g.LinePos;
+  if (Lower(ReadWord()) == "else") {
+    if (g.SelectOpen == 1) Write("ELSE", lineNo);
+    return;
+  }
+  g.LinePos = back;
+  if (g.SelectOpen == 1) Write("END IF", lineNo);
+  if (g.SelectDepth == 0) ReportError(17);
+  const std::string& v = g.SelectValues.back();
+  std::string line = "IF " + v + " ";
+  bool first = true;
+  for (;;) {
+    std::string arg = ReadArgument(0);
+    if (arg == "eof") break;
+    line += first ? "= " + arg : " | " + v + " = " + arg;
+    first = false;
+  }
+  Write(line + " THEN", lineNo);
+  g.SelectOpen = 1;
+}
+
+// END SELECT -> END IF, when a CASE of this level opened one
+void NormaliseEnd(int lineNo) {
+  int back = g.LinePos;
+  if (Lower(ReadWord()) != "select") {
+    g.LinePos = back;
+    Write(g.SourceLine, lineNo);
+    return;
+  }
+  if (g.SelectDepth == 0) ReportError(21);
+  --g.SelectDepth;
+  g.SelectValues.pop_back();
+  if (g.SelectOpen == 1) Write("END IF", lineNo);
+  g.SelectOpen = PopBlock();
+}
+
+// Appends the 240-byte record of the procedure whose SUB line is being read.
+void WriteSubRecord() {
+  std::string params;
+  std::string name = ReadWord(params);
+  if (name.size() > kNameField) InternalError("procedure name longer than 40 characters: " + name);
+  if (params.size() > kParamField)
+    InternalError("parameter list longer than 200 characters: " + name);
+  name.resize(kNameField, ' ');
+  params.resize(kParamField, ' ');
+  g.SubRecords += name;
+  g.SubRecords += params;
+  ++g.SubCount;
+}
+}  // namespace
+
+void NormaliseSource() {
+  std::vector<std::string> lines;
+  std::string source = host::HostPath(g.BasFile);
+  if (!host::ReadLines(source, lines))
+    InternalError("cannot open the source file " + g.BasFile + ": " + host::ErrnoText());
+  if (!fixed.Open(WorkFile("fixedbas.bas")))
+    InternalError("cannot create the work file fixedbas.bas: " + host::ErrnoText());
+  g.SelectOpen = 0;
+  bool endWritten = false;
+  int lineNo = 0;
+  for (std::string& text : lines) {
+    g.PassOneLine = ++lineNo;
+    SetSourceLine(std::move(text));
+    std::string word = Lower(ReadWord());
+    if (word == "sub") {
+      NormaliseSub(lineNo, endWritten);
+    } else if (word == "select") {
+      NormaliseSelect();
+    } else if (word == "case") {
+      NormaliseCase(lineNo);
+    } else if (word == "end") {
+      NormaliseEnd(lineNo);
+    } else {
+      Write(g.SourceLine, lineNo);
+    }
+  }
+  if (!endWritten) Write("END", lineNo);
+  g.PassOneLine = 0;
+  if (!fixed.Close()) InternalError("cannot write the work file fixedbas.bas");
+}
+
+void WriteSubRecords() {
+  std::vector<std::string> lines;
+  if (!host::ReadLines(WorkFile("fixedbas.bas"), lines))
+    InternalError("cannot read the work file fixedbas.bas: " + host::ErrnoText());
+  g.SubRecords.clear();
+  g.SubCount = 0;
+  for (std::string& text : lines) {
+    SetSourceLine(std::move(text));
+    if (Lower(ReadWord()) == "sub") WriteSubRecord();
+  }
+  if (!host::WriteWhole(WorkFile("subs.txt"), g.SubRecords))
+    InternalError("cannot write the work file subs.txt: " + host::ErrnoText());
+}

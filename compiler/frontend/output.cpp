@@ -1,0 +1,89 @@
+// The output pass: writes the one assembly file from the library texts, the
+// compiled code (with GOTO, GOSUB and MEMADR placeholders resolved), the
+// generated exit routine, the declarations and the size of the temporary
+// string area.
+#include <vector>
+
+#include "data/objects.h"
+#include "frontend/diagnostics.h"
+#include "frontend/emit.h"
+#include "frontend/passes.h"
+#include "frontend/state.h"
+#include "host/files.h"
+
+namespace {
+host::LineWriter out;
+
+// The library texts lie in include/ of the current directory, or else in
+// include/ beside the compiler.
+std::string LibraryText(const std::string& name) {
+  std::string here = host::HostPath("include");
+  std::string dir = host::IsDirectory(here) ? here : host::ExecutableDir() + "/include";
+  return host::HostPath(dir + "/" + name);
+}
+
+std::string Resolve(const std::string& line) {
+  auto target = [](const std::string& name) {
+    int n = LabelNumber(name);
+    return std::to_string(n < 0 ? 0 : n);
+  };
+  if (line.compare(0, 4, "GOTO") == 0)
+    return "JMP NEAR Label" + target(line.size() > 5 ? line.substr(5) : "");
+  if (line.compare(0, 5, "GOSUB") == 0)
+    return "CALL NEAR Label" + target(line.size() > 6 ? line.substr(6) : "");
+  if (line.compare(0, 6, "MEMADR") == 0)
+    return "MOV EDX, Label" + target(line.size() > 7 ? line.substr(7) : "");
+  return line;
+}
+
+void Copy(const std::string& hostPath, const std::string& shownName, bool resolve) {
+  ShowProgress();
+  std::vector<std::string> lines;
+  if (!host::ReadLines(hostPath, lines))
+    InternalError("cannot open " + shownName + ": " + host::ErrnoText());
+  for (const std::string& line : lines) {
+    if (line.empty()) continue;
+    out.Line(resolve ? Resolve(line) : line);
+  }
+}
+
+// Frees every array and string block the program allocated, then ends it.
+void WriteCleanup() {
+  auto freeAll = [](int count, const char* cell, const char* skip) {
+    for (int i = 0; i < count; ++i) {
+      std::string n = std::to_string(i);
+      out.Line(std::string("CMP DWORD [") + cell + n + "], 0");
+      out.Line(std::string("JE ") + skip + n);
+      out.Line(std::string("mov ebx, ") + cell + n);
+      out.Line("mov si, [ebx]");
+      out.Line("mov di, [ebx+2]");
+      out.Line("Call NEAR FreeBlock");
+      out.Line(std::string(skip) + n + ":");
+    }
+  };
+  freeAll(g.ArrayCount, "ArrayHandle", "SkipDA");
+  freeAll(g.StringCount, "StringHandle", "SkipDS");
+  out.Line("mov ax, 4C00h");
+  out.Line("int 21h");
+}
+}  // namespace
+
+void ComposeOutput() {
+  if (!out.Open(host::HostPath(g.AsmFile)))
+    InternalError("cannot create the output file " + g.AsmFile + ": " + host::ErrnoText());
+  auto lib = [](const char* name) { Copy(LibraryText(name), std::string("include\\") + name, false); };
+  lib("code.inc");
+  Copy(WorkFile("code.txt"), "the work file Code.txt", true);
+  out.Line("; ---------------------------------------------------");
+  out.Line("; *             Internal routines                   *");
+  out.Line("; ---------------------------------------------------");
+  for (const char* name : {"string.asm", "mouse.asm", "file.asm", "math.asm", "text.asm",
+                           "misc.asm", "keyb.asm", "mem.asm", "vga.asm", "sprite.asm",
+                           "svga.asm", "dpmi.asm", "endprg.inc"})
+    lib(name);
+  WriteCleanup();
+  lib("data.inc");
+  Copy(WorkFile("data.txt"), "the work file Data.txt", false);
+  out.Line("TmpStringSize DD " + NumText(g.TmpStringSize));
+  if (!out.Close()) InternalError("cannot write the output file " + g.AsmFile);
+}

@@ -1,0 +1,22 @@
+#include "frontend/state.h"
+
+#include "frontend/passes.h"
+#include "host/console.h"
+
+CompilerState g;
+
+void ResetState() { g = CompilerState{}; }
+
+namespace {
+int spinnerPhase = 0;
+const char* const kSpinner[8] = {"|", "/", "-", "\\", "|", "\\", "-", "/"};
+}  // namespace
+
+// The spinner at row 4, column 15 is an animation of the terminal; on a plain
+// output it would only fill the log of the caller, so it is left out there.
+void ShowProgress() {
+  if (!host::ConsoleIsTerminal()) return;
+  host::Locate(4, 15);
+  host::Write(kSpinner[spinnerPhase]);
+  spinnerPhase = (spinnerPhase + 1) % 8;
+}

@@ -1,0 +1,41 @@
+// Files of the compiler's host. A DOS path ("C:\WORK\PROG.BAS") is mapped to
+// the host by turning "\" into "/", dropping a drive letter, and resolving
+// each name case-insensitively against what exists; a name that matches
+// nothing is kept as given, so a new file is created under that name.
+#pragma once
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+std::string HostPath(std::string_view dosPath);
+bool FileExists(const std::string& hostPath);
+bool IsDirectory(const std::string& hostPath);
+// The whole file as lines without their CR LF (or LF); false when it cannot be read.
+bool ReadLines(const std::string& hostPath, std::vector<std::string>& lines);
+bool ReadWhole(const std::string& hostPath, std::string& text);
+bool WriteWhole(const std::string& hostPath, std::string_view text);
+std::string ExecutableDir();              // directory of the running compiler
+std::string HostTempDir();                // TMPDIR, else /tmp
+std::string ErrnoText();                  // the reason of the last failed call
+
+// A sequential output file with CR LF lines.
+class LineWriter {
+ public:
+  LineWriter() = default;
+  ~LineWriter();
+  LineWriter(const LineWriter&) = delete;
+  LineWriter& operator=(const LineWriter&) = delete;
+  bool Open(const std::string& hostPath);
+  bool IsOpen() const { return file_ != nullptr; }
+  void Line(std::string_view text);       // text followed by CR LF
+  bool Close();                           // false when a write failed
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::string path_;
+  bool failed_ = false;
+};
+}  // namespace host

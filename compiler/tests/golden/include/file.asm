@@ -1,0 +1,1 @@
+; library text file.asm

@@ -1,0 +1,260 @@
+// make: builds one document or one project with orvik, nasm and stubit, and
+// runs the program in dosvm on request. The editor starts it as
+//   make -normal SRC EXE A [-run R]     SRC relative to A
+//   make -project OVP EXE A [-run R]
+// where A is the application directory (orvik, stubit, dosvm, include/ and
+// errfound.log live there) and R the root directory of the program's files.
+// Every build works in a private directory of its own; errfound.log is left
+// empty after success and holds the first error otherwise. Backslashes in
+// the paths given are read as directory separators.
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "project.h"
+#include "report.h"
+#include "run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+struct Request {
+  bool project = false;
+  std::string input;   // SRC or OVP, as given
+  std::string exe;
+  std::string appDir;
+  bool run = false;
+  std::string root;
+};
+
+// Where a line of the joined source came from.
+struct Origin {
+  size_t file;
+  int line;
+};
+
+struct Build {
+  Request req;
+  std::string work;                 // the private work directory
+  std::vector<std::string> files;   // source files as named in the project (or the document)
+  std::vector<Origin> origins;      // one per line of the joined source
+  Project project;
+};
+
+std::string Slashes(std::string p) {
+  for (char& c : p)
+    if (c == '\\') c = '/';
+  return p;
+}
+
+bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return true;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string LastLine(const std::string& text) {
+  std::istringstream in(text);
+  std::string line, last;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find_first_not_of(' ') != std::string::npos) last = line;
+  }
+  return last;
+}
+
+std::string FirstLine(const std::string& text) {
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line))
+    if (line.find_first_not_of(" \r") != std::string::npos) return line;
+  return "";
+}
+
+// Ends the build with an error in the report; gives make's exit status.
+int Fail(const Build& b, int line, const std::string& message, const std::string& file) {
+  BuildError e{line, message, b.req.project ? (file.empty() ? b.req.input : file) : ""};
+  WriteReport(b.req.appDir, e, b.req.project);
+  std::fprintf(stderr, "make: %s\n", message.c_str());
+  return 1;
+}
+
+bool ParseArgs(int argc, char** argv, Request& r) {
+  if (argc != 5 && argc != 7) return false;
+  std::string mode = argv[1];
+  if (mode != "-normal" && mode != "-project") return false;
+  r.project = mode == "-project";
+  r.input = Slashes(argv[2]);
+  r.exe = Slashes(argv[3]);
+  r.appDir = Slashes(argv[4]);
+  if (argc == 7) {
+    if (std::string(argv[5]) != "-run") return false;
+    r.run = true;
+    r.root = Slashes(argv[6]);
+  }
+  return !r.appDir.empty();
+}
+
+// The source to compile: the document, or the project's source files joined
+// in project order (the first is the main program).
+int JoinSources(Build& b, std::ofstream& out) {
+  if (b.req.project) {
+    std::string reason;
+    if (!ReadProject(b.req.input, b.project, reason)) return Fail(b, 0, reason, b.req.input);
+    if (b.project.sources.empty())
+      return Fail(b, 0, "the project lists no source file", b.req.input);
+    b.files = b.project.sources;
+  } else {
+    fs::path src(b.req.input);
+    b.files = {src.is_absolute() ? src.string() : (fs::path(b.req.appDir) / src).string()};
+  }
+  for (size_t f = 0; f < b.files.size(); ++f) {
+    std::vector<std::string> lines;
+    if (!ReadLines(Slashes(b.files[f]), lines))
+      return Fail(b, 0, "cannot read the source file " + b.files[f], b.files[f]);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      out << lines[i] << "\r\n";
+      b.origins.push_back({f, static_cast<int>(i + 1)});
+    }
+  }
+  return 0;
+}
+
+// The compiler's log names the line of the joined source; the report names
+// the line in its own file.
+int CompileError(const Build& b, const std::string& log) {
+  std::vector<std::string> lines;
+  std::istringstream in(log);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  int joined = lines.size() > 2 ? std::atoi(lines[2].c_str()) : 0;
+  std::string message = lines.size() > 1 ? lines[1] : "the compiler failed";
+  if (joined >= 1 && static_cast<size_t>(joined) <= b.origins.size()) {
+    const Origin& o = b.origins[joined - 1];
+    return Fail(b, o.line, message, b.files[o.file]);
+  }
+  return Fail(b, joined, message, b.files.empty() ? "" : b.files[0]);
+}
+
+int Compile(Build& b) {
+  std::string orvik = FindTool(b.req.appDir, "orvik");
+  if (orvik.empty()) return Fail(b, 0, "cannot find orvik in " + b.req.appDir, "");
+  std::vector<std::string> args = {"-bas", "prog.bas", "-asm", "prog.asm", "-logtofile"};
+  if (b.req.project) {
+    if (!b.project.maxObjects.empty()) args.insert(args.end(), {"-max", b.project.maxObjects});
+    if (!b.project.tempStringSize.empty())
+      args.insert(args.end(), {"-s", b.project.tempStringSize});
+  }
+  std::string shown = b.work + "/orvik.out";
+  int status = Run(orvik, args, b.work, {"TEMP=" + b.work, "TMP="}, shown);
+  std::string log = ReadText(b.work + "/orvik.log");
+  if (!log.empty()) return CompileError(b, log);
+  if (status != 0) {
+    std::string why = LastLine(ReadText(shown));
+    return Fail(b, 0, why.empty() ? "orvik failed with exit status " + std::to_string(status) : why,
+                "");
+  }
+  return 0;
+}
+
+// The project's assembly files go after the compiled program, each in the
+// code section unless it says otherwise.
+int AddAssembly(Build& b) {
+  if (!b.req.project || b.project.assembly.empty()) return 0;
+  std::ofstream out(b.work + "/PROG.ASM", std::ios::binary | std::ios::app);
+  for (const std::string& file : b.project.assembly) {
+    std::vector<std::string> lines;
+    if (!ReadLines(Slashes(file), lines)) return Fail(b, 0, "cannot read the assembly file " + file, file);
+    out << "section .text\r\n";
+    for (const std::string& l : lines) out << l << "\r\n";
+  }
+  return out ? 0 : Fail(b, 0, "cannot write the assembly output", "");
+}
+
+int Assemble(const Build& b) {
+  struct Step {
+    const char* tool;
+    std::vector<std::string> args;
+  } steps[] = {{"nasm", {"-o", "prog.o", "-f", "elf32", "PROG.ASM"}}, {"stubit", {"prog.o"}}};
+  for (const Step& s : steps) {
+    std::string path = FindTool(b.req.appDir, s.tool);
+    if (path.empty()) return Fail(b, 0, std::string("cannot find ") + s.tool, "");
+    std::string shown = b.work + "/" + s.tool + ".out";
+    int status = Run(path, s.args, b.work, {}, shown);
+    if (status != 0) {
+      std::string why = FirstLine(ReadText(shown));
+      return Fail(b, 0, std::string(s.tool) + " failed" + (why.empty() ? "" : ": " + why), "");
+    }
+  }
+  std::error_code ec;
+  fs::copy_file(b.work + "/prog.o", b.req.exe, fs::copy_options::overwrite_existing, ec);
+  if (ec) return Fail(b, 0, "cannot write " + b.req.exe + ": " + ec.message(), "");
+  chmod(b.req.exe.c_str(), 0755);
+  return 0;
+}
+
+int RunProgram(const Build& b) {
+  std::string dosvm = FindTool(b.req.appDir, "dosvm");
+  if (dosvm.empty()) return Fail(b, 0, "cannot find dosvm to run the program", "");
+  std::string exe = fs::absolute(b.req.exe).string();
+  if (Run(dosvm, {"--root", b.req.root, exe}, b.req.root, {}, "") < 0)
+    return Fail(b, 0, "cannot start dosvm", "");
+  return 0;
+}
+
+int BuildAll(Build& b) {
+  std::ofstream joined(b.work + "/prog.bas", std::ios::binary);
+  if (int rc = JoinSources(b, joined)) return rc;
+  joined.close();
+  if (int rc = Compile(b)) return rc;
+  if (int rc = AddAssembly(b)) return rc;
+  if (int rc = Assemble(b)) return rc;
+  return b.req.run ? RunProgram(b) : 0;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  Build b;
+  if (!ParseArgs(argc, argv, b.req)) {
+    std::fprintf(stderr,
+                 "usage: make -normal SRC EXE APPDIR [-run ROOT]\n"
+                 "       make -project OVP EXE APPDIR [-run ROOT]\n");
+    return 2;
+  }
+  if (!ClearReport(b.req.appDir)) {
+    std::fprintf(stderr, "make: cannot write %s/errfound.log\n", b.req.appDir.c_str());
+    return 2;
+  }
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/orvik-make-XXXXXX";
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back('\0');
+  if (!mkdtemp(buf.data())) return Fail(b, 0, "cannot create a work directory", "");
+  b.work = buf.data();
+  int rc = BuildAll(b);
+  std::error_code ec;
+  fs::remove_all(b.work, ec);
+  return rc;
+}

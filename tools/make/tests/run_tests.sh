@@ -1,0 +1,103 @@
+#!/bin/bash
+# The build driver end to end: error reports of documents and projects, and,
+# when stubit, dosvm and the run-time library are built, a real run.
+#   run_tests.sh BIN_DIR errors|runs
+# The run group exits 77 (skipped) while the kit is incomplete.
+set -u
+BIN=$1
+GROUP=$2
+failures=0
+skipped=0
+
+fresh_appdir() {
+  A=$(mktemp -d)
+  ln -s "$BIN/orvik" "$A/orvik"
+  ln -s "$BIN/include" "$A/include"
+  for t in stubit dosvm; do [ -x "$BIN/$t" ] && ln -s "$BIN/$t" "$A/$t"; done
+  cp "$BIN/make" "$A/make"
+}
+
+# expect NAME FILE TEXT: the file holds exactly TEXT (with CR LF written as \r\n)
+expect() {
+  local want got
+  want=$(printf "$3" | od -c)
+  got=$(od -c < "$2")
+  if [ "$want" != "$got" ]; then
+    echo "FAIL $1: $2 holds"; od -c < "$2" | head -20; echo "expected"; printf "$3" | od -c | head -20
+    failures=$((failures + 1))
+  else
+    echo "ok   $1"
+  fi
+}
+
+P=$(mktemp -d)
+fresh_appdir
+if [ "$GROUP" = errors ]; then
+# A document whose third line refers to a label that does not exist.
+printf 'RET\r\nRET\r\nGOTO nowhere\r\n' > "$A/ov~tmp.bas"
+"$A/make" -normal ov~tmp.bas "$A/ov~tmp.exe" "$A" 2>/dev/null
+[ $? -ne 0 ] || { echo "FAIL normal_error: make reported success"; failures=$((failures + 1)); }
+expect normal_error "$A/errfound.log" '3\r\nObject not defined\r\n'
+[ ! -e "$A/ov~tmp.exe" ] || { echo "FAIL normal_error: an executable was written"; failures=$((failures + 1)); }
+
+# A project of two sources: the error stands on line 3 of the second one.
+printf 'GOSUB helper\r\n' > "$P/main.bas"
+printf 'RET\r\nhelper:\r\nSELECT k\r\n' > "$P/mod.bas"
+printf 'Orvik Studio Project File\r\n 100 \r\n 64000 \r\n[Basic Files]\r\n%s\r\n\r\n%s\r\n[Assembly Files]\r\n' \
+  "$P/main.bas" "$P/mod.bas" > "$P/x.ovp"
+"$A/make" -project "$P/x.ovp" "$P/x.exe" "$A" 2>/dev/null
+expect project_error_in_second_file "$A/errfound.log" \
+  "3\\r\\nSELECT what !?, only CASE can be used\\r\\n$P/mod.bas\\r\\n"
+
+# The project's option lines reach the compiler: -max 0 is refused.
+printf 'Orvik Studio Project File\r\n0, ignored\r\n64000\r\n[Basic Files]\r\n%s\r\n[Assembly Files]\r\n' \
+  "$P/main.bas" > "$P/bad-max.ovp"
+"$A/make" -project "$P/bad-max.ovp" "$P/x.exe" "$A" 2>/dev/null
+expect project_options "$A/errfound.log" \
+  "0\\r\\nInvalid value for -max: it must be a number from 1 to 32767\\r\\n$P/bad-max.ovp\\r\\n"
+
+# Not a project file.
+printf 'Some Other File\r\n100\r\n64000\r\n[Basic Files]\r\n' > "$P/other.ovp"
+"$A/make" -project "$P/other.ovp" "$P/x.exe" "$A" 2>/dev/null
+expect not_a_project "$A/errfound.log" "0\\r\\nnot a project file: $P/other.ovp\\r\\n$P/other.ovp\\r\\n"
+
+# A source file that does not exist.
+"$A/make" -normal missing.bas "$A/ov~tmp.exe" "$A" 2>/dev/null
+expect missing_source "$A/errfound.log" "0\\r\\ncannot read the source file $A/missing.bas\\r\\n"
+
+# A wrong command line changes nothing and says how to call.
+"$A/make" -normal only-two "$A" 2>/dev/null
+[ $? -eq 2 ] && echo "ok   usage" || { echo "FAIL usage"; failures=$((failures + 1)); }
+
+fi
+
+# Real runs need the whole kit.
+if [ "$GROUP" != runs ]; then
+  :
+elif [ -x "$BIN/stubit" ] && [ -x "$BIN/dosvm" ] && grep -q '_start' "$BIN/include/code.inc" 2>/dev/null; then
+  R=$(mktemp -d)
+  printf 'stale\r\n' > "$A/errfound.log"
+  printf 'PRINT "Hello, world!"\r\n' > "$A/ov~tmp.bas"
+  out=$("$A/make" -normal ov~tmp.bas "$A/ov~tmp.exe" "$A" -run "$R" 2>&1)
+  expect run_clears_report "$A/errfound.log" ''
+  [ "$out" = "Hello, world!" ] && echo "ok   run_output" ||
+    { echo "FAIL run_output: $out"; failures=$((failures + 1)); }
+  # A project with an assembly file: the program calls a routine of it.
+  printf 'PRINT "from main"\r\nASM\r\ncall AsmHello\r\nEND ASM\r\n' > "$P/m.bas"
+  printf 'AsmHello:\r\nret\r\n' > "$P/lib.asm"
+  printf 'Orvik Studio Project File\r\n100\r\n64000\r\n[Basic Files]\r\n%s\r\n[Assembly Files]\r\n%s\r\n' \
+    "$P/m.bas" "$P/lib.asm" > "$P/run.ovp"
+  out=$("$A/make" -project "$P/run.ovp" "$A/ov~tmp.exe" "$A" -run "$P" 2>&1)
+  expect project_run_report "$A/errfound.log" ''
+  [ "$out" = "from main" ] && echo "ok   project_run_output" ||
+    { echo "FAIL project_run_output: $out"; failures=$((failures + 1)); }
+  rm -rf "$R"
+else
+  echo "skip runs: stubit, dosvm or the run-time library is not built yet"
+  skipped=1
+fi
+
+rm -rf "$A" "$P"
+[ $failures -eq 0 ] || exit 1
+[ $skipped -eq 0 ] || exit 77
+exit 0
