@@ -79,6 +79,8 @@ void MainFrame::buildFrame() {
 
     m_area = new QMdiArea(central);
     m_area->setObjectName(QStringLiteral("MDIArea"));
+    // The frame may be made as short as its menu bar and toolbar.
+    m_area->setMinimumSize(1, 1);
     m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     columns->addWidget(m_area, 1);
