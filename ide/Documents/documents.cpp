@@ -40,6 +40,7 @@ Documents::Documents(QMdiArea& area, Commands& commands, DialogService& dialogs,
 
 Editor* Documents::createWindow() {
     auto* e = new Editor(*this);
+    e->setWindowIcon(m_icon);
     m_area.addSubWindow(e);
     e->hide();
     CodeEdit* text = e->text();
@@ -322,6 +323,8 @@ void Documents::unload(Editor* e) {
 
 void Documents::sentinelShown(Editor* e) {
     e->hide();
+    if (!activeEditor())
+        m_area.activateNextSubWindow();
     if (!anyDocumentOpen())
         m_commands.disableDocumentCommands();
 }

@@ -4,6 +4,7 @@
 // numbering of unnamed documents and the last search. Every operation on
 // documents (new, open, save, close, clipboard, search, font, colour) goes
 // through here; the active document is always asked of the MDI area.
+#include <QIcon>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -24,6 +25,9 @@ public:
 
     Documents(QMdiArea& area, Commands& commands, DialogService& dialogs,
               const ProjectData& project);
+
+    // The icon every document window shows in its title bar.
+    void setWindowIcon(const QIcon& icon) { m_icon = icon; }
 
     Editor* editor(int slot) const;  // null when the slot has no window
     Editor* window(int slot);        // creates the window, hidden, if needed
@@ -83,7 +87,6 @@ signals:
 
 private:
     Editor* createWindow();
-    DialogService& dialogs() { return m_dialogs; }
 
     QMdiArea& m_area;
     Commands& m_commands;
@@ -93,4 +96,5 @@ private:
     std::array<int, SlotCount> m_slotUsed{};
     std::array<int, SlotCount + 1> m_modified{}; // entry 26: the template window
     int m_untitledCount = 0;
+    QIcon m_icon;
 };

@@ -17,7 +17,7 @@ CodeEdit::CodeEdit(QWidget* parent) : QPlainTextEdit(parent) {
     connect(this, &QPlainTextEdit::cursorPositionChanged, this,
             &CodeEdit::highlightCurrentLine);
     updateLineNumberAreaWidth();
-    updateHighlighter();
+    updateHighlighter(true);
     highlightCurrentLine();
 }
 
@@ -30,8 +30,13 @@ QString CodeEdit::crlfText() const {
 }
 
 void CodeEdit::setCrlfText(const QString& text) {
+    // A large text is put in without colouring, which would slow it down.
+    const bool coloured = text.size() <= HighlightLimit;
+    if (!coloured)
+        updateHighlighter(false);
     setPlainText(text);
-    updateHighlighter();
+    if (coloured)
+        updateHighlighter(true);
 }
 
 int CodeEdit::crlfLength() const {
@@ -86,14 +91,20 @@ void CodeEdit::replaceSelection(const QString& text) {
     setTextCursor(c);
 }
 
+void CodeEdit::setAssembly(bool assembly) {
+    m_assembly = assembly;
+    if (m_highlighter)
+        m_highlighter->setAssembly(assembly);
+}
+
 bool CodeEdit::isHighlighted() const {
     return m_highlighter != nullptr;
 }
 
-void CodeEdit::updateHighlighter() {
-    const bool wanted = document()->characterCount() <= HighlightLimit;
+void CodeEdit::updateHighlighter(bool wanted) {
     if (wanted && !m_highlighter) {
         m_highlighter = new Highlighter(document());
+        m_highlighter->setAssembly(m_assembly);
     } else if (!wanted && m_highlighter) {
         m_highlighter->setDocument(nullptr);
         delete m_highlighter;

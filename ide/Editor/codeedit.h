@@ -31,6 +31,9 @@ public:
     int position(int crlfOffset) const;
 
     bool isHighlighted() const;
+    // Colours the text as assembly (true) or as Orvik source.
+    void setAssembly(bool assembly);
+    bool isAssembly() const { return m_assembly; }
     void setBackground(const QColor& color);
     QColor background() const;
 
@@ -50,8 +53,9 @@ private:
     void updateLineNumberAreaWidth();
     void updateLineNumberArea(const QRect& rect, int dy);
     void highlightCurrentLine();
-    void updateHighlighter();
+    void updateHighlighter(bool wanted);
 
     LineNumberArea* m_lineNumbers;
     Highlighter* m_highlighter = nullptr;
+    bool m_assembly = false;
 };

@@ -19,6 +19,10 @@ Editor::Editor(Documents& documents, QWidget* parent)
     m_text->setFont(templateFont());
     m_text->setCrlfText(QString::fromLatin1(TemplateText));
     resize(560, 380);
+    // Files whose name ends in .asm are coloured as assembly.
+    connect(this, &QWidget::windowTitleChanged, this, [this](const QString& title) {
+        m_text->setAssembly(title.endsWith(QStringLiteral(".asm"), Qt::CaseInsensitive));
+    });
 }
 
 QFont Editor::templateFont() {

@@ -7,19 +7,21 @@ namespace {
 
 const QStringList& keywords() {
     static const QStringList words = {
-        "AND", "AS", "BOX", "CALL", "CASE", "CLEARKEYBUFFER", "CLOSE", "CLS",
-        "COLOR", "CONST", "DECLARE", "DIM", "DO", "ELSE", "ELSEIF", "END",
-        "EXIT", "FILLBOX", "FOR", "FUNCTION", "GET", "GOSUB", "GOTO", "HLINE",
-        "IF", "INPUT", "INTEGER", "IS", "KILL", "LINE", "LOCATE", "LONG",
-        "LOOP", "MEMCOPY", "MEMCOPYW", "MEMCOPYD", "MEMFILL", "MEMFILLW",
-        "MEMFILLD", "MKDIR", "MOD", "MOUSEHIDE", "MOUSESHOW", "NAME", "NEXT",
-        "NOT", "OPEN", "OR", "OUT", "OUTW", "OUTD", "POKE", "POKEW", "POKED",
-        "PRINT", "PSET", "PUT", "RANDOMIZE", "REDIM", "RET", "RETURN",
-        "RMDIR", "ROL", "ROR", "SCREEN", "SELECT", "SETCLIP", "SETCOL",
-        "SETSTRING", "SETTRANSCOLOR", "SETVECT", "SETVOFFS", "SHELL", "SHL",
-        "SHR", "SLEEP", "STEP", "STRING", "SUB", "THEN", "TO", "UNTIL",
-        "VGET", "VLINE", "VPUT", "VSPUT", "WAITKEY", "WHILE", "XGET", "XOR",
-        "XPUT", "CHDIR", "SEEK", "APPEND", "OUTPUT", "BINARY", "RANDOM",
+        // statements
+        "ASM", "BOX", "CHDIR", "CLEARKEYBUFFER", "CLOSE", "CLS", "COLOR", "CONST",
+        "DECLARE", "DIM", "DIMI", "DIMINT", "DIML", "DIMLONG", "DIMS", "DIMSTR",
+        "DO", "ELSE", "END", "ENDASM", "EXIT", "FILLBOX", "FOR", "FUNCTION", "GET", "GOSUB",
+        "GOTO", "HLINE", "IF", "INPUT", "KILL", "KILLDIR", "LINE", "LOCATE", "LOOP",
+        "MEMCOPY", "MEMCOPYD", "MEMCOPYW", "MEMFILL", "MEMFILLD", "MEMFILLW",
+        "MKDIR", "MOUSEHIDE", "MOUSESHOW", "NEXT", "OPEN", "OUT", "OUTD", "OUTW",
+        "POKE", "POKED", "POKEW", "PRINT", "PSET", "PUT", "RANDOMIZE", "REDIM",
+        "RET", "RETURN", "SCREEN", "SELECT", "SETCLIP", "SETCOL", "SETSTRING",
+        "SETTRANSCOLOR", "SETVECT", "SETVOFFS", "SHELL", "SLEEP", "SUB", "VGET",
+        "VLINE", "VPUT", "VSPUT", "WAITKEY", "XGET", "XPUT",
+        // the words inside statements, and the operator words
+        "AS", "BINARY", "BYTE", "CASE", "INTEGER", "LONG", "OUTPUT", "STEP",
+        "STRING", "THEN", "TO", "UNTIL", "WHILE", "AND", "OR", "NOT", "XOR",
+        "MOD", "SHL", "SHR", "ROL", "ROR",
     };
     return words;
 }
@@ -79,17 +81,26 @@ QTextCharFormat Highlighter::numberFormat() {
 }
 
 Highlighter::Highlighter(QTextDocument* document) : QSyntaxHighlighter(document) {
-    m_rules.append({wordPattern(keywords()), keywordFormat()});
-    m_rules.append({wordPattern(functions()), functionFormat()});
+    m_rules.append({wordPattern(keywords()), keywordFormat(), false});
+    m_rules.append({wordPattern(functions()), functionFormat(), false});
     m_rules.append({QRegularExpression(QStringLiteral(
-                        "(?<![A-Za-z0-9_$])[+-]?(?:&H[0-9A-Fa-f]+|[0-9]+)(?![A-Za-z0-9_$])")),
-                    numberFormat()});
+                        "(?<![A-Za-z0-9_$])[+-]?(?:&H[0-9A-Fa-f]+|0[xX][0-9A-Fa-f]+|[0-9][0-9A-Fa-f]*[hH]|[0-9]+)(?![A-Za-z0-9_$])")),
+                    numberFormat(), true});
+}
+
+void Highlighter::setAssembly(bool assembly) {
+    if (assembly == m_assembly)
+        return;
+    m_assembly = assembly;
+    rehighlight();
 }
 
 void Highlighter::applyRules(const QString& text, int from, int to) {
     if (from >= to)
         return;
     for (const Rule& rule : m_rules) {
+        if (m_assembly && !rule.inAssembly)
+            continue;
         auto it = rule.pattern.globalMatch(text.left(to), from);
         while (it.hasNext()) {
             const auto m = it.next();
@@ -100,18 +111,20 @@ void Highlighter::applyRules(const QString& text, int from, int to) {
 
 void Highlighter::highlightBlock(const QString& text) {
     // Walk the line once: code runs, strings and the comment that ends it.
+    // (In assembly, ' quotes a text too and only ; starts a comment.)
     int codeStart = 0;
     int i = 0;
     const int n = int(text.size());
     while (i < n) {
         const QChar c = text[i];
-        if (c == QLatin1Char('"')) {
+        const bool quote = c == QLatin1Char('"') || (m_assembly && c == QLatin1Char('\''));
+        if (quote) {
             applyRules(text, codeStart, i);
-            int end = int(text.indexOf(QLatin1Char('"'), i + 1));
+            int end = int(text.indexOf(c, i + 1));
             end = end < 0 ? n : end + 1;
             setFormat(i, end - i, stringFormat());
             i = codeStart = end;
-        } else if (c == QLatin1Char('\'') || c == QLatin1Char(';')) {
+        } else if (c == QLatin1Char(';') || (!m_assembly && c == QLatin1Char('\''))) {
             applyRules(text, codeStart, i);
             setFormat(i, n - i, commentFormat());
             return;

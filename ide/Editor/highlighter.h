@@ -12,6 +12,10 @@ class Highlighter : public QSyntaxHighlighter {
 public:
     explicit Highlighter(QTextDocument* document);
 
+    // Assembly files: only numbers, quoted texts and ; comments are coloured.
+    void setAssembly(bool assembly);
+    bool isAssembly() const { return m_assembly; }
+
     // The format a character of the block text would get (for tests).
     static QTextCharFormat keywordFormat();
     static QTextCharFormat functionFormat();
@@ -26,7 +30,9 @@ private:
     struct Rule {
         QRegularExpression pattern;
         QTextCharFormat format;
+        bool inAssembly; // also applies to assembly files
     };
     void applyRules(const QString& text, int from, int to);
     QList<Rule> m_rules;
+    bool m_assembly = false;
 };

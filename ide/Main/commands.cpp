@@ -12,19 +12,19 @@ namespace {
 
 // The menu bar: menu name, caption, then its entries (name, caption,
 // shortcut); a caption "-" is a separator.
-struct EntrySpec {
+struct EntryDef {
     const char* name;
     const char* caption;
     const char* shortcut;
 };
-struct MenuSpec {
+struct MenuDef {
     const char* name;
     const char* caption;
-    QList<EntrySpec> entries;
+    QList<EntryDef> entries;
 };
 
-const QList<MenuSpec>& menuBarSpec() {
-    static const QList<MenuSpec> menus = {
+const QList<MenuDef>& menuBarLayout() {
+    static const QList<MenuDef> menus = {
         {"File", "File",
          {{"new", "New", ""}, {"open", "Open", ""}, {"save", "Save", "Ctrl+S"},
           {"saveas", "Save As...", ""}, {"bar", "-", ""}, {"exit", "Exit", ""}}},
@@ -54,13 +54,13 @@ const QList<MenuSpec>& menuBarSpec() {
 
 // The toolbar, left to right: key, tooltip, image; an empty key is a
 // separator.
-struct ButtonSpec {
+struct ButtonDef {
     const char* key;
     const char* tooltip;
     int image;
 };
-const QList<ButtonSpec>& toolbarSpec() {
-    static const QList<ButtonSpec> buttons = {
+const QList<ButtonDef>& toolbarLayout() {
+    static const QList<ButtonDef> buttons = {
         {"New", "New Program", ImageList::NewFile},
         {"Open", "Open File", ImageList::OpenFile},
         {"Save", "Save File", ImageList::SaveFile},
@@ -86,12 +86,12 @@ const QString untitled = QStringLiteral("Untitled");
 
 Commands::Commands(QWidget* frame, const ImageList& images)
     : QObject(frame), m_frame(frame), m_images(images) {
-    for (const MenuSpec& menu : menuBarSpec())
-        for (const EntrySpec& e : menu.entries)
+    for (const MenuDef& menu : menuBarLayout())
+        for (const EntryDef& e : menu.entries)
             makeEntry(QString::fromLatin1(e.name), QString::fromLatin1(e.caption),
                       QString::fromLatin1(e.shortcut));
     int index = 1;
-    for (const ButtonSpec& b : toolbarSpec()) {
+    for (const ButtonDef& b : toolbarLayout()) {
         auto* action = new QAction(m_frame);
         const QString key = QString::fromLatin1(b.key);
         action->setProperty("index", index);
@@ -135,10 +135,10 @@ QAction* Commands::makeEntry(const QString& name, const QString& caption,
 }
 
 void Commands::buildMenus(QMenuBar* bar) {
-    for (const MenuSpec& spec : menuBarSpec()) {
-        QMenu* menu = bar->addMenu(QString::fromLatin1(spec.caption));
-        menu->setObjectName(QString::fromLatin1(spec.name));
-        for (const EntrySpec& e : spec.entries)
+    for (const MenuDef& def : menuBarLayout()) {
+        QMenu* menu = bar->addMenu(QString::fromLatin1(def.caption));
+        menu->setObjectName(QString::fromLatin1(def.name));
+        for (const EntryDef& e : def.entries)
             menu->addAction(entry(QString::fromLatin1(e.name)));
     }
 }

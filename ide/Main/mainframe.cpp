@@ -75,10 +75,10 @@ void MainFrame::buildFrame() {
     // Picture2 along the left edge holds the project tree.
     m_picture2 = new QWidget(central);
     m_picture2->setObjectName(QStringLiteral("Picture2"));
-    m_picture2->setFixedWidth(200);
+    m_picture2->setFixedWidth(230);
     m_picture2->installEventFilter(this);
     m_tree = new ProjectTree(m_images, m_picture2);
-    m_tree->setGeometry(0, 0, 200, 400);
+    m_tree->setGeometry(0, 0, 230, 400);
     columns->addWidget(m_picture2);
 
     m_area = new QMdiArea(central);
@@ -92,6 +92,7 @@ void MainFrame::buildFrame() {
     setCentralWidget(central);
 
     m_documents = new Documents(*m_area, *m_commands, m_dialogs, m_projectData);
+    m_documents->setWindowIcon(m_images.icon(ImageList::File));
     m_project = new Project(*this, m_projectData, *m_documents, *m_commands, *m_tree, m_dialogs);
     m_build = new Build(*this, *m_documents, m_projectData, *m_project, m_dialogs);
     m_tools = new Tools(*this, *m_commands, m_dialogs);

@@ -12,6 +12,7 @@
 #include "Project/projectdata.h"
 #include "Project/projectfile.h"
 
+#include <QFileInfo>
 #include <QWidget>
 
 const char* const Project::ProjectFilter = "All Files (*.*)|*.*|OStudio Files (*.ovp)|*.ovp|";
@@ -135,8 +136,11 @@ bool Project::loadProject(const QString& path) {
         int k = 0;
         for (const QString& file : paths) {
             QString fileText;
-            // A listed file that cannot be read stays listed, empty.
-            m_documents.readFile(file, fileText);
+            // A listed file that cannot be read is reported. A missing one
+            // stays listed, empty; one that exists is left out, so that
+            // saving the project never writes over it.
+            if (!m_documents.readFile(file, fileText) && QFileInfo::exists(file))
+                continue;
             const int slot = m_documents.newDocument(file);
             if (slot < 0)
                 break;
@@ -349,4 +353,8 @@ void Project::showEntry(const QString& key) {
     const int slot = (kindPrefix == QLatin1String("Bas") ? m_data.basSlots : m_data.asmSlots)[entry];
     if (slot != ProjectData::Free)
         m_documents.showDocument(slot);
+}
+
+Addfile* Project::addfileWindow() const {
+    return m_addfile;
 }

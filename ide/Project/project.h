@@ -38,7 +38,7 @@ public:
     // Shows the window of a file node (tree double-click).
     void showEntry(const QString& key);
 
-    Addfile* addfileWindow() const { return m_addfile; }
+    Addfile* addfileWindow() const;
 
 private:
     QString saveProjectDocumentAs(int slot, Kind kind);

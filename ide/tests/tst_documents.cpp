@@ -58,11 +58,14 @@ private slots:
     void twentySeventhDocumentIsRefused();
     void closedSlotIsReused();
     void clipboardCommands();
+    void clipboardKeysUseTheService();
     void fontForAllSlots();
     void cancelledFontChangesNothing();
     void colourForAllSlots();
     void cancelledColourChangesNothing();
     void closedWindowStartsFromTemplate();
+    void assemblyFilesAreColouredAsAssembly();
+    void spareWindowsStayHidden();
 };
 
 void DocumentsTest::untitledNumbering() {
@@ -397,6 +400,23 @@ void DocumentsTest::clipboardCommands() {
     QVERIFY(e->closeByProgram());
 }
 
+void DocumentsTest::clipboardKeysUseTheService() {
+    Editor* e = openFile(f.writeFile("k.bas", "alpha beta\r\n"));
+    QVERIFY(e);
+    CodeEdit* t = e->text();
+    t->setFocus();
+    QTRY_VERIFY(t->hasFocus());
+    t->setCrlfSelection(6, 4);
+    QTest::keyClick(t, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(f.dialogs.clipboard, QString("beta"));
+    t->setCrlfSelection(0, 5);
+    QTest::keyClick(t, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(f.dialogs.clipboard, QString("alpha"));
+    QCOMPARE(t->crlfText(), QString(" beta\r\n"));
+    f.dialogs.answer(Answer::No);
+    QVERIFY(e->closeByProgram());
+}
+
 void DocumentsTest::fontForAllSlots() {
     QVERIFY(f.trigger("new"));
     QVERIFY(f.trigger("new"));
@@ -484,6 +504,34 @@ void DocumentsTest::closedWindowStartsFromTemplate() {
     QCOMPARE(f.frame->documents().editor(1)->text()->font().pointSize(), 20);
     f.dialogs.answer(Answer::No);
     QVERIFY(f.active()->closeByProgram());
+}
+
+void DocumentsTest::assemblyFilesAreColouredAsAssembly() {
+    Editor* e = openFile(f.writeFile("io.ASM", "out dx, al\r\n"));
+    QVERIFY(e);
+    QVERIFY(e->text()->isAssembly());
+    Editor* b = openFile(f.writeFile("m.bas", "OUT 1, 2\r\n"));
+    QVERIFY(b);
+    QVERIFY(!b->text()->isAssembly());
+    QVERIFY(f.frame->documents().closeAllDocuments());
+}
+
+void DocumentsTest::spareWindowsStayHidden() {
+    // The windows that the font command makes for free slots are no
+    // documents: shown by any means they hide again and change nothing.
+    QVERIFY(f.trigger("new"));
+    f.dialogs.font(QFont("DejaVu Sans Mono", 11));
+    QVERIFY(f.trigger("Font"));
+    Editor* spare = f.frame->documents().editor(7);
+    QVERIFY(spare);
+    QCOMPARE(spare->tag(), QString("26"));
+    QCOMPARE(spare->caption(), QString("Welcome to Orvik Studio"));
+    spare->show();
+    QVERIFY(spare->isHidden());
+    QVERIFY(f.entry("saveas")->isEnabled());
+    QCOMPARE(f.active()->caption(), QString("Untitled (1)"));
+    f.dialogs.answer(Answer::No);
+    QVERIFY(f.frame->documents().closeAllDocuments());
 }
 
 QTEST_MAIN(DocumentsTest)
