@@ -209,6 +209,10 @@ void Build::compileProgram() {
 
 void Build::showProjectOptions() {
     ProjectOptions* w = optionsWindow();
+    // The boxes show the project's options as they stand (a loaded project
+    // brings its own), so that "Set" never puts back values from before.
+    w->tempStringSize()->setText(m_data.tempStringSize);
+    w->maxObjects()->setText(m_data.maxObjects);
     w->show();
     w->raise();
     w->activateWindow();

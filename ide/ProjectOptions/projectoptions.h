@@ -1,7 +1,8 @@
 #pragma once
 // The project options window: "Temp String Size" and "Max Objects", set
-// into the project's build options by "Set". The boxes keep what was typed
-// between showings. Non-modal; the frame is held disabled while it is up.
+// into the project's build options by "Set". Each showing fills the boxes
+// with the project's options. Non-modal; the frame is held disabled while
+// it is up.
 #include <QDialog>
 
 class QLineEdit;

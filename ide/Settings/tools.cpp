@@ -6,6 +6,8 @@
 #include "Main/commands.h"
 #include "customizetools/customizetools.h"
 
+#include <QScrollBar>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -139,6 +141,9 @@ CustomizeTools* Tools::customizeWindow() {
 
 void Tools::showCustomize() {
     CustomizeTools* w = customizeWindow();
+    // The boxes show the chosen tool as stored, so that "Apply" (the default
+    // button) never empties a tool the user did not touch.
+    w->showTool(w->scrollBar()->value());
     w->show();
     w->raise();
     w->activateWindow();

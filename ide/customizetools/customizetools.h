@@ -2,7 +2,7 @@
 // The tool customisation window: a tool number (a box and a scroll bar from
 // 1 to 5) and the tool's name, program and parameters. "Apply" stores the
 // three boxes as the tool's values; "Close" puts them into the Tools menu.
-// The boxes are not refilled when the window is shown again.
+// Each showing fills the boxes with the chosen tool's stored values.
 #include <QDialog>
 
 class QLineEdit;

@@ -75,6 +75,7 @@ private slots:
     void compileErrorKeepsWindowOpen();
     void projectCompileErrorIsShown();
     void projectOptionsWindow();
+    void projectOptionsShowTheLoadedProject();
     void projectOptionsReachTheProjectFile();
     void missingDriverIsReported();
 };
@@ -597,16 +598,17 @@ void BuildTest::projectOptionsWindow() {
     QVERIFY(w->findChild<QPushButton*>("Command1")->isDefault());
     QCOMPARE(w->findChild<QPushButton*>("Command2")->text(), QString("Cancel"));
 
-    // Cancel changes nothing but keeps what was typed for the next showing.
+    // Cancel changes nothing; the next showing shows the options again.
     w->tempStringSize()->setText("1000");
     click(w, "Command2");
     QVERIFY(!w->isVisible());
     QVERIFY(f.frame->isEnabled());
     QCOMPARE(f.frame->projectData().tempStringSize, QString("64000"));
     QVERIFY(f.trigger("poptions"));
-    QCOMPARE(w->tempStringSize()->text(), QString("1000"));
+    QCOMPARE(w->tempStringSize()->text(), QString("64000"));
 
     // Set takes the texts as typed.
+    w->tempStringSize()->setText("1000");
     w->maxObjects()->setText(" 250 ");
     click(w, "Command1");
     QVERIFY(!w->isVisible());
@@ -620,6 +622,25 @@ void BuildTest::projectOptionsWindow() {
     w->close();
     QVERIFY(f.frame->isEnabled());
     QCOMPARE(f.frame->projectData().tempStringSize, QString("1000"));
+}
+
+void BuildTest::projectOptionsShowTheLoadedProject() {
+    // A project file with options of its own: the window shows them, and
+    // "Set" without a change keeps them.
+    const QString main = f.writeFile("main.bas", "PRINT 1\r\n");
+    const QString ovp = f.writeFile("own.ovp", "Orvik Studio Project File\r\n700\r\n1200\r\n"
+                                               "[Basic Files]\r\n" + main.toLocal8Bit() +
+                                               "\r\n[Assembly Files]\r\n");
+    QVERIFY(f.trigger("poptions") == false); // no project yet
+    f.dialogs.fileName(ovp);
+    QVERIFY(f.trigger("lproject"));
+    QVERIFY(f.trigger("poptions"));
+    ProjectOptions* w = build().optionsWindow();
+    QCOMPARE(w->tempStringSize()->text(), QString("1200"));
+    QCOMPARE(w->maxObjects()->text(), QString("700"));
+    click(w, "Command1");
+    QCOMPARE(f.frame->projectData().tempStringSize, QString("1200"));
+    QCOMPARE(f.frame->projectData().maxObjects, QString("700"));
 }
 
 void BuildTest::projectOptionsReachTheProjectFile() {

@@ -49,6 +49,7 @@ private slots:
     void runToolFailure_data();
     void runToolFailure();
     void customizeWindow();
+    void showingFillsTheBoxes();
     void scrollBarShowsTool();
     void numberBox_data();
     void numberBox();
@@ -259,9 +260,30 @@ void ToolsTest::customizeWindow() {
     QCOMPARE(w->findChild<QPushButton*>("Command2")->text(), QString("Apply"));
     QVERIFY(w->findChild<QPushButton*>("Command2")->isDefault());
     QCOMPARE(w->findChild<QPushButton*>("Command1")->text(), QString("Close"));
-    // The first showing does not fill the boxes, even with tools set.
-    tools().setTool(1, "One", "/p1", "a");
     QCOMPARE(w->toolName()->text(), QString());
+}
+
+void ToolsTest::showingFillsTheBoxes() {
+    // Apply is the default button: pressed at once, it must not empty the
+    // tool shown.
+    FakeMake::write(settings(), lines({"One", "/p1", "a", "Two", "/p2", "b"}));
+    restart();
+    CustomizeTools* w = openCustomize();
+    QVERIFY(w);
+    QCOMPARE(w->toolName()->text(), QString("One"));
+    QCOMPARE(w->location()->text(), QString("/p1"));
+    QCOMPARE(w->parameters()->text(), QString("a"));
+    click(w, "Command2");
+    QCOMPARE(tools().name(1), QString("One"));
+    QCOMPARE(tools().path(1), QString("/p1"));
+    // Typed and not applied, then closed: the next showing shows tool 2 as
+    // it is stored.
+    w->scrollBar()->setValue(2);
+    w->toolName()->setText("not applied");
+    w->close();
+    QVERIFY(openCustomize());
+    QCOMPARE(w->number()->text(), QString(" 2"));
+    QCOMPARE(w->toolName()->text(), QString("Two"));
 }
 
 void ToolsTest::scrollBarShowsTool() {
@@ -330,10 +352,11 @@ void ToolsTest::applyThenCloseBox() {
     QVERIFY(f.frame->isEnabled());
     QCOMPARE(f.entry("tool(2)")->text(), QString("No tool"));
     QVERIFY(!f.entry("tool(2)")->isEnabled());
-    // Shown again, the boxes hold what they held.
+    // Shown again, the boxes hold the applied values of the same tool.
     QVERIFY(openCustomize());
     QCOMPARE(w->toolName()->text(), QString("Second"));
     QCOMPARE(w->number()->text(), QString(" 2"));
+    QCOMPARE(f.entry("tool(2)")->text(), QString("No tool"));
     // The next start reads it from the file.
     w->close();
     restart();
