@@ -78,6 +78,8 @@ private slots:
     void projectOptionsShowTheLoadedProject();
     void projectOptionsReachTheProjectFile();
     void missingDriverIsReported();
+    void unwritableSourceIsReported();
+    void unsavedProjectIsNotBuilt();
 };
 
 void BuildTest::init() {
@@ -671,6 +673,41 @@ void BuildTest::missingDriverIsReported() {
     // The old report is not taken for this run's.
     QVERIFY(!shownErrors());
     QVERIFY(!QFile::exists(make->file("ov~tmp.bas")));
+}
+
+void BuildTest::unwritableSourceIsReported() {
+    QVERIFY(newDocument("PRINT 1"));
+    QVERIFY(QDir(A()).mkdir("ov~tmp.bas")); // a directory in the file's place
+    QVERIFY(f.trigger("runp"));
+    QVERIFY(!make->ran());
+    QCOMPARE(f.dialogs.messages().size(), 1);
+    const auto m = f.dialogs.messages().first();
+    QCOMPARE(m.icon, Icon::Stop);
+    QCOMPARE(m.title, QString("Can't run"));
+    QVERIFY2(m.text.contains(A() + "/ov~tmp.bas"), qPrintable(m.text));
+
+    f.dialogs.clearCalls();
+    QVERIFY(f.trigger("compileprog"));
+    click(build().compileWindow(), "Command3");
+    QVERIFY(!make->ran());
+    QCOMPARE(f.dialogs.messages().size(), 1);
+    QCOMPARE(f.dialogs.messages().first().title, QString("Can't compile"));
+    QVERIFY(build().compileWindow()->isVisible());
+}
+
+void BuildTest::unsavedProjectIsNotBuilt() {
+    const QString ovp = loadProject({{"main.bas", "PRINT 1\r\n"}});
+    // The project file cannot be written: the driver would read the old one.
+    QVERIFY(QFile::remove(ovp));
+    QVERIFY(QDir().mkdir(ovp));
+    QVERIFY(f.trigger("runp"));
+    QVERIFY(!make->ran());
+    QCOMPARE(f.dialogs.messages().size(), 1);
+    QCOMPARE(f.dialogs.messages().first().icon, Icon::Stop);
+    QVERIFY(f.trigger("compileprog"));
+    click(build().compileWindow(), "Command3");
+    QVERIFY(!make->ran());
+    QVERIFY(build().compileWindow()->isVisible());
 }
 
 QTEST_MAIN(BuildTest)
