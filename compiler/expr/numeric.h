@@ -5,5 +5,8 @@
 #include <string_view>
 
 void CompileNumeric(std::string_view text, int width);
+// The same for the rest of the current line after LinePos, read in place;
+// LinePos is put back afterwards.
+void CompileNumericRest(int width);
 // 3 for a string expression, 5 for a numeric one.
 int ExpressionKind(std::string_view text);

@@ -12,6 +12,9 @@ struct TempSlot {
 
 // mode 2 replaces the destination's value, mode 1 appends to it
 void CompileString(std::string_view text, int mode);
+// The same for the rest of the current line after LinePos, read in place;
+// LinePos is put back afterwards.
+void CompileStringRest(int mode);
 // The string argument at the current position (up to a top-level comma):
 // code that leaves the address of a string holding its value in EAX.
 TempSlot StringAddress();

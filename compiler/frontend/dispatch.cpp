@@ -220,6 +220,7 @@ void CompileProgram() {
     CompileLine();
   }
   workLines.clear();
+  CheckBlocksClosed();
   for (const LabelReference& ref : g.LabelRefs)
     if (LabelNumber(ref.name) < 0) ReportErrorAt(6, ref.line, ref.text);
   if (!CloseWorkOutputs()) InternalError("cannot write the work files Code.txt and Data.txt");

@@ -22,29 +22,33 @@ std::string LibraryText(const std::string& name) {
   return host::HostPath(dir + "/" + name);
 }
 
-std::string Resolve(const std::string& line) {
-  auto target = [](const std::string& name) {
+// The line with a GOTO, GOSUB or MEMADR placeholder made a jump, call or
+// address of its label; false when the line holds no placeholder.
+bool Resolve(std::string_view line, std::string& resolved) {
+  auto target = [&](const char* instruction, size_t skip) {
+    std::string_view name = line.size() > skip ? line.substr(skip) : std::string_view();
     int n = LabelNumber(name);
-    return std::to_string(n < 0 ? 0 : n);
+    resolved = instruction + std::to_string(n < 0 ? 0 : n);
+    return true;
   };
-  if (line.compare(0, 4, "GOTO") == 0)
-    return "JMP NEAR Label" + target(line.size() > 5 ? line.substr(5) : "");
-  if (line.compare(0, 5, "GOSUB") == 0)
-    return "CALL NEAR Label" + target(line.size() > 6 ? line.substr(6) : "");
-  if (line.compare(0, 6, "MEMADR") == 0)
-    return "MOV EDX, Label" + target(line.size() > 7 ? line.substr(7) : "");
-  return line;
+  if (line.substr(0, 4) == "GOTO") return target("JMP NEAR Label", 5);
+  if (line.substr(0, 5) == "GOSUB") return target("CALL NEAR Label", 6);
+  if (line.substr(0, 6) == "MEMADR") return target("MOV EDX, Label", 7);
+  return false;
 }
 
 void Copy(const std::string& hostPath, const std::string& shownName, bool resolve) {
   ShowProgress();
-  std::vector<std::string> lines;
-  if (!host::ReadLines(hostPath, lines))
-    InternalError("cannot open " + shownName + ": " + host::ErrnoText());
-  for (const std::string& line : lines) {
-    if (line.empty()) continue;
-    out.Line(resolve ? Resolve(line) : line);
-  }
+  std::string resolved;
+  bool ok = host::ForEachLine(hostPath, [&](std::string_view line) {
+    if (line.empty()) return;
+    if (resolve && Resolve(line, resolved)) {
+      out.Line(resolved);
+    } else {
+      out.Line(line);
+    }
+  });
+  if (!ok) InternalError("cannot open " + shownName + ": " + host::ErrnoText());
 }
 
 // Frees every array and string block the program allocated, then ends it.

@@ -8,10 +8,19 @@ namespace {
 // quote characters themselves count as part of their literal.
 void Analyse() {
   const std::string& s = g.SourceLine;
+  g.LiteralOpenAtEnd = false;
+  size_t first = 0;
+  while (first < s.size() && s[first] != '"' && s[first] != '\'' && s[first] != ';') ++first;
+  if (first == s.size() || s[first] != '"') {
+    // No literal before the comment (if any): nothing to mark.
+    g.InLiteral.clear();
+    g.LineEnd = static_cast<int>(first);
+    return;
+  }
   g.InLiteral.assign(s.size() + 2, 0);
   bool open = false;
   g.LineEnd = static_cast<int>(s.size());
-  for (size_t i = 0; i < s.size(); ++i) {
+  for (size_t i = first; i < s.size(); ++i) {
     char c = s[i];
     if (c == '"') {
       g.InLiteral[i + 1] = 1;
@@ -62,9 +71,12 @@ void SetSourceLine(std::string text) {
 }
 
 LineScope::LineScope(std::string text)
-    : line_(std::move(g.SourceLine)), pos_(g.LinePos), end_(g.LineEnd) {
-  literal_.assign(g.InLiteral.begin(), g.InLiteral.end());
-  open_ = g.LiteralOpenAtEnd;
+    : line_(std::move(g.SourceLine)),
+      pos_(g.LinePos),
+      end_(g.LineEnd),
+      literal_(std::move(g.InLiteral)),
+      open_(g.LiteralOpenAtEnd) {
+  g.InLiteral.clear();
   SetSourceLine(std::move(text));
 }
 
@@ -72,7 +84,7 @@ LineScope::~LineScope() {
   g.SourceLine = std::move(line_);
   g.LinePos = pos_;
   g.LineEnd = end_;
-  g.InLiteral.assign(literal_.begin(), literal_.end());
+  g.InLiteral = std::move(literal_);
   g.LiteralOpenAtEnd = open_;
 }
 

@@ -8,6 +8,8 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
+#include <cstdint>
 
 constexpr int kEof = -1;
 
@@ -26,7 +28,7 @@ class LineScope {
  private:
   std::string line_;
   int pos_, end_;
-  std::string literal_;
+  std::vector<uint8_t> literal_;
   bool open_;
 };
 

@@ -25,7 +25,8 @@ struct CompilerState {
   std::string SourceLine;           // the line being read
   int LinePos = 0;                  // 1-based position of the last character consumed
   int LineEnd = 0;                  // last readable position: before a comment or the line end
-  std::vector<uint8_t> InLiteral;   // per position (1-based): inside a double-quoted literal
+  std::vector<uint8_t> InLiteral;   // per position (1-based): inside a double-quoted literal;
+                                    // empty when the line holds no literal
   bool LiteralOpenAtEnd = false;    // the line ends inside a literal
   std::string CurrentWord;          // first word of the statement (dispatcher)
   std::string Inner;                // parenthesised text of the last ReadWord
@@ -63,8 +64,27 @@ struct CompilerState {
       ConstIndex, LabelIndex;
   std::vector<LabelReference> LabelRefs;  // GOTO/GOSUB/MEMADR lines written to Code.txt
 
+  // ---- expressions, assignments and declarations (expression compilers) ----
+  int TempCount = 0;                // temporary string slots taken by StringAddress, not yet given back
+  int StringNesting = 0;            // CompileString calls active; a nested one saves [spush]
+  int SkipAgainCount = 0;           // next "SkipAgain" label of a repeated string allocation guard
+  std::vector<uint8_t> ImplicitString;  // per string number: 1 when declared by an assignment
+
   // ---- statements and control flow (later handlers add their counters here) ----
   int CurrentFor = -1;              // number of the innermost open FOR loop
+  int NextIfLabel = 0;              // next free "iflabel" number (two per IF)
+  int CurrentIf = 0;                // false label of the innermost open IF + 2; 0 when none is open
+  int ElseSeen = 0;                 // the innermost open IF has had its ELSE
+  int OrPending = 0;                // the innermost open IF has an OR tail still to compile
+  int NextOrLabel = 0;              // next free "iforlabel" number (one per IF)
+  int CurrentOrLabel = 0;           // "iforlabel" number of the innermost open IF (its THEN body)
+  std::vector<std::string> IfTails; // stored OR tails: the rest of an IF line after a top-level "|"
+  int NextDoLabel = 0;              // next free "dolabel" number (two per DO)
+  int CurrentDo = 0;                // top label of the innermost open DO + 2; 0 when none is open
+  int NextForLabel = 0;             // next free "for"/"nextfor" number (one per FOR)
+  std::string OpenBlocks;           // kinds of the open blocks, innermost last: 'I' IF, 'S' single-line IF, 'D' DO, 'F' FOR
+  std::vector<int> OpenBlockLines;  // per open block: the source line of its opening statement
+  std::vector<std::string> OpenBlockTexts;  // per open block: the text of its opening statement
 
 };
 

@@ -141,18 +141,26 @@ bool LineWriter::Open(const std::string& hostPath) {
     return false;
   }
   file_ = std::fopen(hostPath.c_str(), "wb");
-  if (file_) std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
+  buffer_.clear();
   return file_ != nullptr;
 }
 
 void LineWriter::Line(std::string_view text) {
   if (!file_) return;
-  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) failed_ = true;
-  if (std::fwrite("\r\n", 1, 2, file_) != 2) failed_ = true;
+  buffer_.append(text);
+  buffer_.append("\r\n", 2);
+  if (buffer_.size() >= (1u << 20)) Drain();
+}
+
+void LineWriter::Drain() {
+  if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size())
+    failed_ = true;
+  buffer_.clear();
 }
 
 bool LineWriter::Close() {
   if (!file_) return !failed_;
+  Drain();
   if (std::fclose(file_) != 0) failed_ = true;
   file_ = nullptr;
   return !failed_;

@@ -14,6 +14,9 @@ bool FileExists(const std::string& hostPath);
 bool IsDirectory(const std::string& hostPath);
 // The whole file as lines without their CR LF (or LF); false when it cannot be read.
 bool ReadLines(const std::string& hostPath, std::vector<std::string>& lines);
+// Calls each(line) for every line of the file, without keeping them.
+template <typename Each>
+bool ForEachLine(const std::string& hostPath, Each each);
 bool ReadWhole(const std::string& hostPath, std::string& text);
 bool WriteWhole(const std::string& hostPath, std::string_view text);
 std::string ExecutableDir();              // directory of the running compiler
@@ -34,8 +37,32 @@ class LineWriter {
   const std::string& Path() const { return path_; }
 
  private:
+  void Drain();                           // writes the buffer out
+
   std::FILE* file_ = nullptr;
   std::string path_;
+  std::string buffer_;                    // lines not yet written
   bool failed_ = false;
 };
+}  // namespace host
+
+#include <string_view>
+namespace host {
+template <typename Each>
+bool ForEachLine(const std::string& hostPath, Each each) {
+  std::string text;
+  if (!ReadWhole(hostPath, text)) return false;
+  std::string_view all(text);
+  size_t i = 0;
+  while (i < all.size()) {
+    size_t j = all.find('\n', i);
+    size_t end = (j == std::string_view::npos) ? all.size() : j;
+    size_t cut = end;
+    if (cut > i && all[cut - 1] == '\r') --cut;
+    std::string_view line = all.substr(i, cut - i);
+    if (!(j == std::string_view::npos && line == "\x1a")) each(line);
+    i = (j == std::string_view::npos) ? all.size() : j + 1;
+  }
+  return true;
+}
 }  // namespace host

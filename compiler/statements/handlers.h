@@ -38,6 +38,9 @@ void CompileNext(int, int);
 void CompileIf(int fromSource, int);
 void CompileElse(int, int);
 void CompileEndIf();          // the END IF branch of END
+// At the end of the main pass: an IF, DO or FOR still open is error 99,
+// reported with the line of its opening statement.
+void CheckBlocksClosed();
 
 // Jumps
 void CompileEnd(int, int);

@@ -1,0 +1,90 @@
+# Installation and the Debian package.
+#
+# A prefix P receives:
+#   P/lib/orvik/   the application directory of the editor: the programs ov,
+#                  make, orvik, stubit, dosvm and include/ (the library texts)
+#   P/bin/         relative symbolic links to orvik, dosvm, stubit and ov in
+#                  P/lib/orvik; every program takes its own directory from
+#                  /proc/self/exe, so a link still finds lib/orvik. The build
+#                  driver make is never linked there: it would hide the
+#                  system's make.
+#   P/share/       the desktop entry and the icon of the editor
+#
+# Each program is installed only when its target exists, so a part that is
+# not in the tree yet leaves the others installable.
+
+set(ORVIK_APPDIR lib/orvik)
+
+# Every program of the kit, and those of them that a user starts from PATH.
+set(ORVIK_PROGRAMS orvik make ov stubit dosvm)
+set(ORVIK_ON_PATH orvik dosvm stubit ov)
+
+set(ORVIK_LINK_DIR ${CMAKE_BINARY_DIR}/install-links)
+file(REMOVE_RECURSE ${ORVIK_LINK_DIR})
+file(MAKE_DIRECTORY ${ORVIK_LINK_DIR})
+
+foreach(program IN LISTS ORVIK_PROGRAMS)
+  if(NOT TARGET ${program})
+    continue()
+  endif()
+  install(TARGETS ${program} RUNTIME DESTINATION ${ORVIK_APPDIR})
+  if(program IN_LIST ORVIK_ON_PATH)
+    # The link is made here, in the build tree, and installed as a link.
+    file(CREATE_LINK ../${ORVIK_APPDIR}/${program} ${ORVIK_LINK_DIR}/${program} SYMBOLIC)
+    install(FILES ${ORVIK_LINK_DIR}/${program} DESTINATION bin)
+  endif()
+endforeach()
+
+# The run-time library texts, straight from the source tree.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/include/
+  DESTINATION ${ORVIK_APPDIR}/include
+  OPTIONAL
+  PATTERN CMakeLists.txt EXCLUDE)
+
+if(TARGET ov)
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/orvik-studio.desktop
+    DESTINATION share/applications)
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/orvik-studio.svg
+    DESTINATION share/icons/hicolor/scalable/apps)
+endif()
+
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION share/doc/orvik-kit)
+
+# The installed layout, and the installed compiler run from elsewhere.
+add_test(NAME install_layout
+  COMMAND sh ${CMAKE_SOURCE_DIR}/packaging/test_install.sh
+          ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR} ${CMAKE_COMMAND})
+set_tests_properties(install_layout PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+
+# The Debian package: `cpack -G DEB` in the build directory.
+set(CPACK_PACKAGE_NAME orvik-kit)
+set(CPACK_PACKAGE_VERSION 0.1.0)
+set(CPACK_PACKAGE_VENDOR "Orvik kit maintainers")
+set(CPACK_PACKAGE_CONTACT "Orvik kit maintainers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+  "BASIC compiler, editor and virtual machine for 32-bit DOS-extender programs")
+set(CPACK_PACKAGE_DESCRIPTION
+  "The Orvik kit: the orvik compiler and its run-time library, stubit, which \
+turns assembled objects into executables, dosvm, a virtual 32-bit DOS-extender \
+machine that runs them, and Orvik Studio (ov), the editor that builds and runs \
+programs.")
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_PACKAGE_NAME orvik-kit)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Orvik kit maintainers")
+set(CPACK_DEBIAN_PACKAGE_SECTION devel)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# Libraries found by dpkg-shlibdeps, and the programs the compiler and
+# stubit start.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "nasm, binutils")
+find_program(ORVIK_DPKG dpkg)
+if(ORVIK_DPKG)
+  execute_process(COMMAND ${ORVIK_DPKG} --print-architecture
+    OUTPUT_VARIABLE ORVIK_DEB_ARCH OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${ORVIK_DEB_ARCH})
+endif()
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)

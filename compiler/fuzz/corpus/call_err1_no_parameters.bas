@@ -1,0 +1,3 @@
+go 1
+SUB go
+END SUB

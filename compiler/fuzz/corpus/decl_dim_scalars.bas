@@ -1,0 +1,11 @@
+DIM x AS BYTE
+DIM x
+DIM y%
+DIM z AS INTEGER, q AS LONG
+DIMINT n = -3
+DIML m
+DIMINT p 5
+DIMLONG h = &H1F
+DIMI k = &hff, j = 2.5
+DIM Abc
+abc = 1

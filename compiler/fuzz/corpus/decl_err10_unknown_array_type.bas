@@ -1,0 +1,1 @@
+DIM a(4) AS FLOAT

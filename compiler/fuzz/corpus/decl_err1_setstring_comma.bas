@@ -1,0 +1,1 @@
+SETSTRING , 5

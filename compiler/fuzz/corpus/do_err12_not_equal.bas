@@ -1,0 +1,3 @@
+DIML x
+DO WHILE x <> 3
+LOOP

@@ -1,0 +1,3 @@
+DIMS a$
+DO UNTIL a$ < "b"
+LOOP

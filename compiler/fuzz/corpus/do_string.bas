@@ -1,0 +1,3 @@
+DIMS a$
+DO WHILE a$ = "q"
+LOOP

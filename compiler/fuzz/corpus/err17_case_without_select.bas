@@ -1,0 +1,2 @@
+RET
+CASE 1

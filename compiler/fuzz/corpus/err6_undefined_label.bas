@@ -1,0 +1,4 @@
+RET
+SUB a
+GOTO missing
+END SUB

@@ -1,0 +1,4 @@
+here:
+ASM
+GOSUB there
+END ASM

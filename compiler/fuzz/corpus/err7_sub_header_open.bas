@@ -1,0 +1,2 @@
+SUB draw (x, y
+END SUB

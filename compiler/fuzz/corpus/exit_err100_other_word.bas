@@ -1,0 +1,4 @@
+DIML x
+DO WHILE x < 1
+EXIT WHILE
+LOOP

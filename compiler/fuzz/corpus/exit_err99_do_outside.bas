@@ -1,0 +1,4 @@
+DIML x
+FOR i = 1 TO 2
+EXIT DO
+NEXT

@@ -1,0 +1,5 @@
+i% = 1
+j% = 2
+k% = 3
+a = VARPTR(k%)
+b = 1 + SADD(a)

@@ -1,0 +1,4 @@
+KILL "a.txt"
+MKDIR "dir"
+CHDIR "dir"
+KILLDIR "dir"

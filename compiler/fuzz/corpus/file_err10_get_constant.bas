@@ -1,0 +1,2 @@
+CONST k = 1
+PUT 1, 1, k

@@ -1,0 +1,4 @@
+FOR i = 1 TO 2
+DO WHILE i < 1
+NEXT
+LOOP

@@ -1,0 +1,2 @@
+' The first program: prints a greeting.
+PRINT "Hello, world!"

@@ -1,0 +1,4 @@
+DIML x
+IF x = 5 THEN
+x = 1
+END IF

@@ -1,0 +1,4 @@
+DIMS s$
+DIML x
+IF s$ = x THEN
+END IF

@@ -1,0 +1,4 @@
+DIML x
+DIML y
+IF x < 1 AND y < 2 THEN
+END IF

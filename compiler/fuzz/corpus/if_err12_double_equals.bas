@@ -1,0 +1,3 @@
+DIML x
+IF x == 5 THEN
+END IF

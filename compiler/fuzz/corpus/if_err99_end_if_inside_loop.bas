@@ -1,0 +1,5 @@
+DIML x
+IF x = 1 THEN
+DO WHILE x < 3
+END IF
+LOOP

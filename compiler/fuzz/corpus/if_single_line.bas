@@ -1,0 +1,3 @@
+DIML x
+DIML y
+IF x = 1 THEN y = 2

@@ -1,0 +1,3 @@
+RET
+ASM
+mov eax, 1

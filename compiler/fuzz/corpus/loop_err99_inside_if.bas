@@ -1,0 +1,5 @@
+DIML x
+DO WHILE x < 1
+IF x = 1 THEN
+LOOP
+END IF

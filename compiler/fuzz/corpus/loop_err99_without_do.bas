@@ -1,0 +1,2 @@
+DIML x
+LOOP

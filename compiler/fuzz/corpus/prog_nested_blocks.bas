@@ -1,0 +1,12 @@
+DIML a
+DIML n
+IF a = 1 OR a = 2 THEN
+DO WHILE n < 5
+FOR i = 1 TO n
+IF i = 3 THEN EXIT FOR
+NEXT
+n = n + 1
+LOOP
+ELSE
+a = 0
+END IF

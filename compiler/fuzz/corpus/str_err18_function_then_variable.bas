@@ -1,0 +1,3 @@
+DIM b$
+DIM a$
+a$ = CHR$(65) b$

@@ -1,0 +1,7 @@
+CLEARKEYBUFFER
+SUB draw (x, y) ' joined
+END SUB
+SUB plot(a, b)
+END SUB
+sub go
+END SUB

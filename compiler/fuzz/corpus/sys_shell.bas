@@ -1,0 +1,2 @@
+SHELL "prog", "args"
+SHELL "prog"

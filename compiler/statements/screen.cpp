@@ -1,0 +1,234 @@
+// The screen, graphics and text statements. Most evaluate their arguments
+// into registers and call a routine of the run-time library; the order of
+// evaluation and the register of each argument are fixed per statement.
+#include <string>
+#include <vector>
+
+#include "expr/numeric.h"
+#include "expr/strings.h"
+#include "frontend/diagnostics.h"
+#include "frontend/emit.h"
+#include "frontend/reader.h"
+#include "frontend/state.h"
+#include "statements/handlers.h"
+#include "statements/statements.h"
+
+namespace {
+// The statement's arguments a1 ... an (index 0 unused); missing ones read "eof".
+std::vector<std::string> ReadArguments(int count) {
+  std::vector<std::string> a(count + 1);
+  for (int i = 1; i <= count; ++i) a[i] = ReadArgument(0);
+  return a;
+}
+
+void Compile(const std::string& text) { CompileNumeric(text, 4); }
+void CompileAddress(const std::string& text) { CompileNumeric("VARPTR(" + text + ")", 4); }
+void Push() { EmitCode("PUSH EAX"); }
+}  // namespace
+
+// SCREEN mode
+void CompileScreen(int, int) {
+  auto a = ReadArguments(1);
+  Compile(a[1]);
+  EmitCode("CALL NEAR Screen");
+}
+
+// PSET x, y, colour
+void CompilePset(int, int) {
+  auto a = ReadArguments(3);
+  Compile(a[3]);
+  Push();
+  Compile(a[2]);
+  Push();
+  Compile(a[1]);
+  EmitCode("POP EBX");
+  EmitCode("POP ECX");
+  EmitCode("CALL NEAR Pset");
+}
+
+// LINE x1, y1, x2, y2, colour | LINE INPUT channel, variable
+void CompileLine(int, int) {
+  {
+    int before = g.LinePos;
+    if (Lower(ReadWord()) == "input") {
+      CompileLineInput();
+      return;
+    }
+    g.LinePos = before;
+  }
+  auto a = ReadArguments(5);
+  Compile(a[5]);
+  EmitCode("MOV EDI, EAX");
+  Compile(a[4]);
+  Push();
+  Compile(a[3]);
+  Push();
+  Compile(a[2]);
+  Push();
+  Compile(a[1]);
+  EmitCode("POP EBX");
+  EmitCode("POP ECX");
+  EmitCode("POP EDX");
+  EmitCode("CALL NEAR line");
+}
+
+// FILLBOX (filled 1) and BOX (filled 2): x1, y1, x2, y2, colour
+void CompileBox(int filled, int) {
+  auto a = ReadArguments(5);
+  Compile(a[4]);
+  Push();
+  Compile(a[2]);
+  Push();
+  Compile(a[5]);
+  Push();
+  Compile(a[3]);
+  Push();
+  Compile(a[1]);
+  EmitCode("POP EBX");
+  EmitCode("POP ECX");
+  EmitCode("POP EDX");
+  EmitCode("POP EDI");
+  EmitCode(filled == 1 ? "CALL NEAR Fillbox" : "CALL NEAR Box");
+}
+
+// HLINE (vertical 1) and VLINE (vertical 2): four arguments
+void CompileStraightLine(int vertical, int) {
+  auto a = ReadArguments(4);
+  Compile(a[4]);
+  Push();
+  Compile(a[3]);
+  Push();
+  Compile(a[2]);
+  Push();
+  Compile(a[1]);
+  EmitCode("POP EBX");
+  EmitCode("POP EDX");
+  EmitCode("POP ECX");
+  EmitCode(vertical == 1 ? "CALL NEAR Hline" : "CALL NEAR Vline");
+}
+
+// SETCOL four arguments
+void CompileSetCol(int, int) {
+  auto a = ReadArguments(4);
+  Compile(a[4]);
+  Push();
+  Compile(a[3]);
+  Push();
+  Compile(a[2]);
+  Push();
+  Compile(a[1]);
+  EmitCode("POP EBX");
+  EmitCode("POP ECX");
+  EmitCode("POP EDX");
+  EmitCode("CALL NEAR SetCol");
+}
+
+// VGET x1, y1, x2, y2, buffer (the buffer's address is passed)
+void CompileVGet(int, int) {
+  auto a = ReadArguments(5);
+  CompileAddress(a[5]);
+  Push();
+  Compile(a[4]);
+  Push();
+  Compile(a[3]);
+  Push();
+  Compile(a[2]);
+  Push();
+  Compile(a[1]);
+  EmitCode("POP EBX");
+  EmitCode("POP ECX");
+  EmitCode("POP EDX");
+  EmitCode("POP EDI");
+  EmitCode("CALL NEAR VGet");
+}
+
+// VPUT (transparent 1) and VSPUT (transparent 2): x, y, buffer
+void CompileVPut(int transparent, int) {
+  auto a = ReadArguments(3);
+  CompileAddress(a[3]);
+  Push();
+  Compile(a[2]);
+  Push();
+  Compile(a[1]);
+  EmitCode("POP EBX");
+  EmitCode("POP ESI");
+  EmitCode(transparent == 1 ? "CALL NEAR VPut" : "CALL NEAR VSPut");
+}
+
+// SETCLIP x1, y1, x2, y2
+void CompileSetClip(int, int) {
+  auto a = ReadArguments(4);
+  const char* const cells[] = {nullptr, "ClipX1", "ClipY1", "ClipX2", "ClipY2"};
+  for (int i = 1; i <= 4; ++i) {
+    Compile(a[i]);
+    EmitCode(std::string("MOV [") + cells[i] + "], eax");
+  }
+}
+
+// SETVOFFS address
+void CompileSetVoffs(int, int) {
+  auto a = ReadArguments(1);
+  Compile(a[1]);
+  EmitCode("MOV [vaddress], eax");
+}
+
+// SETTRANSCOLOR colour
+void CompileSetTransColor(int, int) {
+  auto a = ReadArguments(1);
+  Compile(a[1]);
+  EmitCode("MOV [transcolor], ax");
+}
+
+// CLS
+void CompileCls(int, int) { EmitCode("CALL NEAR Cls"); }
+
+// LOCATE row, column (both from 1)
+void CompileLocate(int, int) {
+  std::string row = ReadArgument(0);
+  CompileNumeric(row, 2);
+  EmitCode("DEC AX");
+  EmitCode("MOV WORD [texty], AX");
+  std::string column = ReadArgument(0);
+  CompileNumeric(column, 2);
+  EmitCode("DEC AX");
+  EmitCode("MOV WORD [textx], AX");
+}
+
+// COLOR foreground [, background]
+void CompileColor(int, int) {
+  std::string foreground = ReadArgument(0);
+  if (foreground == "eof") ReportError(1);
+  Compile(foreground);
+  std::string background = ReadArgument(0);
+  EmitCode("MOV [spush], ax");
+  if (background != "eof") {
+    Compile(background);
+  } else {
+    EmitCode("MOV AL, [screencolor]");
+    EmitCode("SHR AL, 4");
+    EmitCode("AND AL, 15 ");
+  }
+  EmitCode("MOV bx, [spush]");
+  EmitCode("SHL al, 4");
+  EmitCode("ADD al, bl");
+  EmitCode("MOV [screencolor], al");
+}
+
+// PRINT text | PRINT channel, text
+void CompilePrint(int, int) {
+  int before = g.LinePos;
+  std::string first = ReadArgument(0);
+  TempSlot slot;
+  if (first != "eof" && ExpressionKind(first) == 5) {
+    slot = StringAddress();
+    EmitCode("PUSH EAX");
+    Compile(first);
+    EmitCode("POP EBX");
+    EmitCode("CALL NEAR Fileprint");
+  } else {
+    g.LinePos = before;
+    slot = StringAddress();
+    EmitCode("CALL NEAR Print");
+  }
+  ReleaseTemp(slot);
+}

@@ -1,0 +1,1 @@
+CONST TRUE = 1

@@ -1,0 +1,3 @@
+DIMINT a
+DIMINT b
+DIMINT c

@@ -1,0 +1,1 @@
+DIM t$(4) AS STRING 20

@@ -1,0 +1,2 @@
+SETSTRING 100
+DIM s$

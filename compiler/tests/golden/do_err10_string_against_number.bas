@@ -1,0 +1,4 @@
+DIMS s$
+DIML x
+DO WHILE s$ = x
+LOOP

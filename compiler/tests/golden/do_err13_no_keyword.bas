@@ -1,0 +1,3 @@
+DIML x
+DO x < 3
+LOOP

@@ -1,0 +1,3 @@
+DIML x
+IF x = 1 THEN DO WHILE x < 2
+LOOP

@@ -1,0 +1,19 @@
+DIML x
+DO UNTIL x = 3
+EXIT DO
+LOOP
+DO WHILE NOT x = 3
+EXIT DO
+LOOP
+DO UNTIL NOT x = 3
+EXIT DO
+LOOP WHILE x < 3
+DO while x => 3
+EXIT DO
+loop
+Do Until x >= 4
+EXIT DO
+LOOP
+DO WHILE x <= 5
+EXIT DO
+LOOP

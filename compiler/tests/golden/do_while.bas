@@ -1,0 +1,4 @@
+DIML x
+DO WHILE x < 10
+x = x + 1
+LOOP

@@ -1,0 +1,4 @@
+DIML x
+IF x = 1 THEN
+END IF
+ELSE

@@ -1,0 +1,3 @@
+a = 10 + TRUE
+b = FALSE - 2
+c = a * true

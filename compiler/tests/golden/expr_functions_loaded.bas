@@ -1,0 +1,14 @@
+x = 1
+a = 1 + ABS(x)
+a = 1 + RND(x)
+a = 1 + SEEK(1)
+a = 1 + LOF(2)
+a = 1 + GETVECT(9)
+a = 1 + PEEK(x)
+a = 1 + INP(96)
+a = 1 + INKEY
+a = 1 + GETMAXX
+a = 1 + MOUSEL
+a = 1 + MOUSEEXIST
+a = x + POINT(x, 2) + 1
+a% = 1 + ABS(x)

@@ -1,0 +1,1 @@
+OPEN "a" FOR RANDOM AS 1

@@ -1,0 +1,2 @@
+CLS
+OPEN "a" FOR INPUT 1

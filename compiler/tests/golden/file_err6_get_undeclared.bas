@@ -1,0 +1,1 @@
+GET 1, 1, nothing

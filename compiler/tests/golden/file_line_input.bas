@@ -1,0 +1,3 @@
+DIMS s$
+LINE INPUT 1, s$
+line Input 2,  s$

@@ -1,0 +1,3 @@
+FOR i = 1 TO 2
+FOR j = 1 TO 3
+NEXT

@@ -1,0 +1,3 @@
+FOR i = 1 TO 3
+IF i = 2 THEN NEXT
+NEXT

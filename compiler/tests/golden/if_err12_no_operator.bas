@@ -1,0 +1,3 @@
+DIML x
+IF x THEN
+END IF

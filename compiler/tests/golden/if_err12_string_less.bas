@@ -1,0 +1,3 @@
+DIMS a$
+IF a$ < "b" THEN
+END IF

@@ -1,0 +1,2 @@
+DIML x
+IF x = 1 THEN GOTO

@@ -1,0 +1,4 @@
+DIML a
+DIML b
+IF a = 1 THEN IF b = 2 THEN
+END IF

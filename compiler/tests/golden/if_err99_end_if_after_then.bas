@@ -1,0 +1,2 @@
+DIML a
+IF a = 1 THEN END IF

@@ -1,0 +1,3 @@
+DIML x
+IF x = 1 THEN
+x = 2

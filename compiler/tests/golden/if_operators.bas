@@ -1,0 +1,27 @@
+DIML x
+IF NOT x = 5 THEN
+END IF
+IF x <> 5 THEN
+END IF
+IF NOT x <> 5 THEN
+END IF
+IF x => 3 THEN
+END IF
+IF x >= 3 THEN
+END IF
+IF x =< 3 THEN
+END IF
+IF x <= 3 THEN
+END IF
+IF x < 3 THEN
+END IF
+IF x > 3 THEN
+END IF
+IF nOt x > 3 THEN
+END IF
+IF not x <= 3 THEN
+END IF
+IF x < = 3 THEN
+END IF
+IF x = 3
+END IF

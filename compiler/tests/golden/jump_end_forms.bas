@@ -1,0 +1,6 @@
+GOTO done
+END WHILE
+done: END
+RET
+return
+END SUB

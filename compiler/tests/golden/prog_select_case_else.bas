@@ -1,0 +1,10 @@
+DIML k
+DIML x
+SELECT CASE k
+CASE 1, 2
+x = 1
+CASE 3
+x = 2
+CASE ELSE
+x = 3
+END SELECT

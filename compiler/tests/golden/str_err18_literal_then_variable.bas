@@ -1,0 +1,3 @@
+DIM b$
+DIM a$
+a$ = "x" b$
