@@ -12,6 +12,7 @@ FakeMake::FakeMake() : m_dir(std::make_unique<QTemporaryDir>()) {
         "A='" + a + "'\n"
         "{ printf '%s\\n' \"$0\"; for w in \"$@\"; do printf '%s\\n' \"$w\"; done; } > \"$A/args.log\"\n"
         "if [ -e \"$A/ov~tmp.bas\" ]; then cp \"$A/ov~tmp.bas\" \"$A/seen.bas\"; fi\n"
+        "if [ -e \"$A/fake-slow\" ]; then : > \"$A/errfound.log\"; sleep 1; fi\n"
         "if [ -e \"$A/fake-absent\" ]; then rm -f \"$A/errfound.log\"\n"
         "elif [ -e \"$A/fake-report\" ]; then cp \"$A/fake-report\" \"$A/errfound.log\"\n"
         "else : > \"$A/errfound.log\"; fi\n"
@@ -42,6 +43,10 @@ void FakeMake::setReport(const QByteArray& bytes) {
 
 void FakeMake::setReportAbsent() {
     write(file(QStringLiteral("fake-absent")), QByteArray());
+}
+
+void FakeMake::setSlow() {
+    write(file(QStringLiteral("fake-slow")), QByteArray());
 }
 
 void FakeMake::remove() {

@@ -23,6 +23,8 @@ public:
     // no report at all.
     void setReport(const QByteArray& bytes);
     void setReportAbsent();
+    // Makes the runs take a second before they write the report.
+    void setSlow();
     // Takes the fake driver away, so that starting it fails.
     void remove();
 

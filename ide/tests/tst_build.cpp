@@ -77,6 +77,7 @@ private slots:
     void projectOptionsWindow();
     void projectOptionsShowTheLoadedProject();
     void projectOptionsReachTheProjectFile();
+    void runWaitsForTheDriver();
     void missingDriverIsReported();
     void unwritableSourceIsReported();
     void unsavedProjectIsNotBuilt();
@@ -657,6 +658,18 @@ void BuildTest::projectOptionsReachTheProjectFile() {
     const QByteArray file = FakeMake::read(ovp);
     QVERIFY2(file.startsWith("Orvik Studio Project File\r\n500\r\n32000\r\n[Basic Files]\r\n"),
              file.constData());
+}
+
+void BuildTest::runWaitsForTheDriver() {
+    // The driver empties the report, works a while, then writes the error:
+    // read too early, the report would say there was none.
+    QVERIFY(newDocument("PRINT 1"));
+    make->setSlow();
+    make->setReport("1\r\nlate error\r\n");
+    QVERIFY(f.trigger("runp"));
+    ShowErrors* w = shownErrors();
+    QVERIFY(w);
+    QCOMPARE(labelText(w, "Label5"), QString("late error"));
 }
 
 void BuildTest::missingDriverIsReported() {
