@@ -12,7 +12,7 @@ bool RunAndWait::run(const QString& program, const QStringList& arguments, QStri
     const bool busy = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
     if (busy)
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    process.start(program, arguments, QIODevice::NotOpen);
+    process.start(program, arguments);
     const bool started = process.waitForStarted(-1);
     if (started)
         process.waitForFinished(-1);
