@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QWidget>
 
@@ -106,7 +107,12 @@ bool Tools::runTool(int n) {
     // separate them, double quotes keep blanks inside one); no shell sees them.
     const QStringList arguments = QProcess::splitCommand(m_params[n - 1]);
     QString error;
-    const QFileInfo info(program);
+    // A bare program name is looked for on the search path, as a command
+    // line would find it.
+    const QString found = program.contains(QLatin1Char('/'))
+                              ? program
+                              : QStandardPaths::findExecutable(program);
+    const QFileInfo info(found.isEmpty() ? program : found);
     if (program.isEmpty())
         error = QStringLiteral("No program is set for this tool.");
     else if (!info.exists())
@@ -115,7 +121,7 @@ bool Tools::runTool(int n) {
         error = QStringLiteral("The file is not an executable program.");
     else {
         QProcess process;
-        process.setProgram(program);
+        process.setProgram(info.filePath());
         process.setArguments(arguments);
         if (process.startDetached())
             return true;

@@ -46,6 +46,7 @@ private slots:
     void roundTrip();
     void failedWriteIsReported();
     void runToolDoesNotWait();
+    void runToolFindsBareNames();
     void runToolFailure_data();
     void runToolFailure();
     void customizeWindow();
@@ -219,11 +220,22 @@ void ToolsTest::runToolDoesNotWait() {
     QVERIFY(f.dialogs.calls().isEmpty());
 }
 
+void ToolsTest::runToolFindsBareNames() {
+    // "sh" alone is found on the search path.
+    const QString out = app->file("made-by-sh");
+    FakeMake::write(settings(), lines({"Shell", "sh", ("-c \": > '" + out + "'\"").toLocal8Bit()}));
+    restart();
+    QVERIFY(f.trigger("tool(1)"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), 10000);
+    QVERIFY(f.dialogs.calls().isEmpty());
+}
+
 void ToolsTest::runToolFailure_data() {
     QTest::addColumn<QString>("path"); // %A: the application directory
     QTest::newRow("no such file") << "%A/missing/tool";
     QTest::newRow("a directory") << "%A";
     QTest::newRow("not executable") << "%A/ovstudio.ini";
+    QTest::newRow("bare name not on the path") << "no-such-tool-anywhere";
 }
 
 void ToolsTest::runToolFailure() {
