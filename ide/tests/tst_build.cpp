@@ -136,8 +136,7 @@ void BuildTest::click(QWidget* w, const char* name) {
     QTest::mouseClick(b, Qt::LeftButton);
 }
 
-// The lines themselves, for an application directory /ov (the environment
-// in C:\OV on the system the lines were first written for).
+// The lines themselves, for the application directory /ov.
 void BuildTest::commandLineTable_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("line");
