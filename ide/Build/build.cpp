@@ -236,16 +236,17 @@ int Build::lineOffset(const QString& text, int line) {
 }
 
 void Build::gotoLine(int line, const QString& fileName, int projectState) {
+    // The window of the file with the error is brought up (a project's may
+    // have been hidden) and its caret moved. A project names its file in the
+    // report; a single document is the one that was built, which need not
+    // be the active one any more.
+    Q_UNUSED(projectState);
     Editor* target = nullptr;
-    if (projectState == 1) {
-        // The project's file with the error: its window is brought up (it
-        // may have been hidden) and its caret moved as for a document.
-        for (int slot = 0; slot < Documents::SlotCount && !target; ++slot) {
-            Editor* e = m_documents.editor(slot);
-            if (e && m_documents.slotUsed(slot) && e->caption() == fileName) {
-                m_documents.showDocument(slot);
-                target = e;
-            }
+    for (int slot = 0; slot < Documents::SlotCount && !target; ++slot) {
+        Editor* e = m_documents.editor(slot);
+        if (e && m_documents.slotUsed(slot) && e->caption() == fileName) {
+            m_documents.showDocument(slot);
+            target = e;
         }
     }
     if (!target)

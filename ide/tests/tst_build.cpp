@@ -65,6 +65,7 @@ private slots:
     void gotoLine_data();
     void gotoLine();
     void projectErrorGoesToItsFile();
+    void errorGoesToTheDocumentThatWasRun();
     void noReportShowsNoWindow_data();
     void noReportShowsNoWindow();
     void reportFields_data();
@@ -392,6 +393,22 @@ void BuildTest::projectErrorGoesToItsFile() {
     QCOMPARE(f.active(), mod);
     QCOMPARE(mod->text()->crlfSelectionStart(), 15); // line 3 starts at 14
     QCOMPARE(main->text()->crlfSelectionStart(), 0);
+}
+
+void BuildTest::errorGoesToTheDocumentThatWasRun() {
+    Editor* run = openDocument("run.bas", "PRINT 1\r\nGOTO x\r\n");
+    QVERIFY(run);
+    make->setReport("2\r\nObject not defined\r\n");
+    QVERIFY(f.trigger("runp"));
+    QVERIFY(shownErrors());
+    // Another document is active when the user asks for the line.
+    Editor* other = newDocument("A\r\nB\r\n");
+    QVERIFY(other);
+    QCOMPARE(f.active(), other);
+    click(build().errorWindow(), "Command1");
+    QCOMPARE(f.active(), run);
+    QCOMPARE(run->text()->crlfSelectionStart(), 10); // line 2 starts at 9
+    QCOMPARE(other->text()->crlfSelectionStart(), 0);
 }
 
 void BuildTest::noReportShowsNoWindow_data() {
