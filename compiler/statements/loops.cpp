@@ -86,21 +86,38 @@ void CompileFor(int, int) {
   PushBlock(g.CurrentFor);
   PushBlock(direction);
   PushFor(var);
+  // NEXT compares the value the next pass would take, so that no pass runs
+  // beyond the end value; without STEP that is the plain "less than" test.
+  PushFor(step == "eof" ? std::string() : (direction == 1 ? step.substr(1) : step));
   OpenBlock('F');
   g.CurrentFor = k;
   g.NextForLabel += 1;
 }
 
-// NEXT (the word after it is never read)
+// NEXT (the word after it is never read). With a STEP the loop repeats
+// while variable + step does not pass the end value (variable - step when
+// counting down), so FOR i = 1 TO 6 STEP 2 runs with 1, 3 and 5.
 void CompileNext(int, int) {
   CloseBlock('F');
+  std::string step = PopFor();
   std::string var = PopFor();
   int direction = PopBlock();
   const std::string k = Num(g.CurrentFor);
-  CompileNumeric(var, 4);
-  EmitCode("MOV EBX, [fortmp" + k + "]");
-  EmitCode("CMP EAX, EBX");
-  EmitCode((direction == 1 ? "JNLE NEAR for" : "JNGE NEAR for") + k);
+  if (step.empty()) {
+    CompileNumeric(var, 4);
+    EmitCode("MOV EBX, [fortmp" + k + "]");
+    EmitCode("CMP EAX, EBX");
+    EmitCode((direction == 1 ? "JNLE NEAR for" : "JNGE NEAR for") + k);
+  } else {
+    CompileNumeric(step, 4);
+    EmitCode("PUSH EAX");
+    CompileNumeric(var, 4);
+    EmitCode("POP EBX");
+    EmitCode(direction == 1 ? "SUB EAX, EBX" : "ADD EAX, EBX");
+    EmitCode("MOV EBX, [fortmp" + k + "]");
+    EmitCode("CMP EAX, EBX");
+    EmitCode((direction == 1 ? "JNL NEAR for" : "JNG NEAR for") + k);
+  }
   EmitCode("nextfor" + k + ":");
   g.CurrentFor = PopBlock();
 }

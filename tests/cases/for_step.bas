@@ -1,0 +1,12 @@
+' A FOR loop never runs its body with a value past its end: a step that
+' does not land on the end value stops before it, counting up and down.
+s$ = ""
+FOR i = 1 TO 6 STEP 2
+s$ = s$ + STR$(i)
+NEXT
+PRINT s$
+s$ = ""
+FOR i = 6 TO 1 STEP -4
+s$ = s$ + STR$(i)
+NEXT
+PRINT s$
