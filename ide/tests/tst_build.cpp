@@ -56,6 +56,7 @@ private slots:
     void commandLineTable();
     void commandLines_data();
     void commandLines();
+    void keysRunAndGoToTheLine();
     void pathWithBlanksStaysOneWord();
     void runWritesTheDocumentWithALineEnd();
     void cleanUp_data();
@@ -214,6 +215,22 @@ void BuildTest::commandLines() {
     // The program and four words to compile, six to run: an empty name
     // is a word of its own.
     QCOMPARE(make->arguments().size(), how == "compile" ? 5 : 7);
+}
+
+void BuildTest::keysRunAndGoToTheLine() {
+    Editor* e = newDocument("PRINT 1\r\nPRINT 2\r\nGOTO x\r\n");
+    QVERIFY(e);
+    make->setReport("3\r\nObject not defined\r\n");
+    e->text()->setFocus();
+    QTest::keyClick(e->text(), Qt::Key_F5);
+    QVERIFY(make->ran());
+    ShowErrors* w = shownErrors();
+    QVERIFY(w);
+    // Enter presses the default button, Goto Line.
+    w->activateWindow();
+    QTest::keyClick(w, Qt::Key_Return);
+    QVERIFY(!w->isVisible());
+    QCOMPARE(e->text()->crlfSelectionStart(), 19); // line 3 starts at 18
 }
 
 void BuildTest::pathWithBlanksStaysOneWord() {

@@ -45,6 +45,7 @@ private slots:
     void openingTwiceRebuildsTheList();
     void moreThanAHundredProcedures();
     void okHides();
+    void f2OpensTheBrowser();
 };
 
 void SubBrowserTest::init() {
@@ -258,6 +259,21 @@ void SubBrowserTest::okHides() {
     QVERIFY(f.trigger("sbrowser"));
     QCOMPARE(browser(), first);
     QVERIFY(browser()->isVisible());
+}
+
+void SubBrowserTest::f2OpensTheBrowser() {
+    Editor* e = openDocument("GAME.BAS", "'\r\nSUB A\r\n");
+    QVERIFY(e);
+    e->text()->setFocus();
+    QTest::keyClick(e->text(), Qt::Key_F2);
+    QVERIFY(browser() && browser()->isVisible());
+    QCOMPARE(listed(), (QStringList{"GAME.BAS", "A"}));
+    // Enter presses the default button, Goto sub..., on the selected entry.
+    browser()->list()->setCurrentRow(1);
+    browser()->activateWindow();
+    QTest::keyClick(browser(), Qt::Key_Return);
+    QVERIFY(!browser()->isVisible());
+    QCOMPARE(e->text()->crlfSelectionStart(), 6);
 }
 
 QTEST_MAIN(SubBrowserTest)

@@ -3,6 +3,7 @@
 #include "fakemake.h"
 #include "fixture.h"
 
+#include "Editor/codeedit.h"
 #include "Main/mainframe.h"
 #include "Settings/tools.h"
 #include "customizetools/customizetools.h"
@@ -47,6 +48,7 @@ private slots:
     void failedWriteIsReported();
     void runToolDoesNotWait();
     void runToolFindsBareNames();
+    void ctrlF2StartsToolTwo();
     void runToolFailure_data();
     void runToolFailure();
     void customizeWindow();
@@ -228,6 +230,20 @@ void ToolsTest::runToolFindsBareNames() {
     QVERIFY(f.trigger("tool(1)"));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), 10000);
     QVERIFY(f.dialogs.calls().isEmpty());
+}
+
+void ToolsTest::ctrlF2StartsToolTwo() {
+    const QString one = app->file("one-ran");
+    const QString two = app->file("two-ran");
+    FakeMake::write(settings(), lines({"One", "sh", ("-c \": > '" + one + "'\"").toLocal8Bit(),
+                                       "Two", "sh", ("-c \": > '" + two + "'\"").toLocal8Bit()}));
+    restart();
+    f.trigger("new");
+    QVERIFY(f.activeText());
+    f.activeText()->setFocus();
+    QTest::keyClick(f.activeText(), Qt::Key_F2, Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(two), 10000);
+    QVERIFY(!QFile::exists(one));
 }
 
 void ToolsTest::runToolFailure_data() {
