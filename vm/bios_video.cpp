@@ -11,9 +11,7 @@ namespace dosvm {
 namespace {
 
 void streamCursorMove(Machine& m, int row, int col) {
-  OutputStream& out = m.s.out;
-  if (out.lineOpen && (row != m.video.row || (col == 0 && m.video.col > 0 && m.video.scrolledSinceMove)))
-    out.newline();
+  if (row != m.video.row || (col == 0 && m.video.col > 0 && m.video.scrolledSinceMove)) m.s.out.finishLine();
   m.video.scrolledSinceMove = false;
 }
 

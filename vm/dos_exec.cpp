@@ -45,13 +45,14 @@ std::vector<std::string> splitWords(const std::string& s) {
   return out;
 }
 
-// Runs a program of the machine; answers its exit code.
-int runChild(Machine& m, const ResolvedPath& program, std::vector<std::string> args) {
+// Runs a program of the machine with its command tail; answers its exit code.
+int runChild(Machine& m, const ResolvedPath& program, const std::string& tail) {
   m.s.instructions += m.icount;  // the child counts against the same budget
   m.icount = 0;
   m.nextCheck = 0;
   m.s.depth++;
-  Machine child(m.s, program.host.string(), std::move(args));
+  // The tail goes over as one argument, so its blanks stay as they were.
+  Machine child(m.s, program.host.string(), tail.empty() ? std::vector<std::string>{} : std::vector<std::string>{tail});
   child.parent = &m;
   child.cwd = m.cwd;
   child.dosProgramPath = dosPathOf(program.components);
@@ -116,7 +117,7 @@ void execProgram(Machine& m) {
     p = resolveDosPath(m.s.root, m.cwd, program + ".exe", Want::Existing);
   if (!p.error && isExecutableFile(p.host.string())) {
     if (m.s.depth >= kMaxDepth) return m.failWith(8);
-    int code = runChild(m, p, splitWords(tail));
+    int code = runChild(m, p, tail);
     m.childReturnCode = uint16_t(code & 0xFF);
     if (m.s.aborted != StopKind::None) m.stopWith(m.s.aborted, kExitStopped, "");
     return m.succeed();

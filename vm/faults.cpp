@@ -42,6 +42,9 @@ void reportFault(Machine& m, uint32_t intno) {
     ucCheck(uc_reg_read(m.uc, UC_X86_REG_CR2, &cr2), "read CR2");
     if (cr2 >= kStackGuard && cr2 < kStackGuard + 0x1000) {
       what = "stack overflow";
+    } else if (cr2 >= kGdtBase && cr2 < kPspBase) {
+      std::snprintf(text, sizeof text, "write to the machine's own tables (0x%08X)", cr2);
+      what = text;
     } else if (cr2 == m.r.eip) {
       std::snprintf(text, sizeof text, "jump to an address outside memory (0x%08X)", cr2);
       m.stopWith(StopKind::Fault, kExitFault, text);

@@ -91,7 +91,7 @@ void serveBuiltIn(Machine& m) {
   uint16_t function = rt.byAx ? m.r.ax() : m.r.ah();
   auto service = rt.services.find(function);
   if (service == rt.services.end()) {
-    DOSVM_TRACE(kTraceInt, "%s %s=%04Xh: not emulated", rt.name, rt.byAx ? "AX" : "AH", function);
+    DOSVM_TRACE(kTraceInt, "%s %s=%0*Xh: not emulated", rt.name, rt.byAx ? "AX" : "AH", rt.byAx ? 4 : 2, function);
     if (n == 0x21 && !m.warned[function]) {
       m.warned[function] = true;
       std::fprintf(stderr, "dosvm: INT 21h AH=%02Xh is not emulated (at %s)\n", function,
@@ -100,8 +100,8 @@ void serveBuiltIn(Machine& m) {
     if (rt.unsupported) m.failWith(rt.unsupported);
     return;
   }
-  DOSVM_TRACE(kTraceInt, "%s %s=%04Xh %s (EBX=%08X ECX=%08X EDX=%08X)", rt.name, rt.byAx ? "AX" : "AH", function,
-              service->second.title, m.r.ebx, m.r.ecx, m.r.edx);
+  DOSVM_TRACE(kTraceInt, "%s %s=%0*Xh %s (EBX=%08X ECX=%08X EDX=%08X)", rt.name, rt.byAx ? "AX" : "AH",
+              rt.byAx ? 4 : 2, function, service->second.title, m.r.ebx, m.r.ecx, m.r.edx);
   service->second.run(m);
 }
 

@@ -76,7 +76,10 @@ Machine::Machine(Session& session, std::string program, std::vector<std::string>
 
 Machine::~Machine() {
   closeAllFiles(*this);
-  if (uc) uc_close(uc);
+  if (uc) {
+    uc_err err = uc_close(uc);
+    if (err != UC_ERR_OK) std::fprintf(stderr, "dosvm: Unicorn: close the engine: %s\n", uc_strerror(err));
+  }
   if (ram) munmap(ram, ramSize);
 }
 
@@ -105,11 +108,13 @@ void Machine::buildTables() {
   setDescriptor(kPspSel, kPspBase, 0xFF, 0x92, 0x4);
   setDescriptor(kEnvSel, kEnvBase, kEnvSize - 1, 0x92, 0x4);
 
-  // Paging: the first 4 MiB in 4 KiB pages (with the stack guard left out),
-  // the rest of memory in 4 MiB pages, and nothing above memory.
+  // Paging: the first 4 MiB in 4 KiB pages (with the stack guard left out
+  // and the machine's own tables read-only), the rest of memory in 4 MiB
+  // pages, and nothing above memory.
   for (uint32_t i = 0; i < 1024; i++) {
     uint32_t page = i << 12;
-    write32(kPageTableBase + i * 4, page == kStackGuard ? 0 : (page | 0x3));
+    bool tables = page >= kGdtBase && page < kPspBase;
+    write32(kPageTableBase + i * 4, page == kStackGuard ? 0 : (page | (tables ? 0x1 : 0x3)));
   }
   write32(kPageDirBase, kPageTableBase | 0x3);
   for (uint32_t i = 1; i < (ramSize >> 22); i++) write32(kPageDirBase + i * 4, (i << 22) | 0x83);
@@ -136,7 +141,7 @@ void Machine::buildTables() {
   ucCheck(uc_reg_write(uc, UC_X86_REG_GDTR, &gdtr), "load the GDT register");
   uint64_t cr3 = kPageDirBase, cr4 = 0x10, cr0 = 0;  // CR4.PSE for 4 MiB pages
   ucCheck(uc_reg_read(uc, UC_X86_REG_CR0, &cr0), "read CR0");
-  cr0 = (cr0 & 0xFFFFFFFF) | 0x80000001;           // paging, protected mode
+  cr0 = (cr0 & 0xFFFFFFFF) | 0x80010001;           // paging, write protection, protected mode
   ucCheck(uc_reg_write(uc, UC_X86_REG_CR3, &cr3), "load CR3");
   ucCheck(uc_reg_write(uc, UC_X86_REG_CR4, &cr4), "load CR4");
   ucCheck(uc_reg_write(uc, UC_X86_REG_CR0, &cr0), "enable paging");
@@ -229,7 +234,7 @@ int Machine::run() {
 
 void Machine::reportEngineError(uc_err err) {
   uint32_t eip = 0;
-  uc_reg_read(uc, UC_X86_REG_EIP, &eip);
+  ucCheck(uc_reg_read(uc, UC_X86_REG_EIP, &eip), "read EIP");
   switch (err) {
     case UC_ERR_INSN_INVALID:
       stopWith(StopKind::Fault, kExitFault, "invalid opcode at " + describeAddress(eip) + " in " + dosProgramPath);
@@ -250,7 +255,7 @@ void Machine::waitForInterrupt() {
   ucCheck(uc_reg_read(uc, UC_X86_REG_EFLAGS, &eflags), "read EFLAGS");
   if (!(eflags & kFlagInterrupt)) {
     uint32_t eip = 0;
-    uc_reg_read(uc, UC_X86_REG_EIP, &eip);
+    ucCheck(uc_reg_read(uc, UC_X86_REG_EIP, &eip), "read EIP");
     stopWith(StopKind::Fault, kExitFault, "HLT with interrupts disabled at " + describeAddress(eip - 1));
     return;
   }
@@ -266,7 +271,15 @@ void Machine::stopWith(StopKind kind, int code, std::string message) {
   stop = kind;
   exitCode = code;
   stopMessage = std::move(message);
-  if (uc) uc_emu_stop(uc);
+  stopEngine();
+}
+
+// Asks the engine to stop after the current block. Called from hooks, so a
+// failure is told rather than thrown.
+void Machine::stopEngine() {
+  if (!uc) return;
+  uc_err err = uc_emu_stop(uc);
+  if (err != UC_ERR_OK) std::fprintf(stderr, "dosvm: Unicorn: stop the emulation: %s\n", uc_strerror(err));
 }
 
 // Raises the timer interrupt: INT 08h when the program hooked it (its
@@ -346,8 +359,10 @@ uint32_t Machine::segmentBase(uint16_t selector) const {
 void Machine::setDescriptor(uint16_t selector, uint32_t base, uint32_t limit, uint8_t access, uint8_t flags) {
   uint32_t at = kGdtBase + (selector & ~7u);
   write32(at, (limit & 0xFFFF) | (base & 0xFFFF) << 16);
-  write32(at + 4, ((base >> 16) & 0xFF) | uint32_t(access) << 8 | (limit & 0xF0000) | uint32_t(flags & 0xF) << 20 |
-                      (base & 0xFF000000));
+  // Marked accessed already: loading the selector then never writes to the
+  // table, whose pages are read-only.
+  write32(at + 4, ((base >> 16) & 0xFF) | uint32_t(access | 0x01) << 8 | (limit & 0xF0000) |
+                      uint32_t(flags & 0xF) << 20 | (base & 0xFF000000));
 }
 
 bool Machine::selectorInUse(uint16_t selector) const {
@@ -460,7 +475,7 @@ void Machine::periodicCheck() {
   if (programVector[0x08] || programVector[0x1C]) {
     uint32_t tick = biosTicks(*this);
     if (tick != lastTimerTick) lastTimerTick = tick, timerPending = true;
-    if (timerPending && uc) uc_emu_stop(uc);
+    if (timerPending) stopEngine();
   }
   uint64_t used = s.instructions + icount;
   if (s.opt.maxInstructions && used >= s.opt.maxInstructions) {

@@ -330,6 +330,7 @@ class Machine {
   void reportEngineError(uc_err err);
   void waitForInterrupt();
   void deliverTimer();
+  void stopEngine();
 };
 
 // Checks a Unicorn call; a failure throws std::runtime_error naming `what`.

@@ -88,6 +88,16 @@ std::string linkerScript() {
 }
 
 // A temporary file made with mkstemp from the template; answers its name.
+// The directory for the linker script: TMPDIR when it names a directory,
+// else /tmp (an empty or unset TMPDIR, or TMP set to nothing, must not stop
+// the link).
+std::string tempDir() {
+  const char* dir = std::getenv("TMPDIR");
+  std::error_code ec;
+  if (dir && *dir && std::filesystem::is_directory(dir, ec)) return dir;
+  return "/tmp";
+}
+
 std::string makeTemp(std::string tmpl, const std::string& content) {
   std::vector<char> name(tmpl.begin(), tmpl.end());
   name.push_back('\0');
@@ -137,7 +147,7 @@ int main(int argc, char** argv) {
 
   const char* ld = std::getenv("STUBIT_LD");
   std::string script =
-      makeTemp((std::filesystem::temp_directory_path() / "stubit-script-XXXXXX").string(), linkerScript());
+      makeTemp(tempDir() + "/stubit-script-XXXXXX", linkerScript());
   std::string out = makeTemp(exe + ".stubit-XXXXXX", "");
   int rc = runLinker({ld && *ld ? ld : "ld", "-m", "elf_i386", "-T", script, "-e",
                       hasStart ? "_start" : kImageBase, "--discard-none", "-o", out, exe});

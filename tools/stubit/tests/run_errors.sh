@@ -55,5 +55,12 @@ if "$STUBIT" good.exe && readelf -h good.exe | grep -q "EXEC" &&
 else
   echo "FAIL good: not an executable with entry 0x400000 and its symbols"; failures=$((failures + 1))
 fi
+# An empty TMP or TMPDIR (as a build driver may pass) does not stop the link.
+nasm -f elf32 good.asm -o empty-tmp.exe
+if TMP= TMPDIR= "$STUBIT" empty-tmp.exe && readelf -h empty-tmp.exe | grep -q "EXEC"; then
+  passes=$((passes + 1))
+else
+  echo "FAIL empty_tmp: no executable with TMP and TMPDIR empty"; failures=$((failures + 1))
+fi
 echo "$passes passed, $failures failed"
 [ $failures -eq 0 ]

@@ -6,13 +6,7 @@ _start:
   mov es, bx
   movzx ecx, byte [es:80h]
   say "child got ["
-  push ds
-  push es
-  pop ds
-  mov ah, 40h
-  mov ebx, 1
   mov edx, 81h
-  int 21h
-  pop ds
+  call print_es
   sayln "]"
   exit 7

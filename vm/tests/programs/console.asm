@@ -33,6 +33,11 @@ _start:
   int 21h
   sayln "lone LF follows"
   say "x", 10, "y", 13, 10
+  say "CR then LOCATE", 13      ; a CR, then the cursor moves to another row: one line end
+  mov ah, 02h
+  xor bh, bh
+  mov dx, 1000h
+  int 10h
   say "no line end at exit"
   exit 0
 

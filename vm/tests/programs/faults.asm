@@ -18,6 +18,8 @@ _start:
   je Sub3
   cmp al, 'j'
   je Sub4
+  cmp al, 't'
+  je Sub5
   exit 1
 Sub0:
   xor ecx, ecx
@@ -37,3 +39,7 @@ Sub3:
 Sub4:
   mov eax, 0C0000000h
   jmp eax
+Sub5:
+  mov byte [46Ch + 3], 0        ; the BIOS data area may be written
+  mov dword [5000h + 80h], 0    ; and the PSP
+  mov dword [1010h], 0          ; the descriptor table may not

@@ -11,14 +11,8 @@ _start:
   mov eax, ecx
   call print_dec
   say " ["
-  push ds
-  push es
-  pop ds
-  mov ah, 40h
-  mov ebx, 1
   mov edx, 81h
-  int 21h
-  pop ds
+  call print_es
   sayln "]"
   mov al, [es:81h + ecx]
   movzx eax, al
@@ -44,14 +38,8 @@ _start:
   mov ecx, edi
   sub ecx, esi
   say "program "
-  push ds
-  push es
-  pop ds
-  mov ah, 40h
-  mov ebx, 1
   mov edx, esi
-  int 21h
-  pop ds
+  call print_es
   sayln ""
   mov ax, ds
   mov es, ax

@@ -2,6 +2,14 @@
 ; returns its exit code; COMMAND.COM /C does the same; a host command is run
 ; only with --allow-host-shell (the shell_host case).
 %include "common.inc"
+%macro show_return_code 0
+  mov ah, 4Dh
+  int 21h
+  say "return code "
+  movzx eax, al
+  call print_dec
+  sayln ""
+%endmacro
 %macro exec 2                   ; program name, command tail
   mov ax, 4B00h
   mov edx, %1
@@ -14,21 +22,11 @@ _start:
   say "child.exe: "
   exec n_child, tail1
   result
-  mov ah, 4Dh
-  int 21h
-  say "return code "
-  movzx eax, al
-  call print_dec
-  sayln ""
+  show_return_code
   say "COMMAND.COM /C CHILD: "
   exec n_command, tail2
   result
-  mov ah, 4Dh
-  int 21h
-  say "return code "
-  movzx eax, al
-  call print_dec
-  sayln ""
+  show_return_code
   say "host command: "
   exec n_command, tail3
   result
@@ -38,7 +36,7 @@ section .data
 n_child db "child.exe", 0
 n_command db "C:\COMMAND.COM", 0
 tail1 db 8, " one two", 13
-tail2 db 11, " /C CHILD x", 13
+tail2 db 14, " /C CHILD x  y", 13
 tail3 db 21, " /C echo host-command", 13
 params dd 0
   dw 0

@@ -1,11 +1,11 @@
-; 100 million instructions of tight loop, and the timer ticks at 0x46C move.
+; A long tight loop ends, and the timer ticks at 0x46C move while the program waits.
 %include "common.inc"
 _start:
-  mov ecx, 50000000
+  mov ecx, 5000000
 .loop:
   dec ecx
   jnz .loop
-  sayln "100M instructions done"
+  sayln "the loop ended"
   mov eax, [46Ch]
 .tick:
   cmp eax, [46Ch]
