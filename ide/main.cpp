@@ -2,7 +2,10 @@
 #include "Dialogs/qtdialogservice.h"
 #include "Main/mainframe.h"
 
+#include "Documents/documents.h"
+
 #include <QApplication>
+#include <QFileInfo>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -11,5 +14,9 @@ int main(int argc, char** argv) {
     MainFrame frame(dialogs);
     dialogs.setOwner(&frame);
     frame.show();
+    // Files named on the command line open as documents.
+    const QStringList args = QApplication::arguments();
+    for (int i = 1; i < args.size(); ++i)
+        frame.documents().openPath(QFileInfo(args[i]).absoluteFilePath());
     return app.exec();
 }

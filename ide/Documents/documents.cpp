@@ -166,6 +166,17 @@ void Documents::openDocument() {
     loadText(slot, text);
 }
 
+bool Documents::openPath(const QString& path) {
+    if (!checkFreeSlot())
+        return false;
+    QString text;
+    if (!readFile(path, text))
+        return false;
+    const int slot = newDocument(path);
+    loadText(slot, text);
+    return true;
+}
+
 void Documents::loadText(int slot, const QString& text) {
     if (Editor* e = editor(slot)) {
         e->text()->setCrlfText(text);

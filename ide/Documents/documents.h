@@ -54,6 +54,10 @@ public:
 
     void newUntitled();
     void openDocument();
+    // Opens the file at path as a new document without asking for a name
+    // (the files named on the command line); false with a message when it
+    // cannot be read or no window is free.
+    bool openPath(const QString& path);
     bool saveDocument();
     bool saveDocumentAs();
     bool saveEditor(Editor* editor);

@@ -46,6 +46,7 @@ private slots:
     void openAndSaveKeepsBytes_data();
     void openAndSaveKeepsBytes();
     void openedDocumentClosesWithoutQuestion();
+    void pathOpensWithoutDialog();
     void editingMarksUnsaved();
     void closeAnswers_data();
     void closeAnswers();
@@ -160,6 +161,21 @@ void DocumentsTest::openAndSaveKeepsBytes() {
     QCOMPARE(e->text()->crlfText().toLatin1(), contents);
     QVERIFY(f.trigger("save"));
     QCOMPARE(Fixture::readBytes(file), saved);
+}
+
+void DocumentsTest::pathOpensWithoutDialog() {
+    const QString file = f.writeFile("named.bas", "PRINT \"a\"\r\n");
+    QVERIFY(f.frame->documents().openPath(file));
+    QVERIFY(f.dialogs.calls().isEmpty());
+    Editor* e = f.editorCaptioned(file);
+    QVERIFY(e);
+    QCOMPARE(f.active(), e);
+    QVERIFY(!f.frame->documents().isModified(e->slot()));
+    // A file that cannot be read is reported, and no window is made.
+    f.dialogs.answer(Answer::Ok);
+    QVERIFY(!f.frame->documents().openPath(file + ".missing"));
+    QCOMPARE(f.dialogs.calls().size(), 1);
+    QCOMPARE(f.openCount(), 1);
 }
 
 void DocumentsTest::openedDocumentClosesWithoutQuestion() {

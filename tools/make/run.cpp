@@ -7,9 +7,25 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace {
+std::string OwnDir() {
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return "";
+  std::string p(buf, static_cast<size_t>(n));
+  size_t slash = p.rfind('/');
+  return slash == std::string::npos ? "" : p.substr(0, slash);
+}
+}  // namespace
+
 std::string FindTool(const std::string& appDir, const std::string& name) {
-  std::string beside = appDir + "/" + name;
-  if (access(beside.c_str(), X_OK) == 0) return beside;
+  // Beside make itself first (an installed kit keeps its programs together),
+  // then in the application directory, then on PATH.
+  for (const std::string& dir : {OwnDir(), appDir}) {
+    if (dir.empty()) continue;
+    std::string beside = dir + "/" + name;
+    if (access(beside.c_str(), X_OK) == 0) return beside;
+  }
   const char* path = std::getenv("PATH");
   std::string all = path ? path : "";
   size_t i = 0;

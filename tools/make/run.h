@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-// The program beside make in the application directory, else on PATH.
+// The program beside make's own executable, else in the application
+// directory, else on PATH.
 std::string FindTool(const std::string& appDir, const std::string& name);
 
 // Runs path with args; cwd "" keeps the directory; output "" keeps stdout
