@@ -124,6 +124,7 @@ void writeChar(Machine& m) {
   int row = m.video.row, col = m.video.col;
   for (uint32_t i = 0; i < m.r.cx() && row < textRows(m.vga); i++) {
     drawGlyph(m, row, col, m.r.al(), m.r.bl());
+    m.s.out.put(m.r.al());  // as in the text mode
     if (++col >= textColumns(m.vga)) col = 0, row++;
   }
 }

@@ -108,12 +108,16 @@ const std::vector<Case> kCases = {
       {8 * 10 + 0, 16 * 5 + 2, kBlue},     // the cell's left column: paper
       {8 * 79 + 7, 16 * 24 + 15, kCyan}}}, // the last cell, background cyan
     {"gfx_text", "gfx_text", "", 320, 200,
-     "AB\nC\n",
+     "AB\nC\nZZZD",
      // The teletype in mode 13h: 8x8 cells; "A" at column 0, row 0 in colour 14.
      {{1 + 2, 0, kYellow},       // top of the A: row 0 ".###." from x 1
       {1, 0, kBlack},
       {8 + 1, 0, kYellow},       // B in the second cell: "####."
-      {1 + 1, 8, kGreen}}},      // C on the next text row, colour 2: ".###."
+      {1 + 1, 8, kGreen},        // C on the next text row, colour 2: ".###."
+      {1, 16, 0x5555FF},         // "D" (colour 9) over the first "Z": "###.."
+      {5, 16, kBlack},
+      {8 + 5, 16, 0xFF5555},     // the second and third "Z" (colour 12): "#####"
+      {16 + 1, 16, 0xFF5555}}},
     {"font", "font", "", 640, 400, "",
      {{2 * 8 + 1, 6 * 16 + 2, kWhite},    // "A" (41h: row 2 + 4, column 2 * 1): left stroke
       {2 * 8 + 3, 6 * 16 + 2, kBlack},    // inside the A
