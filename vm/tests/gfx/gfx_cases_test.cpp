@@ -277,6 +277,8 @@ const std::vector<OutputCase> kOutputCases = {
      "after reset: buttons 2 x 319 y 199\n"},
     {"mouse_bad_script", "mouse", "--mouse '10,20;30'", "", 64},
     {"mouse_bad_count", "mouse", "--mouse '10,20*0;30,40'", "", 64},
+    // A picture that cannot be written fails the run that would have succeeded.
+    {"png_unwritable", "gfx_text", "--png /nonexistent/dir/screen.png", "AB\nC\nZZZD", 73},
 };
 
 void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.name; }
