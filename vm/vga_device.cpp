@@ -155,6 +155,25 @@ void teletype(Machine& m) {
   m.vga.teletypeColour = 15;
 }
 
+// INT 10h AH=10h: palette; AL=15h reads one DAC register (BX; DH red,
+// CH green, CL blue), AL=17h a block (BX first, CX count, to ES:EDX); the
+// other functions are those of the text BIOS
+void palette(Machine& m) {
+  const auto& dac = m.video.dac;
+  if (m.r.al() == 0x15) {
+    uint32_t i = m.r.bx() & 0xFF;
+    m.r.setDh(dac[i * 3]), m.r.setCh(dac[i * 3 + 1]), m.r.setCl(dac[i * 3 + 2]);
+  } else if (m.r.al() == 0x17) {
+    uint32_t first = m.r.bx() & 0xFF, count = std::min<uint32_t>(m.r.cx(), 256 - first);
+    uint32_t p = m.linear(m.r.es, m.r.edx);
+    uint8_t* dst = m.at(p, count * 3);
+    if (!dst) return m.badPointer(p, count * 3);
+    std::memcpy(dst, dac.data() + first * 3, count * 3);
+  } else {
+    textService(m, 0x10);
+  }
+}
+
 // INT 10h AH=0Fh: get video mode (AL mode, AH columns)
 void getMode(Machine& m) {
   textService(m, 0x0F);
@@ -408,6 +427,7 @@ const std::vector<ServiceEntry> kGraphicsVideoServices = {
     {0x0D, readPixel, "read pixel"},
     {0x0E, teletype, "teletype output"},
     {0x0F, getMode, "get video mode"},
+    {0x10, palette, "palette"},
     {0x4F, vesa, "VESA BIOS extensions"},
 };
 

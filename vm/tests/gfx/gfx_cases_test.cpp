@@ -83,7 +83,10 @@ const std::vector<Case> kCases = {
       {0, 100, kRed}, {319, 150, kRed}, {160, 199, kRed},  // the frame (INT 10h AH=0Ch)
       {160, 198, kBlack}}},
     {"palette", "palette", "", 320, 200,
-     "read 3C7h/3C9h: 63 32 1\nread entry 200: 10 20 30\nretrace wait ended\n",
+     "read 3C7h/3C9h: 63 32 1\nread entry 200: 10 20 30\n"
+     "BIOS 1015h entry 7: 63 32 1\n"
+     "BIOS 1017h entries 8-11: 21 21 21 1 2 3 4 5 6 21 63 63\n"  // 8 and 11 as at power-on
+     "retrace wait ended\n",
      {{10, 120, 0xFF8104},      // entry 7 rewritten to 63,32,1
       {100, 120, 0x285079},     // entry 200 set to 10,20,30
       {200, 120, 0x000050},     // entry 0 set to 0,0,20

@@ -56,6 +56,39 @@ _start:
   dac_read 7
   say "read entry 200: "
   dac_read 200
+  mov ax, 1015h                 ; the BIOS reads entry 7 back
+  mov bx, 7
+  int 10h
+  say "BIOS 1015h entry 7: "
+  movzx eax, dh
+  call print_dec
+  say " "
+  movzx eax, ch
+  call print_dec
+  say " "
+  movzx eax, cl
+  call print_dec
+  sayln ""
+  mov ax, 1012h                 ; the BIOS sets entries 9 and 10 ...
+  mov bx, 9
+  mov cx, 2
+  mov edx, block
+  int 10h
+  mov ax, 1017h                 ; ... and reads entries 8 to 11 back
+  mov bx, 8
+  mov cx, 4
+  mov edx, readback
+  int 10h
+  say "BIOS 1017h entries 8-11:"
+  mov esi, readback
+  mov ecx, 12
+.rb:
+  say " "
+  movzx eax, byte [esi]
+  call print_dec
+  inc esi
+  loop .rb
+  sayln ""
   ; the classic wait: while in a retrace, then until the next one begins
   mov dx, 3DAh
   mov ecx, 1000000
@@ -75,3 +108,7 @@ _start:
 .stuck:
   sayln "retrace wait stuck"
   exit 1
+section .data
+block db 1, 2, 3, 4, 5, 6
+section .bss
+readback resb 12
