@@ -18,7 +18,8 @@ namespace dosvm {
 
 namespace {
 
-constexpr uint16_t kVesaOk = 0x004F, kVesaFailed = 0x014F;
+constexpr uint16_t kVesaOk = 0x004F, kVesaFailed = 0x014F, kVesaInvalidInMode = 0x034F;
+constexpr uint32_t kWindowSize = 0x10000;  // the 64 KiB window at 0xA0000 of a banked mode
 constexpr uint32_t kVesaTables = kVesaInfoSeg * 16u;  // OEM string and mode list
 constexpr uint16_t kLfbBit = 0x4000, kKeepMemoryBit = 0x8000;
 
@@ -48,6 +49,28 @@ uint8_t* framePointer(Machine& m) {
   if (g.frame == kLfbBase) return g.lfb;
   return m.at(g.frame, g.pitch * uint32_t(g.height));
 }
+
+// In a banked mode the window at 0xA0000 holds the current bank: the frame
+// gets it back before anyone reads the frame, and the window is filled again
+// after the BIOS drew into the frame.
+void windowToFrame(Machine& m) {
+  VgaDevice& g = m.vga;
+  uint32_t at = g.bank * kWindowSize;
+  if (g.banked && at < kLfbSize) std::memcpy(g.lfb + at, m.ram + kVgaBase, std::min(kWindowSize, kLfbSize - at));
+}
+
+void frameToWindow(Machine& m) {
+  VgaDevice& g = m.vga;
+  uint32_t at = g.bank * kWindowSize;
+  if (g.banked && at < kLfbSize) std::memcpy(m.ram + kVgaBase, g.lfb + at, std::min(kWindowSize, kLfbSize - at));
+}
+
+// Keeps the window and the frame in step around a BIOS drawing service.
+struct BankSync {
+  Machine& m;
+  explicit BankSync(Machine& machine) : m(machine) { windowToFrame(m); }
+  ~BankSync() { frameToWindow(m); }
+};
 
 void putPixel(Machine& m, int x, int y, uint8_t colour) {
   VgaDevice& g = m.vga;
@@ -109,18 +132,21 @@ void setMode(Machine& m) {
 // INT 10h AH=06h: scroll window up (graphics: the frame, fill colour BH)
 void scrollUp(Machine& m) {
   if (!m.vga.graphics) return textService(m, 0x06);
+  BankSync sync(m);
   scrollFrame(m, m.r.al(), m.r.ch(), m.r.cl(), m.r.dh(), m.r.dl(), m.r.bh(), true);
 }
 
 // INT 10h AH=07h: scroll window down
 void scrollDown(Machine& m) {
   if (!m.vga.graphics) return textService(m, 0x07);
+  BankSync sync(m);
   scrollFrame(m, m.r.al(), m.r.ch(), m.r.cl(), m.r.dh(), m.r.dl(), m.r.bh(), false);
 }
 
 // INT 10h AH=09h: write character AL in colour BL, CX times, at the cursor
 void writeChar(Machine& m) {
   if (!m.vga.graphics) return textService(m, 0x09);
+  BankSync sync(m);
   int row = m.video.row, col = m.video.col;
   for (uint32_t i = 0; i < m.r.cx() && row < textRows(m.vga); i++) {
     drawGlyph(m, row, col, m.r.al(), m.r.bl());
@@ -137,12 +163,15 @@ void writeCharOnly(Machine& m) {
 
 // INT 10h AH=0Ch: write pixel (AL colour, CX x, DX y)
 void writePixel(Machine& m) {
-  if (m.vga.graphics) putPixel(m, m.r.cx(), m.r.dx(), m.r.al());
+  if (!m.vga.graphics) return;
+  BankSync sync(m);
+  putPixel(m, m.r.cx(), m.r.dx(), m.r.al());
 }
 
 // INT 10h AH=0Dh: read pixel (CX x, DX y -> AL colour)
 void readPixel(Machine& m) {
   VgaDevice& g = m.vga;
+  windowToFrame(m);
   uint8_t* f = framePointer(m);
   int x = m.r.cx(), y = m.r.dx();
   m.r.setAl(g.graphics && f && x < g.width && y < g.height ? f[uint32_t(y) * g.pitch + uint32_t(x)] : 0);
@@ -249,13 +278,34 @@ void vesaSetMode(Machine& m) {
     m.r.eax = eax;
   } else {
     ok = vgaSetMode(m, mode, !keep);
+    if (ok && !(m.r.bx() & kLfbBit)) {  // banked: the window shows bank 0
+      m.vga.banked = true;
+      frameToWindow(m);
+    }
   }
   m.r.setAx(ok ? kVesaOk : kVesaFailed);
 }
 
 // INT 10h AX=4F03h: return current mode (BX)
 void vesaGetMode(Machine& m) {
-  m.r.setBx(uint16_t(m.vga.mode | (m.vga.frame == kLfbBase ? kLfbBit : 0)));
+  m.r.setBx(uint16_t(m.vga.mode | (m.vga.frame == kLfbBase && !m.vga.banked ? kLfbBit : 0)));
+  m.r.setAx(kVesaOk);
+}
+
+// INT 10h AX=4F05h: display window control (BL window 0; BH 00h set the
+// bank DX in 64 KiB units, 01h get it in DX); only in a banked VESA mode
+void vesaWindow(Machine& m) {
+  VgaDevice& g = m.vga;
+  if (!g.banked) return m.r.setAx(kVesaInvalidInMode);
+  if (m.r.bl() != 0 || m.r.bh() > 1) return m.r.setAx(kVesaFailed);
+  if (m.r.bh() == 1) {
+    m.r.setDx(uint16_t(g.bank));
+    return m.r.setAx(kVesaOk);
+  }
+  if (uint32_t(m.r.dx()) * kWindowSize >= kLfbSize) return m.r.setAx(kVesaFailed);
+  windowToFrame(m);
+  g.bank = m.r.dx();
+  frameToWindow(m);
   m.r.setAx(kVesaOk);
 }
 
@@ -266,6 +316,7 @@ void vesa(Machine& m) {
     case 0x01: return vesaModeInfo(m);
     case 0x02: return vesaSetMode(m);
     case 0x03: return vesaGetMode(m);
+    case 0x05: return vesaWindow(m);
     default:
       DOSVM_TRACE(kTraceInt, "INT 10h AX=4F%02Xh: not emulated", m.r.al());
       m.r.setAx(kVesaFailed);
@@ -340,6 +391,7 @@ void vgaHandOver(Machine& to, Machine& from) {
   const VgaDevice& f = from.vga;
   t.mode = f.mode, t.graphics = f.graphics, t.width = f.width, t.height = f.height;
   t.pitch = f.pitch, t.frame = f.frame, t.charHeight = f.charHeight;
+  t.banked = f.banked, t.bank = f.bank;
   std::memcpy(to.ram + kVgaBase, from.ram + kVgaBase, 0x10000);
   if (f.frame == kLfbBase) std::memcpy(t.lfb, f.lfb, size_t(f.pitch) * f.height);
   to.ram[kBdaBase + 0x49] = from.ram[kBdaBase + 0x49];
@@ -353,6 +405,7 @@ bool vgaSetMode(Machine& m, uint16_t mode, bool clear) {
   DOSVM_TRACE(kTraceInt, "video mode %Xh", mode);
   g.mode = mode;
   g.graphics = mode == 0x13 || v;
+  g.banked = false, g.bank = 0;
   vgaDefaultPalette(m.video.dac.data());
   if (!g.graphics) {  // a text mode: bios_video.cpp does the rest
     g.width = 640, g.height = 400, g.pitch = 0, g.frame = 0, g.charHeight = 16;
@@ -379,6 +432,7 @@ bool vgaSetMode(Machine& m, uint16_t mode, bool clear) {
 bool vgaTeletype(Machine& m, uint8_t ch) {
   VgaDevice& g = m.vga;
   if (!g.graphics) return false;
+  BankSync sync(m);
   int row = m.video.row, col = m.video.col, rows = textRows(g), cols = textColumns(g);
   switch (ch) {
     case 7: return true;
@@ -400,6 +454,7 @@ bool vgaTeletype(Machine& m, uint8_t ch) {
 Picture vgaPicture(Machine& m) {
   VgaDevice& g = m.vga;
   Picture pic;
+  windowToFrame(m);
   uint8_t* f = g.graphics ? framePointer(m) : nullptr;
   if (!f) {
     renderTextScreen(m, pic);

@@ -25,6 +25,8 @@ struct VgaDevice {
   uint32_t pitch = 0;         // bytes per line of the frame
   uint32_t frame = 0;         // linear address of the visible frame
   int charHeight = 16;        // glyph height of the BIOS characters (8 in mode 13h)
+  bool banked = false;        // a VESA mode set without its linear frame buffer:
+  uint32_t bank = 0;          //   0xA0000 shows 64 KiB bank `bank` of the frame
   uint8_t teletypeColour = 15; // glyph colour of the teletype (BL of INT 10h AH=0Eh)
   uint8_t* lfb = nullptr;     // host memory behind kLfbBase
   std::shared_ptr<uint8_t> lfbMemory;  // owns it (freed after the engine)

@@ -98,12 +98,22 @@ const std::vector<Case> kCases = {
      "mode 0103h: 800x600 pitch 800 bits 8 frame E0000000\n"
      "mode 0105h: 1024x768 pitch 1024 bits 8 frame E0000000\n"
      "mode 999h: 014F\n"
-     "set 4101h: 004F current 4101\n",
+     "set 4101h: 004F current 4101\n"
+     "window in the linear mode: 034F\n",
      {{0, 0, kYellow}, {639, 0, kYellow}, {0, 479, kYellow}, {639, 479, kYellow},
       {320, 240, kBlue},        // the box 300-339 x 220-259
       {299, 230, kBlack}, {340, 240, kBlack},
       {299, 240, kGreen},
       {10, 240, kGreen}}},       // the line y = 240
+    {"vesa_banked", "vesa_banked", "", 640, 480,
+     "set 0101h: 004F current 0101\n"
+     "bank 4: 004F get: 4\n"
+     "bank 0 pixel 10,100: 14\n"
+     "window B: 014F\n"
+     "bank 64: 014F\n",
+     {{10, 100, kYellow},
+      {384, 409, 0xFF5555}, {385, 409, kGreen}, {400, 412, kGreen}, {383, 419, kGreen}, {384, 419, kBlack},
+      {383, 409, kBlack}}},
     {"text_screen", "text_screen", "", 640, 400,
      "Hello, screen\n",
      {{0, 0, kBlack},

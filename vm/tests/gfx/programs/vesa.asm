@@ -2,7 +2,7 @@
 ; of each mode, a mode that does not exist, setting mode 101h with the
 ; linear frame buffer and drawing into it at the address the mode reports:
 ; yellow corner pixels, a blue box 300-339 x 220-259 and a green line
-; y = 240 from x 0 to 299.
+; y = 240 from x 0 to 299; the bank window is refused in the linear mode.
 %include "gfx.inc"
 %macro mode_info 1
   mov eax, 4F01h
@@ -103,6 +103,13 @@ _start:
   mov ecx, 300
   mov al, 2
   rep stosb
+  mov eax, 4F05h                       ; no window in the linear mode
+  xor ebx, ebx
+  mov edx, 1
+  int 10h
+  say "window in the linear mode: "
+  call print_hex4
+  sayln ""
   exit 0
 fail:
   say "VESA call failed: "
