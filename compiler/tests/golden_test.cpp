@@ -158,3 +158,28 @@ TEST(Interactive, AnEmptyFirstAnswerEndsWithoutFiles) {
   fs::remove_all(work);
 }
 }  // namespace
+
+namespace {
+// TEMP names the work directory without its one trailing "\"; TMP, when
+// set, replaces it.
+TEST(WorkDirectory, TmpReplacesTempAndOneTrailingBackslashIsDropped) {
+  fs::path base = fs::temp_directory_path() / ("orvik-workdir-" + std::to_string(getpid()));
+  fs::remove_all(base);
+  fs::create_directories(base / "temp");
+  fs::create_directories(base / "tmp");
+  fs::copy_file(fs::path(GOLDEN_DIR) / "size_option.bas", base / "prog.bas");
+  fs::create_directory_symlink(fs::path(GOLDEN_DIR) / "include", base / "include");
+  auto run = [&](const std::string& env) {
+    std::string cmd = "cd '" + base.string() + "' && " + env + " '" ORVIK_BIN
+                      "' -bas prog.bas -asm out.asm -logtofile > /dev/null 2>&1 < /dev/null";
+    return std::system(cmd.c_str());
+  };
+  EXPECT_EQ(0, run("TEMP='" + (base / "temp").string() + "\\' TMP="));
+  EXPECT_TRUE(fs::exists(base / "temp" / "orvik.log"));
+  EXPECT_TRUE(fs::exists(base / "temp" / "Code.txt"));
+  EXPECT_EQ(0, run("TEMP='" + (base / "temp").string() + "' TMP='" + (base / "tmp").string() + "'"));
+  EXPECT_TRUE(fs::exists(base / "tmp" / "orvik.log"));
+  EXPECT_TRUE(fs::exists(base / "tmp" / "fixedbas.bas"));
+  fs::remove_all(base);
+}
+}  // namespace

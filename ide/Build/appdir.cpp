@@ -1,6 +1,12 @@
 #include "Build/appdir.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <unistd.h>
 
 namespace {
 QString& overridden() {
@@ -16,8 +22,26 @@ QString AppDir::path() {
     return dir;
 }
 
+QString AppDir::dataDirFor(const QString& appDir, bool appDirWritable) {
+    if (appDirWritable)
+        return appDir;
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (dir.isEmpty())
+        dir = QDir::homePath() + QStringLiteral("/.orvik-studio");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QString AppDir::dataPath() {
+    const QString dir = path();
+    if (!overridden().isEmpty())
+        return dir;
+    const QByteArray native = QFile::encodeName(dir);
+    return dataDirFor(dir, access(native.constData(), W_OK) == 0);
+}
+
 QString AppDir::file(const QString& name) {
-    return path() + QLatin1Char('/') + name;
+    return dataPath() + QLatin1Char('/') + name;
 }
 
 void AppDir::setOverride(const QString& dir) {

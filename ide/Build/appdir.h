@@ -8,8 +8,15 @@ class AppDir {
 public:
     // The directory without a trailing separator.
     static QString path();
-    // A file in it: path() + "/" + name.
+    // Where the editor keeps its own files (the temporary source and
+    // program, the error report, the settings): the application directory
+    // when it is writable, else a directory of the user's own (an installed
+    // copy). The build driver is told this directory for its files.
+    static QString dataPath();
+    // A file of the editor's: dataPath() + "/" + name.
     static QString file(const QString& name);
+    // The choice behind dataPath(), for a given directory.
+    static QString dataDirFor(const QString& appDir, bool appDirWritable);
 
     // An empty text goes back to the executable's directory.
     static void setOverride(const QString& dir);

@@ -114,7 +114,7 @@ void Build::removeIfExists(const QString& name) {
 }
 
 void Build::runProgram() {
-    const QString appDir = AppDir::path();
+    const QString appDir = AppDir::dataPath();
     if (m_data.state == 1) {
         if (m_data.file.isEmpty()) {
             m_dialogs.message(Icon::Exclamation, Buttons::Ok, cantRun, mustSave);
@@ -175,7 +175,7 @@ void Build::browseExe() {
 void Build::compileProgram() {
     if (!m_documents.anyDocumentOpen())
         return;
-    const QString appDir = AppDir::path();
+    const QString appDir = AppDir::dataPath();
     const QString target = compileWindow()->name()->text();
     if (m_data.state == 1) {
         if (m_data.file.isEmpty()) {

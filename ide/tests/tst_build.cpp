@@ -4,6 +4,7 @@
 // options windows.
 #include "fakemake.h"
 #include "fixture.h"
+#include "Build/appdir.h"
 
 #include "Addfile/addfile.h"
 #include "Build/build.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QFileInfo>
 #include <QTest>
 #include <QTextBlock>
 
@@ -52,6 +54,7 @@ private slots:
     void init();
     void cleanup();
 
+    void readOnlyAppDirKeepsFilesPerUser();
     void commandLineTable_data();
     void commandLineTable();
     void commandLines_data();
@@ -754,6 +757,17 @@ void BuildTest::unsavedProjectIsNotBuilt() {
     click(build().compileWindow(), "Command3");
     QVERIFY(!make->ran());
     QVERIFY(build().compileWindow()->isVisible());
+}
+
+void BuildTest::readOnlyAppDirKeepsFilesPerUser() {
+    // A writable application directory holds the editor's files itself.
+    QCOMPARE(AppDir::dataDirFor(QStringLiteral("/opt/kit"), true), QStringLiteral("/opt/kit"));
+    // An installed, read-only one sends them to a directory of the user's,
+    // which exists afterwards and is not the application directory.
+    const QString own = AppDir::dataDirFor(QStringLiteral("/opt/kit"), false);
+    QVERIFY(!own.isEmpty());
+    QVERIFY(own != QStringLiteral("/opt/kit"));
+    QVERIFY(QFileInfo(own).isDir());
 }
 
 QTEST_MAIN(BuildTest)
