@@ -168,6 +168,8 @@ void windowPoll(Machine& m) {
   w.lastFrame = now;
   SDL_Event e;
   while (SDL_PollEvent(&e)) handleEvent(m, e);
+  // The pointer shows over the window while the program shows the mouse cursor.
+  SDL_ShowCursor(m.mouse.visible >= 0 ? SDL_ENABLE : SDL_DISABLE);
   draw(m);
   SDL_RenderPresent(w.renderer);
 }
