@@ -211,8 +211,8 @@ void getMode(Machine& m) {
 
 // ---- INT 10h AH=4Fh: the VESA BIOS extensions ----
 
-// Writes `size` bytes of a VESA table to ES:EDI; false (and the run ends)
-// when the buffer lies outside memory.
+// The buffer of `size` bytes at ES:EDI for a VESA table, zero-filled;
+// nullptr (and the run ends) when it lies outside memory.
 uint8_t* vesaBuffer(Machine& m, uint32_t size) {
   uint32_t p = m.linear(m.r.es, m.r.edi);
   uint8_t* dst = m.at(p, size);
