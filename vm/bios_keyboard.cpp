@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "services.h"
+#include "window.h"
 
 namespace dosvm {
 
@@ -162,6 +163,7 @@ std::deque<uint16_t> decodeKeys(const std::string& text, std::string& error) {
 
 bool keyPeek(Machine& m, uint16_t& key) {
   Session& s = m.s;
+  if (s.keys.empty()) windowPoll(m);  // keys typed into the window
   if (s.keys.empty() && s.stdinTerminal) {
     enterRawMode();
     if (terminalHasInput(0)) readTerminalKey(s);
@@ -174,6 +176,10 @@ bool keyPeek(Machine& m, uint16_t& key) {
 uint16_t keyWait(Machine& m) {
   Session& s = m.s;
   if (s.stdinTerminal) s.out.flush();  // show the prompt to the person typing
+  while (s.keys.empty() && windowIsOpen() && m.stop == StopKind::None) {  // keys from the window
+    windowWait(m, 20);
+    if (s.deadline && std::chrono::steady_clock::now() >= *s.deadline) return kEnterKey;
+  }
   while (s.keys.empty() && s.stdinTerminal) {
     enterRawMode();
     if (terminalHasInput(50)) readTerminalKey(s);

@@ -59,6 +59,8 @@ int runChild(Machine& m, const ResolvedPath& program, const std::string& tail) {
   int code = child.run();
   std::memcpy(m.ram + kTextBase, child.ram + kTextBase, 4000);
   m.video.row = child.video.row, m.video.col = child.video.col;
+  m.video.mode = child.video.mode, m.video.dac = child.video.dac;
+  vgaHandOver(m, child);  // vga_device.cpp: the graphics mode and frame
   screenSetCursor(m, m.video.row, m.video.col);
   m.s.depth--;
   return code;

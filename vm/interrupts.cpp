@@ -47,9 +47,13 @@ std::unordered_map<uint8_t, Router> buildRouters() {
   add(dpmi, kDpmiMemoryServices);
   add(dpmi, kDpmiDescriptorServices);
   add(r[0x10] = {"INT 10h", false, 0, {}}, kVideoServices);
+  add(r[0x10], kGraphicsVideoServices);  // vga_device.cpp: graphics modes and VESA
   add(r[0x16] = {"INT 16h", false, 0, {}}, kKeyboardServices);
   add(r[0x1A] = {"INT 1Ah", false, 0, {}}, kTimeServices);
   add(r[0x33] = {"INT 33h", true, 0, {}}, kMouseServices);
+  add(r[0x33], kMouseScriptServices);    // mouse_script.cpp
+  add(r[0x33], kGraphicsMouseServices);  // vga_device.cpp
+  add(r[0x08] = {"INT 08h", false, 0, {}}, kTimerServices);  // timer.cpp
   add(r[0x15] = {"INT 15h", false, 0, {}}, {{0x86, biosWait, "wait"}});
   Router& term = r[0x20] = {"INT 20h", false, 0, {}};
   for (uint16_t ah = 0; ah < 256; ah++) term.services[ah] = {ah, terminateProgram, "terminate program"};

@@ -14,6 +14,7 @@
 #include "loader.h"
 #include "services.h"
 #include "trace.h"
+#include "window.h"
 
 namespace dosvm {
 
@@ -188,12 +189,14 @@ int Machine::run() {
       return kExitNoInput;
     }
     buildTables();
+    vgaAttach(*this);  // frame buffers and palette
     buildProcessData();
     openStandardHandles(*this);
     mouse.x = s.opt.mouseX, mouse.y = s.opt.mouseY, mouse.buttons = s.opt.mouseButtons;
     if (parent) {  // a program started by SHELL sees its parent's screen
       std::memcpy(ram + kTextBase, parent->ram + kTextBase, 4000);
       video = parent->video;
+      vgaHandOver(*this, *parent);  // vga_device.cpp: the graphics mode and frame
       screenSetCursor(*this, video.row, video.col);
     }
     uint32_t heapStart = (image.high + 0xFFF) & ~0xFFFu;
@@ -492,6 +495,7 @@ void Machine::periodicCheck() {
     s.aborted = StopKind::Timeout;
     return;
   }
+  windowPoll(*this);  // window.cpp
   nextCheck = icount + kCheckInterval;
   if (s.opt.maxInstructions && nextCheck > s.opt.maxInstructions - s.instructions)
     nextCheck = s.opt.maxInstructions - s.instructions;

@@ -23,6 +23,11 @@
 #include <unordered_map>
 #include <vector>
 
+// Graphics, timer and mouse-script devices (their own files).
+#include "mouse_script.h"
+#include "timer.h"
+#include "vga_device.h"
+
 namespace dosvm {
 
 // ---- The memory map (linear addresses; every segment is flat, base 0) ----
@@ -59,6 +64,7 @@ constexpr int kExitNoInput = 66;   // the program cannot be loaded
 constexpr int kExitInternal = 70;  // the emulator failed
 constexpr int kExitStopped = 124;  // timeout or instruction budget
 constexpr int kExitFault = 125;    // processor fault or bad pointer
+constexpr int kExitCantCreate = 73;  // --png or --window-shot could not be written
 
 struct Options {
   std::string program;                // host path of PROGRAM.EXE
@@ -71,6 +77,11 @@ struct Options {
   uint64_t maxInstructions = 100'000'000'000ull;  // --max-instructions, 0 = none
   uint32_t memoryMiB = kDefaultMemoryMiB;         // --memory
   int mouseX = 320, mouseY = 100, mouseButtons = 0;  // --mouse
+  // Graphics options
+  std::vector<MouseStep> mouseScript;  // --mouse with more than one state
+  std::string png;                     // --png FILE: the final screen
+  std::string windowShot;              // --window-shot FILE: the window at exit
+  int window = -1;                     // --window 1, --no-window 0, -1 when a display and a terminal exist
 };
 
 // The standard output stream: what the program prints, in order, LF ended.
@@ -101,6 +112,8 @@ struct Session {
   uint64_t instructions = 0;         // executed so far, by every machine
   StopKind aborted = StopKind::None; // a child ran out of time or budget
   int depth = 0;                     // SHELL nesting
+  size_t mouseNext = 0;              // the next state of the --mouse script
+  int mouseReads = 0;                // position reads it has answered
 };
 
 // Registers of the interrupt being served (read once, written back once).
@@ -274,6 +287,7 @@ class Machine {
   VideoState video;
   MouseState mouse;
   PortState ports;
+  VgaDevice vga;                       // vga_device.cpp
 
   // Guest memory access: false/nullptr for a range outside memory.
   bool inRam(uint32_t address, uint32_t length) const {

@@ -11,6 +11,8 @@
 #include "machine.h"
 #include "services.h"
 #include "trace.h"
+#include "png_writer.h"
+#include "window.h"
 
 namespace fs = std::filesystem;
 using namespace dosvm;
@@ -26,7 +28,13 @@ const char* kUsage =
     "  --timeout SECONDS      stop the program after this much time\n"
     "  --max-instructions N   stop the program after N instructions (default 100000000000, 0: none)\n"
     "  --memory MIB           guest memory in MiB (default 64)\n"
-    "  --mouse X,Y[,BUTTONS]  the mouse's position and buttons\n"
+    "  --mouse X,Y[,BUTTONS][*N][;X,Y[,BUTTONS][*N]...]\n"
+    "                         the mouse's position and buttons; with several states,\n"
+    "                         each answers N position reads (default 1), then the next\n"
+    "  --png FILE             write the final screen as a PNG picture at exit\n"
+    "  --window, --no-window  show the screen live in a window, or never (default:\n"
+    "                         a window when a display is set and output is a terminal)\n"
+    "  --window-shot FILE     write what the window shows at exit as a PNG\n"
     "Tracing: DOSVM_TRACE=int,port,dos,mem (or all) writes events to stderr.\n";
 
 [[noreturn]] void usageError(const std::string& message) {
@@ -81,8 +89,19 @@ Options parseOptions(int argc, char** argv) {
       o.memoryMiB = uint32_t(mib);
     } else if (a == "--mouse") {
       std::string t = arg();
-      if (std::sscanf(t.c_str(), "%d,%d,%d", &o.mouseX, &o.mouseY, &o.mouseButtons) < 2)
-        usageError("--mouse needs X,Y or X,Y,BUTTONS");
+      std::string error = parseMouseScript(t, o.mouseScript);  // mouse_script.cpp
+      if (!error.empty()) usageError("--mouse: " + error);
+      o.mouseX = o.mouseScript[0].x, o.mouseY = o.mouseScript[0].y, o.mouseButtons = o.mouseScript[0].buttons;
+      if (o.mouseScript.size() == 1 && o.mouseScript[0].reads == 1) o.mouseScript.clear();
+    } else if (a == "--png") {
+      o.png = arg();
+    } else if (a == "--window-shot") {
+      o.windowShot = arg();
+      o.window = 1;
+    } else if (a == "--window") {
+      o.window = 1;
+    } else if (a == "--no-window") {
+      o.window = 0;
     } else if (a == "--") {
       i++;
       break;
@@ -94,6 +113,26 @@ Options parseOptions(int argc, char** argv) {
   o.program = argv[i++];
   for (; i < argc; i++) o.arguments.push_back(argv[i]);
   return o;
+}
+
+// At exit: the PNG of the final screen and of the window, then the window
+// closes. A picture that cannot be written makes the run fail.
+int finishGraphics(Machine& m, int code) {
+  const Options& o = m.s.opt;
+  auto failed = [&](const std::string& file, const std::string& why) {
+    std::fprintf(stderr, "dosvm: cannot write %s: %s\n", file.c_str(), why.c_str());
+    return code ? code : kExitCantCreate;
+  };
+  if (!o.png.empty()) {
+    std::string why = writePng(vgaPicture(m), o.png);
+    if (!why.empty()) code = failed(o.png, why);
+  }
+  if (!o.windowShot.empty()) {
+    std::string why = windowSnapshot(m, o.windowShot);
+    if (!why.empty()) code = failed(o.windowShot, why);
+  }
+  windowClose();
+  return code;
 }
 
 }  // namespace
@@ -137,7 +176,15 @@ int main(int argc, char** argv) {
   // The current directory: the host's, when it lies inside the root.
   if (!componentsBelowRoot(s.root, fs::current_path(ec), m.cwd)) m.cwd.clear();
 
+  // The live window: asked for, or by default with a display and a terminal.
+  bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+  if (s.opt.window == 1 || (s.opt.window < 0 && display && isatty(STDOUT_FILENO))) {
+    std::string why = windowOpen();
+    if (!why.empty() && s.opt.window == 1) std::fprintf(stderr, "dosvm: no window: %s\n", why.c_str());
+  }
+
   int code = m.run();
+  code = finishGraphics(m, code);
   if (s.opt.screen) {
     s.out.finishLine();
     std::fputs((s.stdoutTerminal ? screenDumpColour(m) : screenDump(m)).c_str(), stdout);

@@ -58,6 +58,7 @@ void screenScroll(Machine& m, int lines, int top, int left, int bottom, int righ
 // The BIOS teletype: BEL, BS, CR and LF act, other characters are written
 // with the attribute already there; the screen scrolls at the bottom.
 void screenTeletype(Machine& m, uint8_t ch) {
+  if (vgaTeletype(m, ch)) return;  // a graphics mode draws the glyph
   int row = m.video.row, col = m.video.col;
   switch (ch) {
     case 7:

@@ -1,0 +1,208 @@
+// The SDL2 window of the machine's screen.
+#include "window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "machine.h"
+#include "png_writer.h"
+#include "text_render.h"
+#include "vga_device.h"
+
+namespace dosvm {
+
+namespace {
+
+constexpr auto kFrameInterval = std::chrono::milliseconds(16);
+constexpr int kMaxWidth = 1024, kMaxHeight = 768;
+
+struct Window {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int width = 0, height = 0;  // of the picture in the texture
+  std::chrono::steady_clock::time_point lastFrame{};
+  bool quit = false;
+};
+Window w;
+
+// BIOS keys (scan code << 8 | ASCII) of the keys that give no text.
+uint16_t biosKey(SDL_Keycode k) {
+  switch (k) {
+    case SDLK_RETURN: case SDLK_KP_ENTER: return 0x1C0D;
+    case SDLK_ESCAPE: return 0x011B;
+    case SDLK_BACKSPACE: return 0x0E08;
+    case SDLK_TAB: return 0x0F09;
+    case SDLK_UP: return 0x4800;
+    case SDLK_DOWN: return 0x5000;
+    case SDLK_LEFT: return 0x4B00;
+    case SDLK_RIGHT: return 0x4D00;
+    case SDLK_HOME: return 0x4700;
+    case SDLK_END: return 0x4F00;
+    case SDLK_PAGEUP: return 0x4900;
+    case SDLK_PAGEDOWN: return 0x5100;
+    case SDLK_INSERT: return 0x5200;
+    case SDLK_DELETE: return 0x5300;
+    default:
+      if (k >= SDLK_F1 && k <= SDLK_F10) return uint16_t((0x3B + (k - SDLK_F1)) << 8);
+      return 0;
+  }
+}
+
+// Scan code of a typed ASCII character (US layout).
+uint8_t scanOf(char c) {
+  static const char* rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "zxcvbnm,./"};
+  static const char* shifted[] = {"!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~", "ZXCVBNM<>?"};
+  static const uint8_t first[] = {0x02, 0x10, 0x1E, 0x2C};
+  if (c == ' ') return 0x39;
+  for (int r = 0; r < 4; r++)
+    for (int i = 0; rows[r][i]; i++)
+      if (rows[r][i] == c || shifted[r][i] == c) return uint8_t(first[r] + i);
+  return 0;
+}
+
+// A window position as the mouse driver counts it: pixels of the graphics
+// mode, or the 640x200 grid of the text screen.
+void moveMouse(Machine& m, int wx, int wy) {
+  int ww = 1, wh = 1;
+  SDL_GetWindowSize(w.window, &ww, &wh);
+  int px = wx * w.width / std::max(ww, 1), py = wy * w.height / std::max(wh, 1);
+  if (!m.vga.graphics) py = py * 200 / std::max(w.height, 1);
+  MouseState& ms = m.mouse;
+  ms.x = std::clamp(px, ms.minX, ms.maxX);
+  ms.y = std::clamp(py, ms.minY, ms.maxY);
+}
+
+void handleEvent(Machine& m, const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      w.quit = true;
+      m.stopWith(StopKind::Exit, 0, "the window was closed");
+      break;
+    case SDL_TEXTINPUT:
+      for (const char* p = e.text.text; *p; p++)
+        if (uint8_t(*p) < 0x80) m.s.keys.push_back(uint16_t(scanOf(*p)) << 8 | uint8_t(*p));
+      break;
+    case SDL_KEYDOWN: {
+      uint16_t key = biosKey(e.key.keysym.sym);
+      if (!key && (e.key.keysym.mod & KMOD_CTRL) && e.key.keysym.sym >= SDLK_a && e.key.keysym.sym <= SDLK_z)
+        key = uint16_t(scanOf(char(e.key.keysym.sym)) << 8 | (e.key.keysym.sym - SDLK_a + 1));
+      if (key) m.s.keys.push_back(key);
+      break;
+    }
+    case SDL_MOUSEMOTION: moveMouse(m, e.motion.x, e.motion.y); break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      int bit = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2 : 0;
+      if (e.type == SDL_MOUSEBUTTONDOWN) m.mouse.buttons |= bit;
+      else m.mouse.buttons &= ~bit;
+      moveMouse(m, e.button.x, e.button.y);
+      break;
+    }
+  }
+}
+
+// The blinking text cursor: the scan lines of the cursor shape (CH start,
+// CL end, 8-line cells as the BIOS counts them, doubled for the 16-line
+// cells; bit 5 of CH hides it) in the colour of the cell's characters.
+void drawCursor(Machine& m, Picture& pic) {
+  uint16_t shape = m.video.cursorShape;
+  bool on = (SDL_GetTicks() / 267) % 2 == 0;
+  if (!on || (shape & 0x2000) || pic.width != 640 || pic.height != 400) return;
+  int start = (shape >> 8) & 7, end = shape & 7;
+  uint32_t colour = textColour(m.read16(kTextBase + uint32_t(m.video.row * 80 + m.video.col) * 2) >> 8);
+  for (int line = start * 2; line <= end * 2 + 1 && line < 16; line++)
+    for (int x = 0; x < 8; x++) {
+      uint8_t* p = &pic.rgb[(size_t(m.video.row * 16 + line) * 640 + m.video.col * 8 + x) * 3];
+      p[0] = uint8_t(colour >> 16), p[1] = uint8_t(colour >> 8), p[2] = uint8_t(colour);
+    }
+}
+
+// Draws the screen into the renderer (shown by SDL_RenderPresent).
+void draw(Machine& m) {
+  Picture pic = vgaPicture(m);
+  if (!m.vga.graphics) drawCursor(m, pic);
+  if (pic.width != w.width || pic.height != w.height || !w.texture) {
+    if (w.texture) SDL_DestroyTexture(w.texture);
+    w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, pic.width, pic.height);
+    w.width = pic.width, w.height = pic.height;
+    int scale = std::max(1, std::min(kMaxWidth / pic.width, kMaxHeight / pic.height));
+    SDL_SetWindowSize(w.window, pic.width * scale, pic.height * scale);
+    SDL_SetWindowPosition(w.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  }
+  if (!w.texture) return;
+  SDL_UpdateTexture(w.texture, nullptr, pic.rgb.data(), pic.width * 3);
+  SDL_RenderClear(w.renderer);
+  SDL_RenderCopy(w.renderer, w.texture, nullptr, nullptr);
+}
+
+}  // namespace
+
+std::string windowOpen() {
+  if (w.window) return "";
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return SDL_GetError();
+  w.window = SDL_CreateWindow("dosvm", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 400, SDL_WINDOW_SHOWN);
+  if (!w.window) {
+    std::string why = SDL_GetError();
+    SDL_Quit();
+    return why;
+  }
+  w.renderer = SDL_CreateRenderer(w.window, -1, 0);
+  if (!w.renderer) {
+    std::string why = SDL_GetError();
+    windowClose();
+    return why;
+  }
+  SDL_StartTextInput();
+  return "";
+}
+
+bool windowIsOpen() { return w.window && !w.quit; }
+
+void windowPoll(Machine& m) {
+  if (!w.window) return;
+  auto now = std::chrono::steady_clock::now();
+  if (now - w.lastFrame < kFrameInterval) return;
+  w.lastFrame = now;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) handleEvent(m, e);
+  // The pointer shows over the window while the program shows the mouse cursor.
+  SDL_ShowCursor(m.mouse.visible >= 0 ? SDL_ENABLE : SDL_DISABLE);
+  draw(m);
+  SDL_RenderPresent(w.renderer);
+}
+
+void windowWait(Machine& m, int ms) {
+  if (!w.window) return;
+  SDL_Event e;
+  if (SDL_WaitEventTimeout(&e, ms)) handleEvent(m, e);
+  w.lastFrame = {};
+  windowPoll(m);
+}
+
+std::string windowSnapshot(Machine& m, const std::string& path) {
+  if (!w.renderer) return "no window";
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) handleEvent(m, e);
+  draw(m);
+  int ww = 0, wh = 0;
+  if (SDL_GetRendererOutputSize(w.renderer, &ww, &wh) != 0) return SDL_GetError();
+  Picture pic;
+  pic.width = ww, pic.height = wh;
+  pic.rgb.resize(size_t(ww) * wh * 3);
+  if (SDL_RenderReadPixels(w.renderer, nullptr, SDL_PIXELFORMAT_RGB24, pic.rgb.data(), ww * 3) != 0) return SDL_GetError();
+  SDL_RenderPresent(w.renderer);
+  return writePng(pic, path);
+}
+
+void windowClose() {
+  if (w.texture) SDL_DestroyTexture(w.texture);
+  if (w.renderer) SDL_DestroyRenderer(w.renderer);
+  if (w.window) SDL_DestroyWindow(w.window);
+  if (w.window) SDL_Quit();
+  w = Window{};
+}
+
+}  // namespace dosvm
