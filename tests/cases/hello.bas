@@ -1,0 +1,2 @@
+' The smallest program: one PRINT of a literal.
+PRINT "Hello, world!"

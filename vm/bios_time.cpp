@@ -1,0 +1,75 @@
+// INT 1Ah, the clock BIOS, and the timer tick count at 0x46C of the BIOS
+// data area, which advances 18.2 times a second while the program runs.
+#include <ctime>
+
+#include "services.h"
+
+namespace dosvm {
+
+namespace {
+
+constexpr double kTicksPerSecond = 1193182.0 / 65536.0;
+
+uint8_t bcd(int v) { return uint8_t((v / 10) << 4 | (v % 10)); }
+
+std::tm localNow() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return tm;
+}
+
+}  // namespace
+
+uint32_t biosTicks(Machine& m) {
+  double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - m.s.started).count();
+  return uint32_t((m.s.ticksAtStart + uint64_t(elapsed * kTicksPerSecond)) % 0x1800B0);
+}
+
+uint32_t ticksSinceMidnightNow() {
+  std::tm tm = localNow();
+  return uint32_t((tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec) * kTicksPerSecond);
+}
+
+void updateBiosTicks(Machine& m) { m.write32(kBdaBase + 0x6C, biosTicks(m)); }
+
+namespace {
+
+// INT 1Ah AH=00h: read tick count (CX:DX ticks since midnight, AL midnight flag)
+void readTicks(Machine& m) {
+  uint32_t t = biosTicks(m);
+  m.r.setCx(uint16_t(t >> 16));
+  m.r.setDx(uint16_t(t));
+  m.r.setAl(0);
+}
+
+// INT 1Ah AH=02h: read real-time clock time (BCD: CH hours, CL minutes, DH seconds)
+void readClock(Machine& m) {
+  std::tm tm = localNow();
+  m.r.setCh(bcd(tm.tm_hour));
+  m.r.setCl(bcd(tm.tm_min));
+  m.r.setDh(bcd(tm.tm_sec));
+  m.r.setDl(0);
+  m.succeed();
+}
+
+// INT 1Ah AH=04h: read real-time clock date (BCD: CH century, CL year, DH month, DL day)
+void readDate(Machine& m) {
+  std::tm tm = localNow();
+  int year = tm.tm_year + 1900;
+  m.r.setCh(bcd(year / 100));
+  m.r.setCl(bcd(year % 100));
+  m.r.setDh(bcd(tm.tm_mon + 1));
+  m.r.setDl(bcd(tm.tm_mday));
+  m.succeed();
+}
+
+}  // namespace
+
+const std::vector<ServiceEntry> kTimeServices = {
+    {0x00, readTicks, "read tick count"},
+    {0x02, readClock, "read real-time clock time"},
+    {0x04, readDate, "read real-time clock date"},
+};
+
+}  // namespace dosvm

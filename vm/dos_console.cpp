@@ -1,0 +1,196 @@
+// DOS console services and the standard output stream. What the program
+// prints goes to the text screen and, in order, to dosvm's standard output
+// with CR LF (or a lone CR) turned into LF.
+#include <cstdio>
+
+#include "services.h"
+
+namespace dosvm {
+
+void OutputStream::put(uint8_t ch) {
+  if (ch == '\r') {
+    if (pendingCR) newline();
+    pendingCR = true;
+    return;
+  }
+  if (ch == '\n') {
+    pendingCR = false;
+    newline();
+    return;
+  }
+  if (pendingCR) {
+    pendingCR = false;
+    newline();
+  }
+  if (ch == 0 || ch == 7) return;
+  if (ch == 8) {
+    if (!line.empty()) line.pop_back();
+    else std::fputc(8, stdout);  // the line went out already (to a terminal): let it step back
+    return;
+  }
+  line += char(ch);
+  lineOpen = true;
+}
+
+void OutputStream::newline() {
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  line.clear();
+  lineOpen = false;
+}
+
+void OutputStream::flush() {
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  line.clear();
+  std::fflush(stdout);
+}
+
+void OutputStream::finishLine() {
+  if (pendingCR || lineOpen) newline();
+  pendingCR = false;
+}
+
+void consoleWrite(Machine& m, uint8_t ch) {
+  screenTeletype(m, ch);
+  m.s.out.put(ch);
+}
+
+void consoleWriteError(Machine& m, uint8_t ch) {
+  screenTeletype(m, ch);
+  m.s.out.flush();
+  std::fputc(ch == '\r' ? '\n' : ch, stderr);
+}
+
+namespace {
+
+// Reads one key for DOS input and answers its ASCII code (0 for an extended
+// key, whose scan code the next read gives, as DOS does).
+uint8_t readConsoleChar(Machine& m) {
+  if (m.pendingScan >= 0) {
+    uint8_t scan = uint8_t(m.pendingScan);
+    m.pendingScan = -1;
+    return scan;
+  }
+  uint16_t key = keyWait(m);
+  if ((key & 0xFF) == 0 || (key & 0xFF) == 0xE0) {
+    m.pendingScan = key >> 8;
+    return 0;
+  }
+  return uint8_t(key);
+}
+
+// INT 21h AH=01h: read character with echo
+void readCharEcho(Machine& m) {
+  uint8_t ch = readConsoleChar(m);
+  m.r.setAl(ch);
+  if (ch) consoleWrite(m, ch);
+}
+
+// INT 21h AH=02h: write character
+void writeChar(Machine& m) {
+  consoleWrite(m, m.r.dl());
+  m.r.setAl(m.r.dl());
+}
+
+// INT 21h AH=06h: direct console input and output
+void directConsole(Machine& m) {
+  if (m.r.dl() != 0xFF) {
+    consoleWrite(m, m.r.dl());
+    m.r.setAl(m.r.dl());
+    return;
+  }
+  uint16_t key;
+  if (!keyPeek(m, key)) {
+    m.setZero(true);
+    m.r.setAl(0);
+    return;
+  }
+  m.setZero(false);
+  m.r.setAl(readConsoleChar(m));
+}
+
+// INT 21h AH=07h: read character without echo (also AH=08h)
+void readCharNoEcho(Machine& m) { m.r.setAl(readConsoleChar(m)); }
+
+// INT 21h AH=09h: write string ending in '$'
+void writeDollarString(Machine& m) {
+  uint32_t p = m.linear(m.r.ds, m.r.edx);
+  for (uint32_t i = 0;; i++) {
+    const uint8_t* c = m.at(p + i, 1);
+    if (!c) return m.badPointer(p, i + 1);
+    if (*c == '$') break;
+    consoleWrite(m, *c);
+  }
+  m.r.setAl('$');
+}
+
+// INT 21h AH=0Ah: buffered keyboard input (DS:EDX: max, count, characters)
+void bufferedInput(Machine& m) {
+  uint32_t p = m.linear(m.r.ds, m.r.edx);
+  uint8_t* head = m.at(p, 2);
+  if (!head) return m.badPointer(p, 2);
+  uint32_t max = head[0];
+  if (max == 0) return;
+  uint8_t* buf = m.at(p + 2, max);
+  if (!buf) return m.badPointer(p, max + 2);
+  uint32_t n = 0;
+  for (;;) {
+    uint8_t ch = readConsoleChar(m);
+    if (ch == 0) {
+      readConsoleChar(m);  // the scan code of an extended key
+      continue;
+    }
+    if (ch == '\r') break;
+    if (ch == 8) {
+      if (n > 0) {
+        n--;
+        consoleWrite(m, 8), consoleWrite(m, ' '), consoleWrite(m, 8);
+      }
+      continue;
+    }
+    if (n + 1 < max) {
+      buf[n++] = ch;
+      consoleWrite(m, ch);
+    }
+  }
+  buf[n] = '\r';
+  head[1] = uint8_t(n);
+  consoleWrite(m, '\r');
+  consoleWrite(m, '\n');
+}
+
+// INT 21h AH=0Bh: check input status
+void inputStatus(Machine& m) {
+  uint16_t key;
+  m.r.setAl(keyPeek(m, key) ? 0xFF : 0x00);
+}
+
+// INT 21h AH=0Ch: clear the keyboard buffer, then read (AL = function)
+void flushAndRead(Machine& m) {
+  uint16_t key;
+  while (keyPeek(m, key)) keyWait(m);
+  switch (m.r.al()) {
+    case 0x01: return readCharEcho(m);
+    case 0x06: return directConsole(m);
+    case 0x07:
+    case 0x08: return readCharNoEcho(m);
+    case 0x0A: return bufferedInput(m);
+    default: m.r.setAl(0);
+  }
+}
+
+}  // namespace
+
+const std::vector<ServiceEntry> kDosConsoleServices = {
+    {0x01, readCharEcho, "read character with echo"},
+    {0x02, writeChar, "write character"},
+    {0x06, directConsole, "direct console input and output"},
+    {0x07, readCharNoEcho, "read character without echo"},
+    {0x08, readCharNoEcho, "read character without echo"},
+    {0x09, writeDollarString, "write string"},
+    {0x0A, bufferedInput, "buffered keyboard input"},
+    {0x0B, inputStatus, "check input status"},
+    {0x0C, flushAndRead, "clear keyboard buffer and read"},
+};
+
+}  // namespace dosvm

@@ -1,0 +1,151 @@
+// INT 21h AH=4Bh: SHELL. A program of the machine (an executable inside the
+// root) runs in a fresh machine that shares the screen, the keystrokes and
+// the budgets, then control returns; "COMMAND.COM /C command" runs the
+// command the same way. Anything else is a host command, run by /bin/sh
+// only with --allow-host-shell.
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <elf.h>
+#include <fstream>
+
+#include "services.h"
+#include "trace.h"
+
+extern char** environ;
+
+namespace dosvm {
+
+namespace {
+
+constexpr int kMaxDepth = 8;
+
+std::string lower(std::string s) {
+  for (char& c : s) c = char(std::tolower(uint8_t(c)));
+  return s;
+}
+
+std::string trim(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t\r");
+  return a == std::string::npos ? "" : s.substr(a, b - a + 1);
+}
+
+bool isMachineExecutable(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  Elf32_Ehdr eh{};
+  if (!in.read(reinterpret_cast<char*>(&eh), sizeof eh)) return false;
+  return std::memcmp(eh.e_ident, ELFMAG, SELFMAG) == 0 && eh.e_ident[EI_CLASS] == ELFCLASS32 &&
+         eh.e_type == ET_EXEC && eh.e_machine == EM_386;
+}
+
+std::vector<std::string> splitWords(const std::string& s) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && s[i] == ' ') i++;
+    size_t j = i;
+    while (j < s.size() && s[j] != ' ') j++;
+    if (j > i) out.push_back(s.substr(i, j - i));
+    i = j;
+  }
+  return out;
+}
+
+// Runs a program of the machine; answers its exit code.
+int runChild(Machine& m, const ResolvedPath& program, std::vector<std::string> args) {
+  m.s.instructions += m.icount;  // the child counts against the same budget
+  m.icount = 0;
+  m.nextCheck = 0;
+  m.s.depth++;
+  Machine child(m.s, program.host.string(), std::move(args));
+  child.parent = &m;
+  child.cwd = m.cwd;
+  child.dosProgramPath = dosPathOf(program.components);
+  int code = child.run();
+  std::memcpy(m.ram + kTextBase, child.ram + kTextBase, 4000);
+  m.video.row = child.video.row, m.video.col = child.video.col;
+  screenSetCursor(m, m.video.row, m.video.col);
+  m.s.depth--;
+  return code;
+}
+
+int runHostCommand(Machine& m, const std::string& command) {
+  m.s.out.flush();
+  std::filesystem::path dir = m.s.root;
+  for (const std::string& c : m.cwd) dir /= c;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+  pid_t pid;
+  int err = posix_spawn(&pid, "/bin/sh", &actions, nullptr, const_cast<char**>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (err != 0) return -1;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
+}
+
+// The command tail of the parameter block at ES:EBX (+6 offset, +10 selector).
+std::string commandTail(Machine& m) {
+  if (m.r.ebx == 0) return "";
+  uint32_t block = m.linear(m.r.es, m.r.ebx);
+  if (!m.inRam(block, 12)) return "";
+  uint16_t sel = m.read16(block + 10);
+  uint32_t p = m.linear(sel ? sel : m.r.ds, m.read32(block + 6));
+  const uint8_t* tail = m.at(p, 1);
+  if (!tail || !m.inRam(p + 1, tail[0])) return "";
+  return std::string(reinterpret_cast<const char*>(tail + 1), tail[0]);
+}
+
+// INT 21h AH=4Bh AL=00h: load and execute program (DS:EDX name, ES:EBX parameter block)
+void execProgram(Machine& m) {
+  if (m.r.al() != 0) return m.failWith(1);
+  std::optional<std::string> name = m.readAsciz(m.linear(m.r.ds, m.r.edx));
+  if (!name) return m.badPointer(m.linear(m.r.ds, m.r.edx), 1);
+  std::string tail = trim(commandTail(m));
+  std::string program = trim(*name), commandLine = trim(program + " " + tail);
+  std::string base = lower(program.substr(program.find_last_of("\\/:") + 1));
+  if (base == "command.com" || base == "command") {
+    if (lower(tail.substr(0, 2)) != "/c") return m.failWith(kErrFileNotFound);
+    commandLine = trim(tail.substr(2));
+    std::vector<std::string> words = splitWords(commandLine);
+    if (words.empty()) return m.succeed();
+    program = words[0];
+    tail = trim(commandLine.substr(commandLine.find(program) + program.size()));
+  }
+  DOSVM_TRACE(kTraceDos, "exec \"%s\" with \"%s\"", program.c_str(), tail.c_str());
+
+  ResolvedPath p = resolveDosPath(m.s.root, m.cwd, program, Want::Existing);
+  if (p.error && program.find('.') == std::string::npos)
+    p = resolveDosPath(m.s.root, m.cwd, program + ".exe", Want::Existing);
+  if (!p.error && isMachineExecutable(p.host)) {
+    if (m.s.depth >= kMaxDepth) return m.failWith(8);
+    int code = runChild(m, p, splitWords(tail));
+    m.childReturnCode = uint16_t(code & 0xFF);
+    if (m.s.aborted != StopKind::None) m.stopWith(m.s.aborted, kExitStopped, "");
+    return m.succeed();
+  }
+  if (!m.s.opt.allowHostShell) {
+    m.s.out.flush();
+    std::fprintf(stderr, "dosvm: SHELL \"%s\" refused: not a program inside the root (--allow-host-shell runs host commands)\n",
+                 commandLine.c_str());
+    return m.failWith(p.error ? uint16_t(p.error) : kErrAccessDenied);
+  }
+  int code = runHostCommand(m, commandLine);
+  if (code < 0) return m.failWith(kErrFileNotFound);
+  m.childReturnCode = uint16_t(code & 0xFF);
+  m.succeed();
+}
+
+}  // namespace
+
+const std::vector<ServiceEntry> kDosExecServices = {
+    {0x4B, execProgram, "load and execute program"},
+};
+
+}  // namespace dosvm

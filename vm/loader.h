@@ -1,0 +1,14 @@
+// Loads the ELF32 executable that stubit made into guest memory and reads its
+// symbol table, so that a fault can name the nearest label.
+#pragma once
+
+#include <string>
+
+namespace dosvm {
+
+class Machine;
+
+// Answers "" on success, else what is wrong with the file.
+std::string loadImage(Machine& m);
+
+}  // namespace dosvm

@@ -1,0 +1,331 @@
+// The state of one dosvm run, kept in two visible structs:
+//   Session - what a program and the programs it starts with SHELL share:
+//             the options, the confinement root, the keystrokes still to come,
+//             the standard output stream and the time and instruction budgets.
+//   Machine - one emulated PC running one program: the Unicorn engine and its
+//             memory, the registers of the interrupt being served, and the
+//             state of every emulated service and device.
+// Services are free functions `void name(Machine&)` in one file per service
+// or device; they read and write `Machine::r` and the guest memory.
+#pragma once
+
+#include <unicorn/unicorn.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace dosvm {
+
+// ---- The memory map (linear addresses; every segment is flat, base 0) ----
+constexpr uint32_t kBdaBase = 0x00000400;        // BIOS data area (0x46C: timer ticks)
+constexpr uint32_t kGdtBase = 0x00001000;        // global descriptor table, 512 entries
+constexpr uint32_t kGdtEntries = 512;
+constexpr uint32_t kPageDirBase = 0x00002000;    // page directory
+constexpr uint32_t kPageTableBase = 0x00003000;  // page table for the first 4 MiB
+constexpr uint32_t kStubBase = 0x00004000;       // 256 built-in vector stubs, 4 bytes each
+constexpr uint32_t kPspBase = 0x00005000;        // program segment prefix (256 bytes)
+constexpr uint32_t kEnvBase = 0x00005100;        // environment block
+constexpr uint32_t kEnvSize = 0x00000F00;
+constexpr uint32_t kDosMemBase = 0x00010000;     // conventional memory for DPMI 0100h
+constexpr uint32_t kDosMemEnd = 0x000A0000;
+constexpr uint32_t kVgaBase = 0x000A0000;        // graphics memory
+constexpr uint32_t kTextBase = 0x000B8000;       // 80x25 text screen, character and attribute
+constexpr uint32_t kStackGuard = 0x00100000;     // one page kept unmapped under the stack
+constexpr uint32_t kStackTop = 0x00400000;       // initial ESP
+constexpr uint32_t kImageBase = 0x00400000;      // where stubit links every program
+constexpr uint32_t kDefaultMemoryMiB = 64;
+
+// ---- Selectors of the global descriptor table ----
+constexpr uint16_t kCodeSel = 0x08;  // 32-bit code, base 0, 4 GiB
+constexpr uint16_t kDataSel = 0x10;  // 32-bit data, base 0, 4 GiB
+constexpr uint16_t kPspSel = 0x18;   // data, base kPspBase, 256 bytes
+constexpr uint16_t kEnvSel = 0x20;   // data, base kEnvBase
+constexpr uint16_t kRealDsSel = 0x28; // DPMI 0300h: the real-mode DS of the call
+constexpr uint16_t kRealEsSel = 0x30; // DPMI 0300h: the real-mode ES of the call
+constexpr uint16_t kFirstFreeSel = 0x38;
+
+// ---- Exit codes of dosvm itself (a program's own exit code passes through) ----
+constexpr int kExitUsage = 64;     // bad command line
+constexpr int kExitNoInput = 66;   // the program cannot be loaded
+constexpr int kExitInternal = 70;  // the emulator failed
+constexpr int kExitStopped = 124;  // timeout or instruction budget
+constexpr int kExitFault = 125;    // processor fault or bad pointer
+
+struct Options {
+  std::string program;                // host path of PROGRAM.EXE
+  std::vector<std::string> arguments; // what follows it
+  std::string root;                   // --root, "" = the program's directory
+  bool screen = false;                // --screen
+  bool allowHostShell = false;        // --allow-host-shell
+  std::optional<std::string> keys;    // --keys, escapes already decoded
+  double timeoutSeconds = 0;          // --timeout, 0 = none
+  uint64_t maxInstructions = 100'000'000'000ull;  // --max-instructions, 0 = none
+  uint32_t memoryMiB = kDefaultMemoryMiB;         // --memory
+  int mouseX = 320, mouseY = 100, mouseButtons = 0;  // --mouse
+};
+
+// The standard output stream: what the program prints, in order, LF ended.
+// The line being printed is held back until its end (or until the program
+// waits for a key or ends), so that a backspace can take back a character.
+struct OutputStream {
+  std::string line;        // characters of the current line not yet written
+  bool pendingCR = false;  // a CR that may be followed by LF
+  bool lineOpen = false;   // characters printed since the last line end
+  void put(uint8_t ch);
+  void newline();
+  void flush();            // writes the held-back part of the line
+  void finishLine();       // ends an open line (before --screen)
+};
+
+enum class StopKind { None, Exit, Fault, Timeout, Budget, Internal };
+
+struct Session {
+  Options opt;
+  std::filesystem::path root;        // canonical confinement root
+  std::deque<uint16_t> keys;         // scan code << 8 | ASCII, from --keys
+  bool stdinTerminal = false;        // keys come from the terminal
+  bool stdoutTerminal = false;       // a person watches the output as it comes
+  OutputStream out;
+  std::chrono::steady_clock::time_point started;
+  uint32_t ticksAtStart = 0;         // BIOS ticks since midnight when dosvm started
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+  uint64_t instructions = 0;         // executed so far, by every machine
+  StopKind aborted = StopKind::None; // a child ran out of time or budget
+  int depth = 0;                     // SHELL nesting
+};
+
+// Registers of the interrupt being served (read once, written back once).
+struct Regs {
+  uint32_t eax = 0, ebx = 0, ecx = 0, edx = 0, esi = 0, edi = 0, ebp = 0, esp = 0;
+  uint32_t eip = 0, eflags = 0;
+  uint16_t cs = 0, ds = 0, es = 0, fs = 0, gs = 0, ss = 0;
+
+  uint8_t al() const { return eax & 0xFF; }
+  uint8_t ah() const { return (eax >> 8) & 0xFF; }
+  uint8_t bl() const { return ebx & 0xFF; }
+  uint8_t bh() const { return (ebx >> 8) & 0xFF; }
+  uint8_t cl() const { return ecx & 0xFF; }
+  uint8_t ch() const { return (ecx >> 8) & 0xFF; }
+  uint8_t dl() const { return edx & 0xFF; }
+  uint8_t dh() const { return (edx >> 8) & 0xFF; }
+  uint16_t ax() const { return eax & 0xFFFF; }
+  uint16_t bx() const { return ebx & 0xFFFF; }
+  uint16_t cx() const { return ecx & 0xFFFF; }
+  uint16_t dx() const { return edx & 0xFFFF; }
+  uint16_t si() const { return esi & 0xFFFF; }
+  uint16_t di() const { return edi & 0xFFFF; }
+  static void set8lo(uint32_t& r, uint8_t v) { r = (r & ~0xFFu) | v; }
+  static void set8hi(uint32_t& r, uint8_t v) { r = (r & ~0xFF00u) | (uint32_t(v) << 8); }
+  static void set16(uint32_t& r, uint16_t v) { r = (r & ~0xFFFFu) | v; }
+  void setAl(uint8_t v) { set8lo(eax, v); }
+  void setAh(uint8_t v) { set8hi(eax, v); }
+  void setBl(uint8_t v) { set8lo(ebx, v); }
+  void setBh(uint8_t v) { set8hi(ebx, v); }
+  void setCl(uint8_t v) { set8lo(ecx, v); }
+  void setCh(uint8_t v) { set8hi(ecx, v); }
+  void setDl(uint8_t v) { set8lo(edx, v); }
+  void setDh(uint8_t v) { set8hi(edx, v); }
+  void setAx(uint16_t v) { set16(eax, v); }
+  void setBx(uint16_t v) { set16(ebx, v); }
+  void setCx(uint16_t v) { set16(ecx, v); }
+  void setDx(uint16_t v) { set16(edx, v); }
+  void setSi(uint16_t v) { set16(esi, v); }
+  void setDi(uint16_t v) { set16(edi, v); }
+};
+
+constexpr uint32_t kFlagCarry = 0x0001;
+constexpr uint32_t kFlagZero = 0x0040;
+constexpr uint32_t kFlagInterrupt = 0x0200;
+
+struct Symbol {
+  uint32_t address;
+  std::string name;
+};
+
+// What the loader found in the executable.
+struct Image {
+  uint32_t entry = 0;
+  uint32_t low = 0, high = 0;     // lowest and highest+1 loaded address
+  std::vector<Symbol> symbols;    // sorted by address
+};
+
+struct FarPointer {
+  uint16_t selector = 0;
+  uint32_t offset = 0;
+};
+
+struct MemoryBlock {
+  uint32_t address;
+  uint32_t size;
+};
+
+// A first-fit allocator over a range of guest memory (DPMI blocks, DOS memory).
+struct Heap {
+  uint32_t begin = 0, end = 0, granule = 16;
+  std::map<uint32_t, uint32_t> freeList;  // address -> size
+  void reset(uint32_t b, uint32_t e, uint32_t g);
+  std::optional<uint32_t> allocate(uint32_t size);
+  void release(uint32_t address, uint32_t size);
+  bool growInPlace(uint32_t address, uint32_t oldSize, uint32_t newSize);
+  uint32_t largestFree() const;
+  uint32_t totalFree() const;
+  uint32_t roundUp(uint32_t size) const { return (size + granule - 1) / granule * granule; }
+};
+
+struct VideoState {
+  uint8_t mode = 3;
+  uint8_t row = 0, col = 0;           // cursor (page 0), mirrored in the BIOS data area
+  uint16_t cursorShape = 0x0607;
+  bool scrolledSinceMove = false;     // a scroll happened since the last cursor move
+  std::array<uint8_t, 768> dac{};     // VGA palette, 6 bits per component
+  uint8_t dacWriteIndex = 0, dacReadIndex = 0, dacComponent = 0;
+  uint8_t crtcIndex = 0;
+  uint16_t crtcCursor = 0;            // CRTC registers 0Eh/0Fh
+  uint32_t retraceReads = 0;          // port 3DAh toggles retrace on every read
+};
+
+struct MouseState {
+  int x = 320, y = 100, buttons = 0;
+  int visible = -1;                   // show/hide counter; shown when 0
+  int minX = 0, maxX = 639, minY = 0, maxY = 199;
+};
+
+struct PortState {
+  uint8_t lastScan = 0;               // port 60h
+  uint8_t speaker = 0;                // port 61h
+  uint8_t cmosIndex = 0;              // port 70h
+  uint8_t pitMode = 0;                // port 43h
+  uint16_t pitLatch = 0;
+  bool pitLatched = false, pitLowByteNext = true;
+};
+
+class Machine {
+ public:
+  Machine(Session& session, std::string hostProgram, std::vector<std::string> arguments);
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // Loads the program, runs it to its end and answers dosvm's exit code.
+  int run();
+
+  // ---- used by services ----
+  Session& s;
+  Regs r;                              // registers of the interrupt being served
+  uint8_t intNo = 0;                   // the interrupt being served
+
+  uc_engine* uc = nullptr;
+  uint8_t* ram = nullptr;              // guest memory, also seen by the engine
+  uint32_t ramSize = 0;
+
+  std::string hostProgram;             // host path of the program
+  std::string dosProgramPath;          // the program's path as the program sees it
+  std::vector<std::string> arguments;
+  Image image;
+  Machine* parent = nullptr;           // the machine whose SHELL started this one
+
+  // Instruction accounting (a block hook adds each block's instructions).
+  uint64_t icount = 0;                 // this machine's instructions
+  uint64_t nextCheck = 0;              // icount at which to look at the clock and budget
+  std::vector<uint16_t> blockInsnsImage;   // per image byte: instructions of the block there
+  std::unordered_map<uint32_t, uint16_t> blockInsnsOther;
+
+  // Why the run stopped.
+  StopKind stop = StopKind::None;
+  int exitCode = 0;
+  std::string stopMessage;
+
+  // DOS
+  std::vector<std::string> cwd;        // current directory, components below the root
+  std::vector<int> handles;            // DOS handle -> host fd (-1 free, -2 console device)
+  uint32_t dta = kPspBase + 0x80;
+  uint16_t childReturnCode = 0;
+  int pendingScan = -1;                // scan code of an extended key, for the next DOS read
+  std::array<bool, 256> warned{};      // "not emulated" warnings already given (INT 21h)
+
+  // DPMI
+  Heap heap;                           // extended memory above the program
+  Heap dosHeap;                        // conventional memory
+  std::map<uint32_t, MemoryBlock> blocks;     // DPMI handle -> block
+  std::map<uint16_t, MemoryBlock> dosBlocks;  // selector -> DOS block
+  uint32_t nextHandle = 0x00010001;
+  std::array<FarPointer, 256> pmVectors{};
+  std::array<bool, 256> programVector{};      // the program installed vector n
+  std::array<uint32_t, 256> rmVectors{};
+  std::array<FarPointer, 32> exceptionHandlers{};
+  bool virtualInterrupts = true;
+
+  // The timer interrupt, raised 18.2 times a second once the program has
+  // installed a handler for INT 08h or INT 1Ch.
+  uint32_t lastTimerTick = 0;
+  bool timerPending = false;
+
+  // Devices
+  VideoState video;
+  MouseState mouse;
+  PortState ports;
+
+  // Guest memory access: false/nullptr for a range outside memory.
+  bool inRam(uint32_t address, uint32_t length) const {
+    return address <= ramSize && length <= ramSize - address;
+  }
+  uint8_t* at(uint32_t address, uint32_t length) { return inRam(address, length) ? ram + address : nullptr; }
+  uint32_t read32(uint32_t address) const;
+  void write32(uint32_t address, uint32_t value);
+  uint16_t read16(uint32_t address) const;
+  void write16(uint32_t address, uint16_t value);
+  // Base of a selector's descriptor in the GDT (0 for an unknown selector).
+  uint32_t segmentBase(uint16_t selector) const;
+  uint32_t linear(uint16_t selector, uint32_t offset) const { return segmentBase(selector) + offset; }
+  // The zero-terminated string at a guest address, at most `max` bytes.
+  std::optional<std::string> readAsciz(uint32_t address, size_t max = 260) const;
+
+  // Results of a service: carry clear, or carry set with AX = error code.
+  void succeed() { r.eflags &= ~kFlagCarry; }
+  void failWith(uint16_t code) {
+    r.eflags |= kFlagCarry;
+    r.setAx(code);
+  }
+  void setZero(bool z) { r.eflags = z ? (r.eflags | kFlagZero) : (r.eflags & ~kFlagZero); }
+
+  // Ends the run; the message (if any) is shown on stderr.
+  void stopWith(StopKind kind, int code, std::string message);
+  // A service got a pointer outside guest memory: ends the run like a fault.
+  void badPointer(uint32_t address, uint32_t length);
+  // The nearest symbol at or before an address: "iflabel3+0x5".
+  std::string describeAddress(uint32_t address) const;
+  // Moves the guest to a handler as an interrupt would (frame for IRETD).
+  void reflectTo(const FarPointer& handler);
+
+  // Called from the engine's hooks.
+  void onInterrupt(uint32_t intno);
+  void onBlock(uint64_t address, uint32_t size);
+  uint32_t onPortIn(uint32_t port, int size);
+  void onPortOut(uint32_t port, int size, uint32_t value);
+
+ private:
+  void createEngine();
+  void buildTables();
+  void buildProcessData();
+  void periodicCheck();
+  uint16_t blockInstructions(uint32_t address, uint32_t size);
+  void readRegs();
+  void writeRegs(const Regs& before);
+  void reportEngineError(uc_err err);
+  void waitForInterrupt();
+  void deliverTimer();
+};
+
+// Checks a Unicorn call; a failure throws std::runtime_error naming `what`.
+void ucCheck(uc_err err, const char* what);
+
+}  // namespace dosvm

@@ -1,0 +1,147 @@
+// dosvm [options] PROGRAM.EXE [arguments]: runs a program made by stubit in
+// a virtual 32-bit DOS-extender machine (see docs/dosvm.md).
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "confine.h"
+#include "machine.h"
+#include "services.h"
+#include "trace.h"
+
+namespace fs = std::filesystem;
+using namespace dosvm;
+
+namespace {
+
+const char* kUsage =
+    "usage: dosvm [options] PROGRAM.EXE [arguments]\n"
+    "  --screen               print the final 80x25 text screen at exit\n"
+    "  --keys TEXT            keystrokes to type (\\r \\n \\e \\t \\b \\\\ \\xNN \\[up] \\[f1] ...)\n"
+    "  --root DIR             confine file operations to DIR (default: the program's directory)\n"
+    "  --allow-host-shell     let SHELL run host commands (else only programs inside the root)\n"
+    "  --timeout SECONDS      stop the program after this much time\n"
+    "  --max-instructions N   stop the program after N instructions (default 100000000000, 0: none)\n"
+    "  --memory MIB           guest memory in MiB (default 64)\n"
+    "  --mouse X,Y[,BUTTONS]  the mouse's position and buttons\n"
+    "Tracing: DOSVM_TRACE=int,port,dos,mem (or all) writes events to stderr.\n";
+
+[[noreturn]] void usageError(const std::string& message) {
+  std::fprintf(stderr, "dosvm: %s\n%s", message.c_str(), kUsage);
+  std::exit(kExitUsage);
+}
+
+uint64_t parseNumber(const std::string& option, const std::string& text) {
+  char* end = nullptr;
+  errno = 0;
+  unsigned long long v = std::strtoull(text.c_str(), &end, 10);
+  if (text.empty() || *end || errno || text[0] == '-') usageError(option + " needs a whole number, not \"" + text + "\"");
+  return v;
+}
+
+Options parseOptions(int argc, char** argv) {
+  Options o;
+  int i = 1;
+  auto value = [&](const std::string& option) -> std::string {
+    if (i + 1 >= argc) usageError(option + " needs a value");
+    return argv[++i];
+  };
+  for (; i < argc; i++) {
+    std::string a = argv[i];
+    if (a.size() < 2 || a[0] != '-') break;
+    std::string v;
+    size_t eq = a.find('=');
+    bool inlineValue = a.rfind("--", 0) == 0 && eq != std::string::npos;
+    if (inlineValue) v = a.substr(eq + 1), a = a.substr(0, eq);
+    auto arg = [&] { return inlineValue ? v : value(a); };
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      std::exit(0);
+    } else if (a == "--screen") {
+      o.screen = true;
+    } else if (a == "--allow-host-shell") {
+      o.allowHostShell = true;
+    } else if (a == "--keys") {
+      o.keys = arg();
+    } else if (a == "--root") {
+      o.root = arg();
+    } else if (a == "--timeout") {
+      std::string t = arg();
+      char* end = nullptr;
+      o.timeoutSeconds = std::strtod(t.c_str(), &end);
+      if (t.empty() || *end || o.timeoutSeconds <= 0) usageError("--timeout needs a number of seconds above 0");
+    } else if (a == "--max-instructions") {
+      o.maxInstructions = parseNumber(a, arg());
+    } else if (a == "--memory") {
+      uint64_t mib = parseNumber(a, arg());
+      if (mib < 8 || mib > 3072) usageError("--memory must be between 8 and 3072 MiB");
+      o.memoryMiB = uint32_t(mib);
+    } else if (a == "--mouse") {
+      std::string t = arg();
+      if (std::sscanf(t.c_str(), "%d,%d,%d", &o.mouseX, &o.mouseY, &o.mouseButtons) < 2)
+        usageError("--mouse needs X,Y or X,Y,BUTTONS");
+    } else if (a == "--") {
+      i++;
+      break;
+    } else {
+      usageError("unknown option " + a);
+    }
+  }
+  if (i >= argc) usageError("no program given");
+  o.program = argv[i++];
+  for (; i < argc; i++) o.arguments.push_back(argv[i]);
+  return o;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!traceConfigure(std::getenv("DOSVM_TRACE"))) return kExitUsage;
+  Session s;
+  s.opt = parseOptions(argc, argv);
+  s.started = std::chrono::steady_clock::now();
+  s.ticksAtStart = ticksSinceMidnightNow();
+  if (s.opt.timeoutSeconds > 0)
+    s.deadline = s.started + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                 std::chrono::duration<double>(s.opt.timeoutSeconds));
+  if (s.opt.keys) {
+    std::string error;
+    s.keys = decodeKeys(*s.opt.keys, error);
+    if (!error.empty()) usageError("--keys: " + error);
+  }
+  s.stdinTerminal = !s.opt.keys && isatty(STDIN_FILENO);
+  s.stdoutTerminal = isatty(STDOUT_FILENO);
+
+  std::error_code ec;
+  fs::path program = fs::absolute(s.opt.program, ec);
+  if (!fs::is_regular_file(program, ec)) {
+    std::fprintf(stderr, "dosvm: cannot open %s: no such file\n", s.opt.program.c_str());
+    return kExitNoInput;
+  }
+  fs::path root = s.opt.root.empty() ? program.parent_path() : fs::path(s.opt.root);
+  s.root = fs::canonical(root, ec);
+  if (ec || !fs::is_directory(s.root, ec)) {
+    std::fprintf(stderr, "dosvm: the root %s is not a directory\n", root.c_str());
+    return kExitUsage;
+  }
+
+  Machine m(s, program.string(), s.opt.arguments);
+  // The program's path as the program sees it: below the root when it lies
+  // there, else as a file of the root directory.
+  std::vector<std::string> below;
+  if (!componentsBelowRoot(s.root, fs::canonical(program, ec), below)) below = {program.filename().string()};
+  m.dosProgramPath = dosPathOf(below);
+  // The current directory: the host's, when it lies inside the root.
+  if (!componentsBelowRoot(s.root, fs::current_path(ec), m.cwd)) m.cwd.clear();
+
+  int code = m.run();
+  if (s.opt.screen) {
+    s.out.finishLine();
+    std::fputs((s.stdoutTerminal ? screenDumpColour(m) : screenDump(m)).c_str(), stdout);
+  }
+  std::fflush(stdout);
+  return code;
+}

@@ -1,0 +1,69 @@
+#include "confine.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+using namespace dosvm;
+
+class Confine : public ::testing::Test {
+ protected:
+  fs::path base, root;
+  void SetUp() override {
+    base = fs::temp_directory_path() / ("dosvm-confine-" + std::to_string(getpid()));
+    fs::remove_all(base);
+    root = base / "root";
+    fs::create_directories(root / "Sub" / "Deeper");
+    fs::create_directories(base / "outside");
+    std::ofstream(root / "Data.TXT") << "x";
+    fs::create_symlink(base / "outside", root / "out");
+    fs::create_symlink("Sub", root / "in");
+    root = fs::canonical(root);
+  }
+  void TearDown() override { fs::remove_all(base); }
+  ResolvedPath resolve(const std::string& p, std::vector<std::string> cwd = {}, Want w = Want::Existing) {
+    return resolveDosPath(root, cwd, p, w);
+  }
+};
+
+TEST_F(Confine, MatchesNamesWithoutCase) {
+  ResolvedPath r = resolve("c:\\data.txt");
+  EXPECT_EQ(r.error, 0);
+  EXPECT_EQ(r.host, root / "Data.TXT");
+  EXPECT_EQ(resolve("SUB/deeper").components, (std::vector<std::string>{"Sub", "Deeper"}));
+}
+
+TEST_F(Confine, NewNamesAreKeptAsGiven) {
+  ResolvedPath r = resolve("sub\\NewFile.Txt", {}, Want::MayBeNew);
+  EXPECT_EQ(r.error, 0);
+  EXPECT_FALSE(r.exists);
+  EXPECT_EQ(r.host, root / "Sub" / "NewFile.Txt");
+}
+
+TEST_F(Confine, NothingClimbsAboveTheRoot) {
+  EXPECT_EQ(resolve("..\\root\\Data.TXT").error, kErrAccessDenied);
+  EXPECT_EQ(resolve("..", {"Sub"}).components, std::vector<std::string>{});
+  EXPECT_EQ(resolve("..\\..", {"Sub"}).error, kErrAccessDenied);
+  EXPECT_EQ(resolve("\\Sub\\..\\..\\x").error, kErrAccessDenied);
+}
+
+TEST_F(Confine, AbsolutePathsStartAtTheRoot) {
+  EXPECT_EQ(resolve("/etc/passwd").error, kErrPathNotFound);
+  EXPECT_EQ(resolve("\\Data.txt", {"Sub"}).host, root / "Data.TXT");
+  EXPECT_EQ(resolve("D:\\Data.txt").error, kErrInvalidDrive);
+}
+
+TEST_F(Confine, LinksAreFollowedOnlyInside) {
+  EXPECT_EQ(resolve("out").error, kErrAccessDenied);
+  EXPECT_EQ(resolve("out\\anything", {}, Want::MayBeNew).error, kErrAccessDenied);
+  ResolvedPath r = resolve("in\\deeper");
+  EXPECT_EQ(r.error, 0);
+  EXPECT_EQ(r.components, (std::vector<std::string>{"Sub", "Deeper"}));
+}
+
+TEST_F(Confine, WildcardsAndControlCharactersAreRefused) {
+  EXPECT_EQ(resolve("*.txt").error, kErrPathNotFound);
+  EXPECT_EQ(resolve("a\x01" "b").error, kErrPathNotFound);
+}
