@@ -10,16 +10,16 @@ namespace {
 
 constexpr double kTicksPerSecond = 1193182.0 / 65536.0;
 
-uint8_t bcd(int v) { return uint8_t((v / 10) << 4 | (v % 10)); }
+}  // namespace
 
-std::tm localNow() {
+uint8_t toBcd(int v) { return uint8_t((v / 10) << 4 | (v % 10)); }
+
+std::tm localTime() {
   std::time_t t = std::time(nullptr);
   std::tm tm{};
   localtime_r(&t, &tm);
   return tm;
 }
-
-}  // namespace
 
 uint32_t biosTicks(Machine& m) {
   double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - m.s.started).count();
@@ -27,7 +27,7 @@ uint32_t biosTicks(Machine& m) {
 }
 
 uint32_t ticksSinceMidnightNow() {
-  std::tm tm = localNow();
+  std::tm tm = localTime();
   return uint32_t((tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec) * kTicksPerSecond);
 }
 
@@ -45,22 +45,22 @@ void readTicks(Machine& m) {
 
 // INT 1Ah AH=02h: read real-time clock time (BCD: CH hours, CL minutes, DH seconds)
 void readClock(Machine& m) {
-  std::tm tm = localNow();
-  m.r.setCh(bcd(tm.tm_hour));
-  m.r.setCl(bcd(tm.tm_min));
-  m.r.setDh(bcd(tm.tm_sec));
+  std::tm tm = localTime();
+  m.r.setCh(toBcd(tm.tm_hour));
+  m.r.setCl(toBcd(tm.tm_min));
+  m.r.setDh(toBcd(tm.tm_sec));
   m.r.setDl(0);
   m.succeed();
 }
 
 // INT 1Ah AH=04h: read real-time clock date (BCD: CH century, CL year, DH month, DL day)
 void readDate(Machine& m) {
-  std::tm tm = localNow();
+  std::tm tm = localTime();
   int year = tm.tm_year + 1900;
-  m.r.setCh(bcd(year / 100));
-  m.r.setCl(bcd(year % 100));
-  m.r.setDh(bcd(tm.tm_mon + 1));
-  m.r.setDl(bcd(tm.tm_mday));
+  m.r.setCh(toBcd(year / 100));
+  m.r.setCl(toBcd(year % 100));
+  m.r.setDh(toBcd(tm.tm_mon + 1));
+  m.r.setDl(toBcd(tm.tm_mday));
   m.succeed();
 }
 

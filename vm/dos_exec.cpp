@@ -9,9 +9,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <elf.h>
-#include <fstream>
 
+#include "loader.h"
 #include "services.h"
 #include "trace.h"
 
@@ -31,14 +30,6 @@ std::string lower(std::string s) {
 std::string trim(const std::string& s) {
   size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t\r");
   return a == std::string::npos ? "" : s.substr(a, b - a + 1);
-}
-
-bool isMachineExecutable(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  Elf32_Ehdr eh{};
-  if (!in.read(reinterpret_cast<char*>(&eh), sizeof eh)) return false;
-  return std::memcmp(eh.e_ident, ELFMAG, SELFMAG) == 0 && eh.e_ident[EI_CLASS] == ELFCLASS32 &&
-         eh.e_type == ET_EXEC && eh.e_machine == EM_386;
 }
 
 std::vector<std::string> splitWords(const std::string& s) {
@@ -123,7 +114,7 @@ void execProgram(Machine& m) {
   ResolvedPath p = resolveDosPath(m.s.root, m.cwd, program, Want::Existing);
   if (p.error && program.find('.') == std::string::npos)
     p = resolveDosPath(m.s.root, m.cwd, program + ".exe", Want::Existing);
-  if (!p.error && isMachineExecutable(p.host)) {
+  if (!p.error && isExecutableFile(p.host.string())) {
     if (m.s.depth >= kMaxDepth) return m.failWith(8);
     int code = runChild(m, p, splitWords(tail));
     m.childReturnCode = uint16_t(code & 0xFF);

@@ -8,13 +8,6 @@ namespace dosvm {
 
 namespace {
 
-std::tm localNow() {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  return tm;
-}
-
 // INT 21h AH=1Ah: set disk transfer address (DS:EDX)
 void setDta(Machine& m) { m.dta = m.linear(m.r.ds, m.r.edx); }
 
@@ -38,7 +31,7 @@ void getVector(Machine& m) {
 
 // INT 21h AH=2Ah: get date (CX year, DH month, DL day, AL weekday)
 void getDate(Machine& m) {
-  std::tm tm = localNow();
+  std::tm tm = localTime();
   m.r.setCx(uint16_t(tm.tm_year + 1900));
   m.r.setDh(uint8_t(tm.tm_mon + 1));
   m.r.setDl(uint8_t(tm.tm_mday));

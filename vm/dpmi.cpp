@@ -56,18 +56,18 @@ void getVector(Machine& m) {
 
 // INT 31h AX=0205h: set protected-mode interrupt vector (BL, CX:EDX). A
 // software INT then runs the handler; setting the built-in stub back undoes it.
+// The flat data selector names the same memory as the code selector, and the
+// compiler's SETVECT passes DS, so it stands for the code selector.
 void setVector(Machine& m) {
   uint8_t n = m.r.bl();
-  m.pmVectors[n] = {m.r.cx(), m.r.edx};
+  m.pmVectors[n] = {m.r.cx() == kDataSel ? kCodeSel : m.r.cx(), m.r.edx};
   m.programVector[n] = m.r.edx != kStubBase + n * 4u;
   m.succeed();
 }
 
 // Points a selector at a real-mode segment (base segment * 16, 64 KiB).
 void setRealSegment(Machine& m, uint16_t sel, uint16_t segment) {
-  uint32_t base = uint32_t(segment) << 4;
-  m.write32(kGdtBase + sel, 0xFFFF | (base & 0xFFFF) << 16);
-  m.write32(kGdtBase + sel + 4, ((base >> 16) & 0xFF) | 0x9200);
+  m.setDescriptor(sel, uint32_t(segment) << 4, 0xFFFF, 0x92, 0x0);
 }
 
 // INT 31h AX=0300h: simulate real-mode interrupt (BL interrupt, ES:EDI the

@@ -9,11 +9,6 @@ namespace {
 
 constexpr uint16_t kErrInvalidSelector = 0x8022, kErrNoDescriptors = 0x8011;
 
-bool validSelector(Machine& m, uint16_t sel) {
-  return (sel & ~7u) != 0 && (sel & ~7u) < kGdtEntries * 8 && !(sel & 4) &&
-         (m.read32(kGdtBase + (sel & ~7u) + 4) & 0x8000);
-}
-
 void setBase(Machine& m, uint16_t sel, uint32_t base) {
   uint32_t at = kGdtBase + (sel & ~7u);
   uint32_t low = m.read32(at), high = m.read32(at + 4);
@@ -24,24 +19,17 @@ void setBase(Machine& m, uint16_t sel, uint32_t base) {
 // INT 31h AX=0000h: allocate descriptors (CX count; AX the first selector)
 void allocateDescriptors(Machine& m) {
   uint32_t count = m.r.cx() ? m.r.cx() : 1;
-  for (uint16_t first = kFirstFreeSel; first + count * 8 <= kGdtEntries * 8; first += 8) {
-    bool free = true;
-    for (uint32_t i = 0; i < count && free; i++) free = !validSelector(m, uint16_t(first + i * 8));
-    if (!free) continue;
-    for (uint32_t i = 0; i < count; i++) {  // 32-bit data, base 0, limit 0
-      m.write32(kGdtBase + first + i * 8, 0);
-      m.write32(kGdtBase + first + i * 8 + 4, 0x00409200);
-    }
-    m.r.setAx(first);
-    return m.succeed();
-  }
-  m.failWith(kErrNoDescriptors);
+  uint16_t first = m.findFreeSelectors(count);
+  if (!first) return m.failWith(kErrNoDescriptors);
+  for (uint32_t i = 0; i < count; i++) m.setDescriptor(uint16_t(first + i * 8), 0, 0, 0x92, 0x4);  // 32-bit data
+  m.r.setAx(first);
+  m.succeed();
 }
 
 // INT 31h AX=0001h: free descriptor (BX)
 void freeDescriptor(Machine& m) {
   uint16_t sel = m.r.bx();
-  if (!validSelector(m, sel) || (sel & ~7u) < kFirstFreeSel) return m.failWith(kErrInvalidSelector);
+  if (!m.selectorInUse(sel) || (sel & ~7u) < kFirstFreeSel) return m.failWith(kErrInvalidSelector);
   m.write32(kGdtBase + (sel & ~7u), 0);
   m.write32(kGdtBase + (sel & ~7u) + 4, 0);
   m.succeed();
@@ -49,15 +37,11 @@ void freeDescriptor(Machine& m) {
 
 // INT 31h AX=0002h: segment to descriptor (BX real-mode segment; AX selector)
 void segmentToDescriptor(Machine& m) {
-  uint32_t base = uint32_t(m.r.bx()) << 4;
-  for (uint16_t sel = kFirstFreeSel; sel < kGdtEntries * 8; sel += 8) {
-    if (validSelector(m, sel)) continue;
-    m.write32(kGdtBase + sel, 0xFFFF | (base & 0xFFFF) << 16);
-    m.write32(kGdtBase + sel + 4, ((base >> 16) & 0xFF) | 0x9200);
-    m.r.setAx(sel);
-    return m.succeed();
-  }
-  m.failWith(kErrNoDescriptors);
+  uint16_t sel = m.findFreeSelectors(1);
+  if (!sel) return m.failWith(kErrNoDescriptors);
+  m.setDescriptor(sel, uint32_t(m.r.bx()) << 4, 0xFFFF, 0x92, 0x0);
+  m.r.setAx(sel);
+  m.succeed();
 }
 
 // INT 31h AX=0003h: get selector increment (AX)
@@ -68,7 +52,7 @@ void selectorIncrement(Machine& m) {
 
 // INT 31h AX=0006h: get segment base address (BX; CX:DX)
 void getSegmentBase(Machine& m) {
-  if (!validSelector(m, m.r.bx())) return m.failWith(kErrInvalidSelector);
+  if (!m.selectorInUse(m.r.bx())) return m.failWith(kErrInvalidSelector);
   uint32_t base = m.segmentBase(m.r.bx());
   m.r.setCx(uint16_t(base >> 16));
   m.r.setDx(uint16_t(base));
@@ -77,7 +61,7 @@ void getSegmentBase(Machine& m) {
 
 // INT 31h AX=0007h: set segment base address (BX, CX:DX)
 void setSegmentBase(Machine& m) {
-  if (!validSelector(m, m.r.bx()) || (m.r.bx() & ~7u) < kFirstFreeSel) return m.failWith(kErrInvalidSelector);
+  if (!m.selectorInUse(m.r.bx()) || (m.r.bx() & ~7u) < kFirstFreeSel) return m.failWith(kErrInvalidSelector);
   setBase(m, m.r.bx(), uint32_t(m.r.cx()) << 16 | m.r.dx());
   m.succeed();
 }
@@ -85,7 +69,7 @@ void setSegmentBase(Machine& m) {
 // INT 31h AX=0008h: set segment limit (BX, CX:DX)
 void setSegmentLimit(Machine& m) {
   uint16_t sel = m.r.bx();
-  if (!validSelector(m, sel) || (sel & ~7u) < kFirstFreeSel) return m.failWith(kErrInvalidSelector);
+  if (!m.selectorInUse(sel) || (sel & ~7u) < kFirstFreeSel) return m.failWith(kErrInvalidSelector);
   uint32_t limit = uint32_t(m.r.cx()) << 16 | m.r.dx(), at = kGdtBase + (sel & ~7u);
   bool pages = limit > 0xFFFFF;
   if (pages) limit >>= 12;
@@ -97,7 +81,7 @@ void setSegmentLimit(Machine& m) {
 
 // INT 31h AX=000Bh: get descriptor (BX; ES:EDI 8 bytes)
 void getDescriptor(Machine& m) {
-  if (!validSelector(m, m.r.bx())) return m.failWith(kErrInvalidSelector);
+  if (!m.selectorInUse(m.r.bx())) return m.failWith(kErrInvalidSelector);
   uint32_t p = m.linear(m.r.es, m.r.edi);
   if (!m.inRam(p, 8)) return m.badPointer(p, 8);
   m.write32(p, m.read32(kGdtBase + (m.r.bx() & ~7u)));

@@ -84,29 +84,17 @@ void resizeBlock(Machine& m) {
   answerBlock(m, handle, b.address);
 }
 
-// Makes a 16-bit data descriptor for a DOS block (base, 64 KiB limit).
-uint16_t dosSelector(Machine& m, uint32_t base, uint32_t size) {
-  for (uint16_t sel = kFirstFreeSel; sel < kGdtEntries * 8; sel += 8) {
-    uint32_t high = m.read32(kGdtBase + sel + 4);
-    if (high & 0x8000) continue;  // present: in use
-    uint32_t limit = (size ? size : 1) - 1;
-    m.write32(kGdtBase + sel, (limit & 0xFFFF) | (base & 0xFFFF) << 16);
-    m.write32(kGdtBase + sel + 4, ((base >> 16) & 0xFF) | 0x9200 | (limit & 0xF0000) | (base & 0xFF000000));
-    return sel;
-  }
-  return 0;
-}
-
 // INT 31h AX=0100h: allocate DOS memory (BX paragraphs; AX segment, DX selector)
 void allocateDos(Machine& m) {
   uint32_t size = uint32_t(m.r.bx()) * 16;
   std::optional<uint32_t> address = size ? m.dosHeap.allocate(size) : std::nullopt;
-  uint16_t sel = address ? dosSelector(m, *address, size) : 0;
+  uint16_t sel = address ? m.findFreeSelectors(1) : 0;
   if (!address || !sel) {
     if (address) m.dosHeap.release(*address, size);
     m.r.setBx(uint16_t(m.dosHeap.largestFree() / 16));
     return m.failWith(kErrDosNoMemory);
   }
+  m.setDescriptor(sel, *address, size - 1, 0x92, 0x0);  // 16-bit data
   std::memset(m.ram + *address, 0, size);
   m.dosBlocks[sel] = {*address, size};
   m.r.setAx(uint16_t(*address >> 4));

@@ -46,7 +46,25 @@ std::vector<Symbol> readSymbols(const std::vector<unsigned char>& b, const Elf32
   return out;
 }
 
+// What the ELF header of an executable for the machine says, or why not.
+std::string checkHeader(const std::string& path, const std::vector<unsigned char>& b, Elf32_Ehdr& eh) {
+  if (!readAt(b, 0, eh) || std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0)
+    return path + " is not an executable made by stubit (no ELF header)";
+  if (eh.e_ident[EI_CLASS] != ELFCLASS32 || eh.e_machine != EM_386)
+    return path + " is not a 32-bit x86 executable";
+  if (eh.e_type == ET_REL) return path + " is an object file, not an executable: run stubit on it first";
+  if (eh.e_type != ET_EXEC) return path + " is not an executable";
+  return "";
+}
+
 }  // namespace
+
+bool isExecutableFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<unsigned char> b(sizeof(Elf32_Ehdr));
+  Elf32_Ehdr eh;
+  return in.read(reinterpret_cast<char*>(b.data()), std::streamsize(b.size())) && checkHeader(path, b, eh).empty();
+}
 
 std::string loadImage(Machine& m) {
   const std::string& path = m.hostProgram;
@@ -54,16 +72,11 @@ std::string loadImage(Machine& m) {
   if (!in) return "cannot open " + path + ": " + std::strerror(errno);
   std::vector<unsigned char> b{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   Elf32_Ehdr eh;
-  if (!readAt(b, 0, eh) || std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0)
-    return path + " is not an executable made by stubit (no ELF header)";
-  if (eh.e_ident[EI_CLASS] != ELFCLASS32 || eh.e_machine != EM_386)
-    return path + " is not a 32-bit x86 executable";
-  if (eh.e_type == ET_REL) return path + " is an object file, not an executable: run stubit on it first";
-  if (eh.e_type != ET_EXEC) return path + " is not an executable";
+  if (std::string error = checkHeader(path, b, eh); !error.empty()) return error;
 
   m.image = Image{};
   m.image.entry = eh.e_entry;
-  m.image.low = UINT32_MAX;
+  m.image.low = m.image.codeLow = UINT32_MAX;
   for (uint32_t i = 0; i < eh.e_phnum; i++) {
     Elf32_Phdr ph;
     if (!readAt(b, eh.e_phoff + uint64_t(i) * eh.e_phentsize, ph)) return path + " has a damaged program header table";
@@ -75,7 +88,12 @@ std::string loadImage(Machine& m) {
     std::memcpy(m.ram + ph.p_vaddr, b.data() + ph.p_offset, ph.p_filesz);
     m.image.low = std::min(m.image.low, ph.p_vaddr);
     m.image.high = std::max(m.image.high, ph.p_vaddr + ph.p_memsz);
+    if (ph.p_flags & PF_X) {
+      m.image.codeLow = std::min(m.image.codeLow, ph.p_vaddr);
+      m.image.codeHigh = std::max(m.image.codeHigh, ph.p_vaddr + ph.p_memsz);
+    }
   }
+  if (m.image.codeLow == UINT32_MAX) m.image.codeLow = m.image.codeHigh = m.image.low;
   if (m.image.low == UINT32_MAX) return path + " has nothing to load";
   if (eh.e_entry < m.image.low || eh.e_entry >= m.image.high) return path + " has its entry point outside its image";
   m.image.symbols = readSymbols(b, eh);

@@ -11,4 +11,7 @@ class Machine;
 // Answers "" on success, else what is wrong with the file.
 std::string loadImage(Machine& m);
 
+// Whether a file is an executable that loadImage would take (its header says so).
+bool isExecutableFile(const std::string& path);
+
 }  // namespace dosvm

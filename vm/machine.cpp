@@ -25,14 +25,6 @@ namespace {
 
 constexpr uint64_t kCheckInterval = 1u << 18;  // instructions between looks at the clock
 
-// A descriptor of the GDT: base, 20-bit limit, access byte, flags nibble.
-uint64_t descriptor(uint32_t base, uint32_t limit, uint8_t access, uint8_t flags) {
-  uint64_t low = (limit & 0xFFFF) | ((base & 0xFFFF) << 16);
-  uint64_t high = ((base >> 16) & 0xFF) | (uint32_t(access) << 8) | (((limit >> 16) & 0xF) << 16) |
-                  (uint32_t(flags & 0xF) << 20) | (base & 0xFF000000);
-  return low | (high << 32);
-}
-
 // Hook trampolines: no C++ exception may cross the engine's C frames.
 template <typename F>
 void guarded(Machine* m, F&& f) {
@@ -108,11 +100,10 @@ void Machine::createEngine() {
 
 // Descriptors, page tables, vector stubs and the BIOS data area.
 void Machine::buildTables() {
-  auto putDescriptor = [&](uint16_t sel, uint64_t d) { std::memcpy(ram + kGdtBase + sel, &d, 8); };
-  putDescriptor(kCodeSel, descriptor(0, 0xFFFFF, 0x9A, 0xC));
-  putDescriptor(kDataSel, descriptor(0, 0xFFFFF, 0x92, 0xC));
-  putDescriptor(kPspSel, descriptor(kPspBase, 0xFF, 0x92, 0x4));
-  putDescriptor(kEnvSel, descriptor(kEnvBase, kEnvSize - 1, 0x92, 0x4));
+  setDescriptor(kCodeSel, 0, 0xFFFFF, 0x9A, 0xC);  // 4 KiB granularity, 32-bit
+  setDescriptor(kDataSel, 0, 0xFFFFF, 0x92, 0xC);
+  setDescriptor(kPspSel, kPspBase, 0xFF, 0x92, 0x4);
+  setDescriptor(kEnvSel, kEnvBase, kEnvSize - 1, 0x92, 0x4);
 
   // Paging: the first 4 MiB in 4 KiB pages (with the stack guard left out),
   // the rest of memory in 4 MiB pages, and nothing above memory.
@@ -203,7 +194,7 @@ int Machine::run() {
     uint32_t heapStart = (image.high + 0xFFF) & ~0xFFFu;
     heap.reset(heapStart, ramSize, 16);
     dosHeap.reset(kDosMemBase, kDosMemEnd, 16);
-    blockInsnsImage.assign(image.high - image.low, 0);
+    blockInsnsImage.assign(image.codeHigh - image.codeLow, 0);
     nextCheck = kCheckInterval;
 
     uint64_t eip = image.entry;
@@ -352,6 +343,27 @@ uint32_t Machine::segmentBase(uint16_t selector) const {
   return (low >> 16) | ((high & 0xFF) << 16) | (high & 0xFF000000);
 }
 
+void Machine::setDescriptor(uint16_t selector, uint32_t base, uint32_t limit, uint8_t access, uint8_t flags) {
+  uint32_t at = kGdtBase + (selector & ~7u);
+  write32(at, (limit & 0xFFFF) | (base & 0xFFFF) << 16);
+  write32(at + 4, ((base >> 16) & 0xFF) | uint32_t(access) << 8 | (limit & 0xF0000) | uint32_t(flags & 0xF) << 20 |
+                      (base & 0xFF000000));
+}
+
+bool Machine::selectorInUse(uint16_t selector) const {
+  uint32_t index = selector & ~7u;
+  return index != 0 && index < kGdtEntries * 8 && !(selector & 4) && (read32(kGdtBase + index + 4) & 0x8000);
+}
+
+uint16_t Machine::findFreeSelectors(uint32_t count) const {
+  for (uint32_t first = kFirstFreeSel; first + count * 8 <= kGdtEntries * 8; first += 8) {
+    bool free = true;
+    for (uint32_t i = 0; i < count && free; i++) free = !selectorInUse(uint16_t(first + i * 8));
+    if (free) return uint16_t(first);
+  }
+  return 0;
+}
+
 std::optional<std::string> Machine::readAsciz(uint32_t address, size_t max) const {
   std::string out;
   for (size_t i = 0; i < max; i++) {
@@ -425,8 +437,8 @@ void Machine::onInterrupt(uint32_t intno) {
 
 uint16_t Machine::blockInstructions(uint32_t address, uint32_t size) {
   uint16_t* slot;
-  if (address >= image.low && address < image.high) {
-    slot = &blockInsnsImage[address - image.low];
+  if (address >= image.codeLow && address < image.codeHigh) {
+    slot = &blockInsnsImage[address - image.codeLow];
   } else {
     slot = &blockInsnsOther[address];
   }

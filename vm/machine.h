@@ -155,6 +155,7 @@ struct Symbol {
 struct Image {
   uint32_t entry = 0;
   uint32_t low = 0, high = 0;     // lowest and highest+1 loaded address
+  uint32_t codeLow = 0, codeHigh = 0;  // the same for the executable segments
   std::vector<Symbol> symbols;    // sorted by address
 };
 
@@ -236,7 +237,7 @@ class Machine {
   // Instruction accounting (a block hook adds each block's instructions).
   uint64_t icount = 0;                 // this machine's instructions
   uint64_t nextCheck = 0;              // icount at which to look at the clock and budget
-  std::vector<uint16_t> blockInsnsImage;   // per image byte: instructions of the block there
+  std::vector<uint16_t> blockInsnsImage;   // per code byte: instructions of the block there
   std::unordered_map<uint32_t, uint16_t> blockInsnsOther;
 
   // Why the run stopped.
@@ -285,6 +286,12 @@ class Machine {
   void write16(uint32_t address, uint16_t value);
   // Base of a selector's descriptor in the GDT (0 for an unknown selector).
   uint32_t segmentBase(uint16_t selector) const;
+  // Descriptors of the GDT: write one (base, 20-bit limit, access byte, flags
+  // nibble), ask whether one is present, find `count` free ones in a row
+  // from kFirstFreeSel on (0 if there are none).
+  void setDescriptor(uint16_t selector, uint32_t base, uint32_t limit, uint8_t access, uint8_t flags);
+  bool selectorInUse(uint16_t selector) const;
+  uint16_t findFreeSelectors(uint32_t count) const;
   uint32_t linear(uint16_t selector, uint32_t offset) const { return segmentBase(selector) + offset; }
   // The zero-terminated string at a guest address, at most `max` bytes.
   std::optional<std::string> readAsciz(uint32_t address, size_t max = 260) const;

@@ -11,8 +11,6 @@ namespace dosvm {
 
 namespace {
 
-uint8_t bcd(int v) { return uint8_t((v / 10) << 4 | (v % 10)); }
-
 // Ports 3C7h/3C8h/3C9h: the VGA palette (DAC), three 6-bit components per entry.
 uint32_t dacIn(Machine& m, uint32_t port) {
   VideoState& v = m.video;
@@ -87,20 +85,18 @@ void pitOut(Machine& m, uint32_t port, uint8_t value) {
 
 // Ports 70h/71h: CMOS real-time clock (BCD time and date).
 uint32_t cmosIn(Machine& m) {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
+  std::tm tm = localTime();
   switch (m.ports.cmosIndex & 0x7F) {
-    case 0x00: return bcd(tm.tm_sec);
-    case 0x02: return bcd(tm.tm_min);
-    case 0x04: return bcd(tm.tm_hour);
+    case 0x00: return toBcd(tm.tm_sec);
+    case 0x02: return toBcd(tm.tm_min);
+    case 0x04: return toBcd(tm.tm_hour);
     case 0x06: return uint32_t(tm.tm_wday + 1);
-    case 0x07: return bcd(tm.tm_mday);
-    case 0x08: return bcd(tm.tm_mon + 1);
-    case 0x09: return bcd(tm.tm_year % 100);
+    case 0x07: return toBcd(tm.tm_mday);
+    case 0x08: return toBcd(tm.tm_mon + 1);
+    case 0x09: return toBcd(tm.tm_year % 100);
     case 0x0A: return 0x26;  // no update in progress
     case 0x0B: return 0x02;  // 24-hour BCD
-    case 0x32: return bcd((tm.tm_year + 1900) / 100);
+    case 0x32: return toBcd((tm.tm_year + 1900) / 100);
     default: return 0;
   }
 }

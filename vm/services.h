@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,8 @@ std::deque<uint16_t> decodeKeys(const std::string& text, std::string& error);
 
 // bios_time.cpp
 uint32_t biosTicks(Machine& m);                    // 18.2 Hz ticks since midnight
+std::tm localTime();                               // the host's local time now
+uint8_t toBcd(int value);                          // 0-99 as two BCD digits
 void updateBiosTicks(Machine& m);
 uint32_t ticksSinceMidnightNow();
 
