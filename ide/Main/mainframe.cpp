@@ -1,6 +1,7 @@
 #include "Main/mainframe.h"
 
 #include "Addfile/addfile.h"
+#include "Build/build.h"
 #include "Dialogs/dialogservice.h"
 #include "Documents/documents.h"
 #include "Editor/codeedit.h"
@@ -10,6 +11,8 @@
 #include "Project/filenames.h"
 #include "Project/project.h"
 #include "SearchBox/searchbox.h"
+#include "Settings/tools.h"
+#include "SubBrowser/subbrowser.h"
 #include "Shared/twips.h"
 
 #include <QAction>
@@ -43,6 +46,7 @@ MainFrame::MainFrame(DialogService& dialogs, QWidget* parent)
 
 MainFrame::~MainFrame() {
     delete m_search;
+    delete m_subBrowser;
 }
 
 void MainFrame::buildFrame() {
@@ -90,6 +94,8 @@ void MainFrame::buildFrame() {
     m_documents = new Documents(*m_area, *m_commands, m_dialogs, m_projectData);
     m_documents->setWindowIcon(m_images.icon(ImageList::File));
     m_project = new Project(*this, m_projectData, *m_documents, *m_commands, *m_tree, m_dialogs);
+    m_build = new Build(*this, *m_documents, m_projectData, *m_project, m_dialogs);
+    m_tools = new Tools(*this, *m_commands, m_dialogs);
     resize(1000, 700);
 }
 
@@ -145,7 +151,7 @@ void MainFrame::startUp() {
     m_projectData.maxObjects = QStringLiteral("100");
     m_projectData.tempStringSize = QStringLiteral("64000");
     m_commands->updateToolsMenu(m_toolNames);
-    // The tool table is read from the settings file by the tools module.
+    m_tools->loadSettings();
 }
 
 void MainFrame::makeToolbarFlat() {
@@ -234,12 +240,17 @@ void MainFrame::aboutBox() {
                       QString::fromLatin1(AboutText));
 }
 
-void MainFrame::runProgram() {}
-void MainFrame::compileProgram() {}
-void MainFrame::showSubsBrowser() {}
-void MainFrame::showProjectOptions() {}
-void MainFrame::runTool(int) {}
-void MainFrame::customizeTools() {}
+void MainFrame::runProgram() { m_build->runProgram(); }
+void MainFrame::compileProgram() { m_build->showCompileWindow(); }
+void MainFrame::showProjectOptions() { m_build->showProjectOptions(); }
+void MainFrame::runTool(int index) { m_tools->runTool(index); }
+void MainFrame::customizeTools() { m_tools->showCustomize(); }
+
+void MainFrame::showSubsBrowser() {
+    if (!m_subBrowser)
+        m_subBrowser = new SubBrowser(*m_documents, m_images);
+    m_subBrowser->showBrowser();
+}
 
 void MainFrame::nodeClick() {
     m_commands->applyNodeRule(m_tree->selectedKey());
@@ -255,7 +266,11 @@ void MainFrame::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    // The tool table is written back by the tools module.
+    m_build->hideWindows();
+    m_tools->hideWindows();
+    if (m_subBrowser)
+        m_subBrowser->hide();
+    m_tools->saveSettings();
     if (m_search)
         m_search->hide();
     if (m_project->addfileWindow())
@@ -282,4 +297,8 @@ bool MainFrame::eventFilter(QObject* watched, QEvent* event) {
 
 SearchBox* MainFrame::searchBox() const {
     return m_search;
+}
+
+SubBrowser* MainFrame::subBrowser() const {
+    return m_subBrowser;
 }

@@ -12,6 +12,7 @@
 #include "Main/imagelist.h"
 #include "Project/projectdata.h"
 
+class Build;
 class Commands;
 class DialogService;
 class Documents;
@@ -20,6 +21,8 @@ class ProjectTree;
 class QMdiArea;
 class QToolBar;
 class SearchBox;
+class SubBrowser;
+class Tools;
 
 class MainFrame : public QMainWindow {
     Q_OBJECT
@@ -54,6 +57,11 @@ public:
     void runTool(int index);
     void customizeTools();
 
+    // Build and run, the subs browser and the tools.
+    Build& build() const { return *m_build; }
+    Tools& tools() const { return *m_tools; }
+    SubBrowser* subBrowser() const;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -81,4 +89,9 @@ private:
     Project* m_project = nullptr;
     QPointer<SearchBox> m_search;
     QStringList m_toolNames{QString(), QString(), QString(), QString(), QString()};
+
+    // Build and run, the subs browser and the tools.
+    Build* m_build = nullptr;
+    Tools* m_tools = nullptr;
+    QPointer<SubBrowser> m_subBrowser;
 };

@@ -1,0 +1,260 @@
+#include "Build/build.h"
+
+#include "Addfile/addfile.h"
+#include "Build/appdir.h"
+#include "Build/errorreport.h"
+#include "Build/makecommand.h"
+#include "Build/runandwait.h"
+#include "Compile/compilewindow.h"
+#include "Dialogs/dialogservice.h"
+#include "Documents/documents.h"
+#include "Documents/textfile.h"
+#include "Editor/codeedit.h"
+#include "Editor/editor.h"
+#include "Project/project.h"
+#include "Project/projectdata.h"
+#include "ProjectOptions/projectoptions.h"
+#include "ShowErrors/showerrors.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QWidget>
+
+const QString Build::TempSource = QStringLiteral("ov~tmp.bas");
+const QString Build::TempProgram = QStringLiteral("ov~tmp.exe");
+const QString Build::Report = QStringLiteral("errfound.log");
+
+namespace {
+using Icon = DialogService::Icon;
+using Buttons = DialogService::Buttons;
+
+const QString cantRun = QStringLiteral("Can't run");
+const QString cantCompile = QStringLiteral("Can't compile");
+const QString mustSave = QStringLiteral("You must save the project");
+} // namespace
+
+Build::Build(QWidget& frame, Documents& documents, ProjectData& project, Project& projectCommands,
+             DialogService& dialogs)
+    : QObject(&frame), m_frame(frame), m_documents(documents), m_data(project),
+      m_project(projectCommands), m_dialogs(dialogs) {}
+
+Build::~Build() {
+    delete m_errors;
+    delete m_compile;
+    delete m_options;
+}
+
+ShowErrors* Build::errorWindow() {
+    if (!m_errors) {
+        m_errors = new ShowErrors;
+        connect(m_errors, &ShowErrors::gotoLineRequested, this,
+                [this](int line, const QString& file) { gotoLine(line, file, m_data.state); });
+    }
+    return m_errors;
+}
+
+CompileWindow* Build::compileWindow() {
+    if (!m_compile) {
+        m_compile = new CompileWindow;
+        connect(m_compile, &CompileWindow::browseRequested, this, &Build::browseExe);
+        connect(m_compile, &CompileWindow::createRequested, this, &Build::compileProgram);
+        connect(m_compile, &CompileWindow::cancelled, this, [this] { m_frame.setEnabled(true); });
+        connect(m_compile, &CompileWindow::closedByBox, this, [this] { m_frame.setEnabled(true); });
+    }
+    return m_compile;
+}
+
+ProjectOptions* Build::optionsWindow() {
+    if (!m_options) {
+        m_options = new ProjectOptions;
+        connect(m_options, &ProjectOptions::setRequested, this,
+                [this](const QString& size, const QString& max) {
+                    m_data.tempStringSize = size;
+                    m_data.maxObjects = max;
+                    m_frame.setEnabled(true);
+                });
+        connect(m_options, &ProjectOptions::cancelled, this, [this] { m_frame.setEnabled(true); });
+    }
+    return m_options;
+}
+
+void Build::hideWindows() {
+    for (QWidget* w : {static_cast<QWidget*>(m_errors.data()), static_cast<QWidget*>(m_compile.data()),
+                       static_cast<QWidget*>(m_options.data())})
+        if (w)
+            w->hide();
+}
+
+bool Build::writeTempSource(Editor* editor, const QString& title) {
+    // Always one line end more, as the driver reads whole lines.
+    const QString path = AppDir::file(TempSource);
+    QString error;
+    if (TextFile::writeExact(path, editor->text()->crlfText() + QStringLiteral("\r\n"), error))
+        return true;
+    m_dialogs.message(Icon::Stop, Buttons::Ok, title,
+                      TextFile::failureText(QStringLiteral("Could not write"), path, error));
+    return false;
+}
+
+bool Build::startMake(const QStringList& arguments, const QString& title) {
+    const QString program = MakeCommand::program(AppDir::path());
+    QString error;
+    if (RunAndWait::run(program, arguments, error))
+        return true;
+    // Without this the last report (or none) would read as the outcome.
+    m_dialogs.message(Icon::Stop, Buttons::Ok, title,
+                      TextFile::failureText(QStringLiteral("Could not start"), program, error));
+    return false;
+}
+
+void Build::removeIfExists(const QString& name) {
+    const QString path = AppDir::file(name);
+    if (QFile::exists(path))
+        QFile::remove(path);
+}
+
+void Build::runProgram() {
+    const QString appDir = AppDir::path();
+    if (m_data.state == 1) {
+        if (m_data.file.isEmpty()) {
+            m_dialogs.message(Icon::Exclamation, Buttons::Ok, cantRun, mustSave);
+            return;
+        }
+        // A project that could not be saved is not built from stale files.
+        if (!m_project.saveProject(1, m_data.file))
+            return;
+        if (startMake(MakeCommand::runProject(appDir, m_data.file), cantRun))
+            readErrorReport(QString(), true);
+        removeIfExists(TempProgram);
+        return;
+    }
+    if (!m_documents.anyDocumentOpen())
+        return;
+    Editor* editor = m_documents.activeEditor();
+    if (!editor)
+        return;
+    const QString caption = editor->caption();
+    if (!writeTempSource(editor, cantRun))
+        return;
+    const bool started = startMake(MakeCommand::runDocument(appDir, caption), cantRun);
+    const bool failed = !started || readErrorReport(caption, false);
+    removeIfExists(TempSource);
+    if (!failed)
+        removeIfExists(TempProgram);
+}
+
+bool Build::readErrorReport(const QString& fileName, bool project) {
+    const ErrorReport report = ErrorReport::read(AppDir::file(Report), project);
+    if (!report.found)
+        return false;
+    ShowErrors* w = errorWindow();
+    w->setLineNumber(report.line);
+    w->setMessage(report.message);
+    w->setFileName(project ? report.file : fileName);
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return true;
+}
+
+void Build::showCompileWindow() {
+    m_frame.setEnabled(false);
+    CompileWindow* w = compileWindow();
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+void Build::browseExe() {
+    const QString name =
+        m_dialogs.saveFileName(QString::fromLatin1(CompileWindow::ExeFilter), DialogService::SaveFlags);
+    if (!name.isEmpty())
+        compileWindow()->name()->setText(name);
+}
+
+void Build::compileProgram() {
+    if (!m_documents.anyDocumentOpen())
+        return;
+    const QString appDir = AppDir::path();
+    const QString target = compileWindow()->name()->text();
+    if (m_data.state == 1) {
+        if (m_data.file.isEmpty()) {
+            m_dialogs.message(Icon::Exclamation, Buttons::Ok, cantCompile, mustSave);
+            return;
+        }
+        if (!m_project.saveProject(1, m_data.file))
+            return;
+        if (!startMake(MakeCommand::compileProject(appDir, m_data.file, target), cantCompile))
+            return;
+        // A project's compile error is shown like a run's, not passed over.
+        if (readErrorReport(QString(), true))
+            return;
+    } else {
+        Editor* editor = m_documents.activeEditor();
+        if (!editor)
+            return;
+        const QString caption = editor->caption();
+        if (!writeTempSource(editor, cantCompile))
+            return;
+        const bool started =
+            startMake(MakeCommand::compileDocument(appDir, target), cantCompile);
+        const bool failed = !started || readErrorReport(caption, false);
+        removeIfExists(TempSource);
+        if (failed)
+            return;
+    }
+    compileWindow()->hide();
+    m_frame.setEnabled(true);
+}
+
+void Build::showProjectOptions() {
+    ProjectOptions* w = optionsWindow();
+    // The boxes show the project's options as they stand (a loaded project
+    // brings its own), so that "Set" never puts back values from before.
+    w->tempStringSize()->setText(m_data.tempStringSize);
+    w->maxObjects()->setText(m_data.maxObjects);
+    w->show();
+    w->raise();
+    w->activateWindow();
+    m_frame.setEnabled(false);
+}
+
+int Build::lineOffset(const QString& text, int line) {
+    // Positions are 1-based; the offsets returned are the caret's, 0-based.
+    const qsizetype length = text.size();
+    int current = 1;
+    for (qsizetype i = 1; i <= length - 1; ++i) {
+        if (line == current)
+            return int(i);
+        if (text[i - 1] == QLatin1Char('\r') && text[i] == QLatin1Char('\n')) {
+            ++current;
+            if (line == current)
+                return int(std::min(i + 2, length));
+        }
+    }
+    return -1;
+}
+
+void Build::gotoLine(int line, const QString& fileName, int projectState) {
+    Editor* target = nullptr;
+    if (projectState == 1) {
+        // The project's file with the error: its window is brought up (it
+        // may have been hidden) and its caret moved as for a document.
+        for (int slot = 0; slot < Documents::SlotCount && !target; ++slot) {
+            Editor* e = m_documents.editor(slot);
+            if (e && m_documents.slotUsed(slot) && e->caption() == fileName) {
+                m_documents.showDocument(slot);
+                target = e;
+            }
+        }
+    }
+    if (!target)
+        target = m_documents.activeEditor();
+    if (!target)
+        return;
+    CodeEdit* text = target->text();
+    text->setFocus();
+    const int offset = lineOffset(text->crlfText(), line);
+    if (offset >= 0)
+        text->setCrlfSelection(offset, 0);
+}

@@ -1,0 +1,74 @@
+#pragma once
+// Build and run: the document is written to AppDir + "/ov~tmp.bas" (or the
+// project saved), the build driver AppDir + "/make" is started and waited
+// for, and its error report AppDir + "/errfound.log" is shown in the error
+// window, whose "Goto Line" takes the caret to the faulty line. Owns the
+// error, compile and project options windows; each is created on first use
+// and afterwards only hidden and shown again.
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class CompileWindow;
+class DialogService;
+class Documents;
+class Editor;
+class Project;
+class ProjectOptions;
+class ShowErrors;
+class QWidget;
+struct ProjectData;
+
+class Build : public QObject {
+    Q_OBJECT
+public:
+    static const QString TempSource;  // "ov~tmp.bas"
+    static const QString TempProgram; // "ov~tmp.exe"
+    static const QString Report;      // "errfound.log"
+
+    Build(QWidget& frame, Documents& documents, ProjectData& project, Project& projectCommands,
+          DialogService& dialogs);
+    ~Build() override;
+
+    // Menu "Run Program", F5 and the toolbar's Run.
+    void runProgram();
+    // Menu "Compile Program": holds the frame and shows the compile window.
+    void showCompileWindow();
+    // "Create Exe" of the compile window.
+    void compileProgram();
+    // Menu "Options..." of the Project menu.
+    void showProjectOptions();
+
+    // Shows the report's error, if any; fileName is the document's caption
+    // for a single document (a project's report names its own file).
+    // Returns true when an error was shown.
+    bool readErrorReport(const QString& fileName, bool project);
+    // Puts the caret just after the first character of the line.
+    void gotoLine(int line, const QString& fileName, int projectState);
+    // The caret offset GotoLine uses for a line of text (CR LF line ends),
+    // -1 when the line is below 1 or beyond the text.
+    static int lineOffset(const QString& text, int line);
+
+    // The windows, created on first use.
+    ShowErrors* errorWindow();
+    CompileWindow* compileWindow();
+    ProjectOptions* optionsWindow();
+    // Hides every window of the module (the frame is shutting down).
+    void hideWindows();
+
+private:
+    bool writeTempSource(Editor* editor, const QString& title);
+    bool startMake(const QStringList& arguments, const QString& title);
+    void browseExe();
+    void removeIfExists(const QString& name);
+
+    QWidget& m_frame;
+    Documents& m_documents;
+    ProjectData& m_data;
+    Project& m_project;
+    DialogService& m_dialogs;
+    QPointer<ShowErrors> m_errors;
+    QPointer<CompileWindow> m_compile;
+    QPointer<ProjectOptions> m_options;
+};

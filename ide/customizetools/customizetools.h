@@ -1,0 +1,47 @@
+#pragma once
+// The tool customisation window: a tool number (a box and a scroll bar from
+// 1 to 5) and the tool's name, program and parameters. "Apply" stores the
+// three boxes as the tool's values; "Close" puts them into the Tools menu.
+// Each showing fills the boxes with the chosen tool's stored values.
+#include <QDialog>
+
+class QLineEdit;
+class QScrollBar;
+class Tools;
+
+class CustomizeTools : public QDialog {
+    Q_OBJECT
+public:
+    explicit CustomizeTools(Tools& tools, QWidget* parent = nullptr);
+
+    QLineEdit* number() const { return m_number; }       // Text1
+    QScrollBar* scrollBar() const { return m_scroll; }   // HScroll1
+    QLineEdit* toolName() const { return m_name; }       // Text4
+    QLineEdit* location() const { return m_location; }   // Text2
+    QLineEdit* parameters() const { return m_params; }   // Text3
+
+    // The three boxes show tool n's values.
+    void showTool(int n);
+
+signals:
+    // "Close": the window is hidden.
+    void closeRequested();
+    // The close box or Escape: the window is hidden.
+    void closedByBox();
+
+public slots:
+    void reject() override;
+
+private:
+    void scrolled(int value);
+    void numberEdited(const QString& text);
+    void apply();
+
+    Tools& m_tools;
+    QLineEdit* m_number;
+    QScrollBar* m_scroll;
+    QLineEdit* m_name;
+    QLineEdit* m_location;
+    QLineEdit* m_params;
+    bool m_fromNumber = false;
+};
