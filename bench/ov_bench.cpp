@@ -9,6 +9,8 @@
 //             matching case
 //   scansubs  the scan of the whole text for SUB and FUNCTION lines, and the
 //             Subs Browser command (scan plus filling its list)
+// beside what the toolkit alone takes for the same work (the limit): a bare
+// QPlainTextEdit given the text and shown, and QString::indexOf on a copy.
 #include "Build/appdir.h"
 #include "Documents/documents.h"
 #include "Editor/codeedit.h"
@@ -24,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -126,6 +129,18 @@ int main(int argc, char** argv) {
     });
     const int listed = frame.subBrowser() ? frame.subBrowser()->list()->count() : 0;
 
+    // The limits: the toolkit's own editor widget and string search.
+    const QString lfText = QString::fromLatin1(bytes).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    const double bareMs = best(repeats, nullptr, [&] {
+        QPlainTextEdit bare;
+        bare.setPlainText(lfText);
+        bare.show();
+        settle();
+    });
+    qsizetype at = -1;
+    const double indexOfMs = best(repeats, nullptr, [&] { at = all.indexOf(needle); });
+    const double upperMs = best(repeats, nullptr, [&] { at = all.toUpper().indexOf(needle.toUpper()); });
+
     std::printf("document: %d lines, %lld bytes, %d SUB lines found\n", lines,
                 (long long)bytes.size(), scan.subsFound);
     std::printf("open        %10.1f ms\n", openMs);
@@ -136,6 +151,9 @@ int main(int argc, char** argv) {
                 scanMs, scanOnlyMs);
     std::printf("subsbrowser %10.1f ms  the Subs Browser command, %d entries listed\n", browserMs,
                 listed);
+    std::printf("limits: a bare QPlainTextEdit given the text and shown %.1f ms; QString::indexOf\n"
+                "        %.1f ms, after QString::toUpper of the text %.1f ms (found at %lld)\n",
+                bareMs, indexOfMs, upperMs, (long long)at);
     const QStringList problems = dialogs.problems();
     closeAll();
     if (!foundAll || listed != scan.subsFound + 1 || !problems.isEmpty()) {
