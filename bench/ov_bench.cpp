@@ -120,6 +120,11 @@ int main(int argc, char** argv) {
     const double findCaseMs = best(repeats, top, [&] { foundAll &= docs.findText(needle, 1); });
     const int foundAt = text->crlfSelectionStart();
 
+    // Where FindText's time goes: taking the text out of the window, and
+    // putting the selection at the match.
+    const double textMs = best(repeats, nullptr, [&] { (void)text->crlfText(); });
+    const double selectMs = best(repeats, top, [&] { text->setCrlfSelection(foundAt, int(needle.size())); });
+
     SubScan scan;
     const double scanMs = best(repeats, nullptr, [&] { scan.scanSubs(text->crlfText(), path); });
     const double scanOnlyMs = best(repeats, nullptr, [&] { scan.scanSubs(all, path); });
@@ -147,6 +152,8 @@ int main(int argc, char** argv) {
     std::printf("findtext    %10.1f ms  ignoring case (found at %d of %lld)\n", findNoCaseMs,
                 foundAt, (long long)all.size());
     std::printf("findtext    %10.1f ms  matching case\n", findCaseMs);
+    std::printf("            of which taking the text out of the window %.1f ms, selecting the match %.1f ms\n",
+                textMs, selectMs);
     std::printf("scansubs    %10.1f ms  of the window's text (%.1f ms of a copy already taken)\n",
                 scanMs, scanOnlyMs);
     std::printf("subsbrowser %10.1f ms  the Subs Browser command, %d entries listed\n", browserMs,
