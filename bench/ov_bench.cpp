@@ -124,6 +124,8 @@ int main(int argc, char** argv) {
     // putting the selection at the match.
     const double textMs = best(repeats, nullptr, [&] { (void)text->crlfText(); });
     const double selectMs = best(repeats, top, [&] { text->setCrlfSelection(foundAt, int(needle.size())); });
+    int docPos = 0;
+    const double positionMs = best(repeats, nullptr, [&] { docPos = text->position(foundAt); });
 
     SubScan scan;
     const double scanMs = best(repeats, nullptr, [&] { scan.scanSubs(text->crlfText(), path); });
@@ -152,12 +154,14 @@ int main(int argc, char** argv) {
     std::printf("findtext    %10.1f ms  ignoring case (found at %d of %lld)\n", findNoCaseMs,
                 foundAt, (long long)all.size());
     std::printf("findtext    %10.1f ms  matching case\n", findCaseMs);
-    std::printf("            of which taking the text out of the window %.1f ms, selecting the match %.1f ms\n",
-                textMs, selectMs);
+    std::printf("            of which taking the text out of the window %.1f ms, selecting the match %.1f ms\n"
+                "            (turning its offset into a document position %.1f ms)\n",
+                textMs, selectMs, positionMs);
     std::printf("scansubs    %10.1f ms  of the window's text (%.1f ms of a copy already taken)\n",
                 scanMs, scanOnlyMs);
     std::printf("subsbrowser %10.1f ms  the Subs Browser command, %d entries listed\n", browserMs,
                 listed);
+    (void)docPos;
     std::printf("limits: a bare QPlainTextEdit given the text and shown %.1f ms; QString::indexOf\n"
                 "        %.1f ms, after QString::toUpper of the text %.1f ms (found at %lld)\n",
                 bareMs, indexOfMs, upperMs, (long long)at);
