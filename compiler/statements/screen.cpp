@@ -24,6 +24,24 @@ std::vector<std::string> ReadArguments(int count) {
 void Compile(const std::string& text) { CompileNumeric(text, 4); }
 void CompileAddress(const std::string& text) { CompileNumeric("VARPTR(" + text + ")", 4); }
 void Push() { EmitCode("PUSH EAX"); }
+
+// Compiles the arguments in the order given (a negative number is an
+// argument whose address is passed), pushing each but the last, whose value
+// stays in EAX; then pops the pushed values into the registers named, the
+// last pushed first, and calls the routine.
+void PassAndCall(const std::vector<std::string>& a, std::initializer_list<int> order,
+                 std::initializer_list<const char*> pops, const char* call) {
+  size_t i = 0;
+  for (int n : order) {
+    if (n < 0)
+      CompileAddress(a[-n]);
+    else
+      Compile(a[n]);
+    if (++i < order.size()) Push();
+  }
+  for (const char* reg : pops) EmitCode(std::string("POP ") + reg);
+  EmitCode(call);
+}
 }  // namespace
 
 // SCREEN mode
@@ -35,15 +53,7 @@ void CompileScreen(int, int) {
 
 // PSET x, y, colour
 void CompilePset(int, int) {
-  auto a = ReadArguments(3);
-  Compile(a[3]);
-  Push();
-  Compile(a[2]);
-  Push();
-  Compile(a[1]);
-  EmitCode("POP EBX");
-  EmitCode("POP ECX");
-  EmitCode("CALL NEAR Pset");
+  PassAndCall(ReadArguments(3), {3, 2, 1}, {"EBX", "ECX"}, "CALL NEAR Pset");
 }
 
 // LINE x1, y1, x2, y2, colour | LINE INPUT channel, variable
@@ -59,100 +69,35 @@ void CompileLine(int, int) {
   auto a = ReadArguments(5);
   Compile(a[5]);
   EmitCode("MOV EDI, EAX");
-  Compile(a[4]);
-  Push();
-  Compile(a[3]);
-  Push();
-  Compile(a[2]);
-  Push();
-  Compile(a[1]);
-  EmitCode("POP EBX");
-  EmitCode("POP ECX");
-  EmitCode("POP EDX");
-  EmitCode("CALL NEAR line");
+  PassAndCall(a, {4, 3, 2, 1}, {"EBX", "ECX", "EDX"}, "CALL NEAR line");
 }
 
 // FILLBOX (filled 1) and BOX (filled 2): x1, y1, x2, y2, colour
 void CompileBox(int filled, int) {
-  auto a = ReadArguments(5);
-  Compile(a[4]);
-  Push();
-  Compile(a[2]);
-  Push();
-  Compile(a[5]);
-  Push();
-  Compile(a[3]);
-  Push();
-  Compile(a[1]);
-  EmitCode("POP EBX");
-  EmitCode("POP ECX");
-  EmitCode("POP EDX");
-  EmitCode("POP EDI");
-  EmitCode(filled == 1 ? "CALL NEAR Fillbox" : "CALL NEAR Box");
+  PassAndCall(ReadArguments(5), {4, 2, 5, 3, 1}, {"EBX", "ECX", "EDX", "EDI"},
+              filled == 1 ? "CALL NEAR Fillbox" : "CALL NEAR Box");
 }
 
 // HLINE (vertical 1) and VLINE (vertical 2): four arguments
 void CompileStraightLine(int vertical, int) {
-  auto a = ReadArguments(4);
-  Compile(a[4]);
-  Push();
-  Compile(a[3]);
-  Push();
-  Compile(a[2]);
-  Push();
-  Compile(a[1]);
-  EmitCode("POP EBX");
-  EmitCode("POP EDX");
-  EmitCode("POP ECX");
-  EmitCode(vertical == 1 ? "CALL NEAR Hline" : "CALL NEAR Vline");
+  PassAndCall(ReadArguments(4), {4, 3, 2, 1}, {"EBX", "EDX", "ECX"},
+              vertical == 1 ? "CALL NEAR Hline" : "CALL NEAR Vline");
 }
 
 // SETCOL four arguments
 void CompileSetCol(int, int) {
-  auto a = ReadArguments(4);
-  Compile(a[4]);
-  Push();
-  Compile(a[3]);
-  Push();
-  Compile(a[2]);
-  Push();
-  Compile(a[1]);
-  EmitCode("POP EBX");
-  EmitCode("POP ECX");
-  EmitCode("POP EDX");
-  EmitCode("CALL NEAR SetCol");
+  PassAndCall(ReadArguments(4), {4, 3, 2, 1}, {"EBX", "ECX", "EDX"}, "CALL NEAR SetCol");
 }
 
 // VGET x1, y1, x2, y2, buffer (the buffer's address is passed)
 void CompileVGet(int, int) {
-  auto a = ReadArguments(5);
-  CompileAddress(a[5]);
-  Push();
-  Compile(a[4]);
-  Push();
-  Compile(a[3]);
-  Push();
-  Compile(a[2]);
-  Push();
-  Compile(a[1]);
-  EmitCode("POP EBX");
-  EmitCode("POP ECX");
-  EmitCode("POP EDX");
-  EmitCode("POP EDI");
-  EmitCode("CALL NEAR VGet");
+  PassAndCall(ReadArguments(5), {-5, 4, 3, 2, 1}, {"EBX", "ECX", "EDX", "EDI"}, "CALL NEAR VGet");
 }
 
 // VPUT (transparent 1) and VSPUT (transparent 2): x, y, buffer
 void CompileVPut(int transparent, int) {
-  auto a = ReadArguments(3);
-  CompileAddress(a[3]);
-  Push();
-  Compile(a[2]);
-  Push();
-  Compile(a[1]);
-  EmitCode("POP EBX");
-  EmitCode("POP ESI");
-  EmitCode(transparent == 1 ? "CALL NEAR VPut" : "CALL NEAR VSPut");
+  PassAndCall(ReadArguments(3), {-3, 2, 1}, {"EBX", "ESI"},
+              transparent == 1 ? "CALL NEAR VPut" : "CALL NEAR VSPut");
 }
 
 // SETCLIP x1, y1, x2, y2

@@ -49,18 +49,23 @@ int CodeEdit::crlfOffset(int pos) const {
 }
 
 int CodeEdit::position(int offset) const {
-    // Each block before the one holding the offset adds one character (the
-    // LF of its CR LF); an offset between CR and LF counts as the line end.
-    int extra = 0;
-    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
-        const int endOffset = b.position() + extra + b.length() - 1; // CR or end
-        if (offset <= endOffset || !b.next().isValid())
-            return std::min(offset - extra, b.position() + b.length() - 1);
-        if (offset == endOffset + 1) // between CR and LF
-            return b.position() + b.length() - 1;
-        ++extra;
+    // Block n starts at offset position + n of the CR LF text (each block
+    // before it adds the LF of its CR LF): find the last block starting at
+    // or before the offset by halving, each look-up being cheap.
+    const QTextDocument* doc = document();
+    int lo = 0, hi = doc->blockCount() - 1;
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        if (doc->findBlockByNumber(mid).position() + mid <= offset)
+            lo = mid;
+        else
+            hi = mid - 1;
     }
-    return 0;
+    const QTextBlock b = doc->findBlockByNumber(lo);
+    const int endOffset = b.position() + lo + b.length() - 1; // CR or end
+    if (offset <= endOffset || !b.next().isValid())
+        return std::min(offset - lo, b.position() + b.length() - 1);
+    return b.position() + b.length() - 1; // between CR and LF: the line end
 }
 
 int CodeEdit::crlfSelectionStart() const {

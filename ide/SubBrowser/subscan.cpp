@@ -5,8 +5,12 @@
 namespace {
 
 // The n characters at the 1-based position pos, upper-cased, equal word.
+// word (upper case) stands at position pos, in any letter case; compared in
+// place, without building strings.
 bool keywordAt(const QString& text, qsizetype pos, const QString& word) {
-    return text.mid(pos - 1, word.size()).toUpper() == word;
+    if (pos < 1 || pos - 1 + word.size() > text.size())
+        return text.mid(pos - 1, word.size()).toUpper() == word;
+    return QStringView(text).mid(pos - 1, word.size()).compare(word, Qt::CaseInsensitive) == 0;
 }
 
 bool endsName(QChar c) {

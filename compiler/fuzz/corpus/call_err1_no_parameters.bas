@@ -1,3 +1,0 @@
-go 1
-SUB go
-END SUB

@@ -1,1 +1,0 @@
-DIM a(4) AS FLOAT

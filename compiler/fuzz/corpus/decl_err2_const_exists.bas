@@ -1,2 +1,0 @@
-CONST a = 1
-CONST a = 2

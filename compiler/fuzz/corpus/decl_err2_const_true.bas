@@ -1,1 +1,0 @@
-CONST TRUE = 1

@@ -1,3 +1,0 @@
-DIMINT a
-DIMINT b
-DIMINT c

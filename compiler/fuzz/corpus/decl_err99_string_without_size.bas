@@ -1,1 +1,0 @@
-DIM s AS STRING

@@ -1,1 +1,0 @@
-DIM t$(4) AS STRING 20

@@ -1,2 +1,0 @@
-SETSTRING 100
-DIM s$

@@ -1,4 +1,0 @@
-DIMS s$
-DIML x
-DO WHILE s$ = x
-LOOP

@@ -1,3 +1,0 @@
-DIML x
-DO WHILE x <> 3
-LOOP

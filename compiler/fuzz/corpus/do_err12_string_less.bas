@@ -1,3 +1,0 @@
-DIMS a$
-DO UNTIL a$ < "b"
-LOOP

@@ -1,3 +1,0 @@
-DIML x
-DO x < 3
-LOOP

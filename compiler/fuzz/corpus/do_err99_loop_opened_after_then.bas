@@ -1,3 +1,0 @@
-DIML x
-IF x = 1 THEN DO WHILE x < 2
-LOOP

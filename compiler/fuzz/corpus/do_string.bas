@@ -1,3 +1,0 @@
-DIMS a$
-DO WHILE a$ = "q"
-LOOP

@@ -1,4 +1,0 @@
-DIML x
-IF x = 1 THEN
-END IF
-ELSE

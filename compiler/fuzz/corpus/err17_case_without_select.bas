@@ -1,2 +1,0 @@
-RET
-CASE 1

@@ -1,4 +1,0 @@
-RET
-SUB a
-GOTO missing
-END SUB

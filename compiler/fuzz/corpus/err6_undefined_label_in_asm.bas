@@ -1,4 +1,0 @@
-here:
-ASM
-GOSUB there
-END ASM

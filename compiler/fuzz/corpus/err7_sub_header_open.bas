@@ -1,2 +1,0 @@
-SUB draw (x, y
-END SUB

@@ -1,4 +1,0 @@
-DIML x
-FOR i = 1 TO 2
-EXIT DO
-NEXT

@@ -1,4 +1,0 @@
-DIML x
-DO WHILE x < 1
-EXIT FOR
-LOOP

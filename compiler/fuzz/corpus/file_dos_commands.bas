@@ -1,4 +1,0 @@
-KILL "a.txt"
-MKDIR "dir"
-CHDIR "dir"
-KILLDIR "dir"

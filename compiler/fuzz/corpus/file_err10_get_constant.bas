@@ -1,2 +1,0 @@
-CONST k = 1
-PUT 1, 1, k

@@ -1,1 +1,0 @@
-OPEN "a" FOR RANDOM AS 1

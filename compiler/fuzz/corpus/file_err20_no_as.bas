@@ -1,2 +1,0 @@
-CLS
-OPEN "a" FOR INPUT 1

@@ -1,1 +1,0 @@
-GET 1, 1, nothing

@@ -1,3 +1,0 @@
-DIMS s$
-LINE INPUT 1, s$
-line Input 2,  s$

@@ -1,2 +1,0 @@
-FOR i = 1 TO 10
-NEXT

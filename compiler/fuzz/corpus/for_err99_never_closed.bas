@@ -1,3 +1,0 @@
-FOR i = 1 TO 2
-FOR j = 1 TO 3
-NEXT

@@ -1,3 +1,0 @@
-FOR i = 1 TO 3
-IF i = 2 THEN NEXT
-NEXT

@@ -1,4 +1,0 @@
-FOR i = 1 TO 2
-DO WHILE i < 1
-NEXT
-LOOP

@@ -1,2 +1,0 @@
-DIML x
-NEXT

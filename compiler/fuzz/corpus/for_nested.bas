@@ -1,6 +1,0 @@
-FOR i = 1 TO 3
-FOR j = 1 TO 70000
-EXIT FOR
-NEXT i
-EXIT FOR
-NEXT j

@@ -1,8 +1,0 @@
-DIML a
-DIML b
-FOR i = 10 TO 1 STEP -2
-NEXT
-FOR i = 1 TO 9 STEP a + b
-NEXT
-FOR i = 5 TO 1
-NEXT

@@ -1,8 +1,0 @@
-SCREEN 13
-PSET 10, 20, 15
-LINE 1, 2, 3, 4, 5
-FILLBOX 1, 2, 3, 4, 5
-BOX 1, 2, 3, 4, 5
-HLINE 1, 2, 3, 4
-VLINE 1, 2, 3, 4
-SETCOL 1, 2, 3, 4

@@ -1,2 +1,0 @@
-' The first program: prints a greeting.
-PRINT "Hello, world!"

@@ -1,4 +1,0 @@
-DIML x
-IF x = 5 THEN
-x = 1
-END IF

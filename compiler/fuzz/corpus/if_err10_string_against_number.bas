@@ -1,4 +1,0 @@
-DIMS s$
-DIML x
-IF s$ = x THEN
-END IF

@@ -1,4 +1,0 @@
-DIML x
-DIML y
-IF x < 1 AND y < 2 THEN
-END IF

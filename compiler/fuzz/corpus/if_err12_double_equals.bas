@@ -1,3 +1,0 @@
-DIML x
-IF x == 5 THEN
-END IF

@@ -1,3 +1,0 @@
-DIML x
-IF x THEN
-END IF

@@ -1,3 +1,0 @@
-DIMS a$
-IF a$ < "b" THEN
-END IF

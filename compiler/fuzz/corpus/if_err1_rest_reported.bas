@@ -1,2 +1,0 @@
-DIML x
-IF x = 1 THEN GOTO

@@ -1,4 +1,0 @@
-DIML a
-DIML b
-IF a = 1 THEN IF b = 2 THEN
-END IF

@@ -1,2 +1,0 @@
-DIML a
-IF a = 1 THEN END IF

@@ -1,5 +1,0 @@
-DIML x
-IF x = 1 THEN
-DO WHILE x < 3
-END IF
-LOOP

@@ -1,3 +1,0 @@
-DIML x
-IF x = 1 THEN
-x = 2

@@ -1,3 +1,0 @@
-DIML x
-DIML y
-IF x = 1 THEN y = 2

@@ -1,3 +1,0 @@
-RET
-ASM
-mov eax, 1

@@ -1,6 +1,0 @@
-GOTO done
-END WHILE
-done: END
-RET
-return
-END SUB

@@ -1,5 +1,0 @@
-DIML x
-DO WHILE x < 1
-IF x = 1 THEN
-LOOP
-END IF

@@ -1,4 +1,0 @@
-DIML v
-OUT 888, v
-OUTW 888, 1
-OUTD 888, 1

@@ -1,8 +1,0 @@
-SELECT CASE k
-CASE 1, 2
-x = 1
-CASE 3
-x = 2
-CASE ELSE
-x = 3
-END SELECT

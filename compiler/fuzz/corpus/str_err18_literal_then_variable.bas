@@ -1,3 +1,0 @@
-DIM b$
-DIM a$
-a$ = "x" b$

@@ -1,8 +1,0 @@
-DIML addr
-SETVECT 9, @handler
-SETVECT 8, addr
-RANDOMIZE 7
-WAITKEY
-SLEEP 5
-END
-handler: RET

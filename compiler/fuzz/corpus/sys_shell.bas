@@ -1,2 +1,0 @@
-SHELL "prog", "args"
-SHELL "prog"
