@@ -2,8 +2,10 @@
 ; mouse.asm - mouse
 ;
 ; Everything goes through the mouse driver (INT 33h). Positions are the
-; driver's own coordinates. MOUSEEXIST calls the driver's reset in the
-; compiled code itself.
+; driver's own coordinates; SCREEN sets them to the pixels of a graphics
+; mode (rt_MouseRange), since a driver may not know the VESA modes and
+; counts mode 13h in double-width steps. MOUSEEXIST calls the driver's reset
+; in the compiled code itself, and the reset gives the driver's own range.
 ;
 ; Routines for compiled code:
 ;   Mouseshow    show the mouse pointer
@@ -13,6 +15,7 @@
 ;   Getmousey    vertical position          -> EBX
 ; Internal routines of the library:
 ;   rt_MouseState  buttons and position from the driver
+;   rt_MouseRange  the pointer's range: the pixels of the screen
 ; ===========================================================================
 ; ---------------------------------------------------------------------------
 ; Mouseshow: show the mouse pointer (INT 33h function 1)
@@ -102,4 +105,24 @@ Getmousey:
         mov     ebx, edx
         pop     edx
         pop     ecx
+        ret
+; ---------------------------------------------------------------------------
+; rt_MouseRange: limit the pointer to the screen's pixels, 0..[maxx] and
+; 0..[maxy] (INT 33h functions 7 and 8)
+;  IN:  -
+;  OUT: -
+;  Preserves: all registers
+;  Failure: none; without a driver nothing happens
+; ---------------------------------------------------------------------------
+rt_MouseRange:
+        pushad
+        mov     eax, 7
+        xor     ecx, ecx
+        mov     edx, [maxx]
+        int     33h
+        mov     eax, 8
+        xor     ecx, ecx
+        mov     edx, [maxy]
+        int     33h
+        popad
         ret

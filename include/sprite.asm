@@ -1,11 +1,16 @@
 ; ===========================================================================
 ; sprite.asm - sprites: rectangles of pixels kept in memory
 ;
-; Sprite layout: a 16-bit width, a 16-bit height, then width * height
-; colour bytes, row after row from the top left corner. VGet writes that
-; layout, VPut and VSPut read it. Sprites work in the graphics modes; in the
-; text mode VGet stores the pixels as 0 and VPut draws nothing. Drawing is
-; clipped like every drawing routine (vga.asm).
+; Sprite layout (what VGet writes and VPut and VSPut read):
+;   offset 0   16 bits  width w in pixels (1 to 65535)
+;   offset 2   16 bits  height h in pixels (1 to 65535)
+;   offset 4   w * h    colour bytes, row after row from the top left
+;                       corner, w bytes a row with no gap between rows
+; so a sprite takes 4 + w * h bytes, whatever the screen's line length.
+; Sprites work in every graphics mode (vga.asm): VGet reads through Point,
+; so pixels off the screen are taken as 0; VPut and VSPut draw through
+; rt_Plot, clipped like every drawing routine. In the text mode VGet stores
+; the pixels as 0 and VPut draws nothing.
 ;
 ; Routines for compiled code:
 ;   VGet    copy a rectangle into memory   EAX x1, EBX y1, ECX x2, EDX y2,

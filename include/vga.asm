@@ -1,19 +1,29 @@
 ; ===========================================================================
 ; vga.asm - screen modes and drawing
 ;
-; SCREEN 3 is the 80x25 text screen, SCREEN 13h the 320x200 graphics mode
-; with 256 colours, both set through the BIOS (INT 10h function 00h);
+; Modes of SCREEN:
+;   mode        screen                   set through          text
+;   3           80x25 characters         INT 10h AH=00h       80x25
+;   13h (13)    320x200, 256 colours     INT 10h AH=00h       40x25, 8x8
+;   101h        640x480, 256 colours     VESA 4F02h, linear   80x25, 8x16
+;   103h        800x600, 256 colours     VESA 4F02h, linear   80x25, 8x16
+;   105h        1024x768, 256 colours    VESA 4F02h, linear   80x25, 8x16
 ; SCREEN 13 (decimal) is taken as 13h too, since that is how BASIC programs
-; name this mode (mode 0Dh, 16 colours, is not offered). The
-; VESA modes 101h, 103h and 105h are handed to svga.asm, which does not set
-; them yet (the high-resolution modes come with the graphics work), so they
-; end the program with "screen mode not supported".
-; Drawing writes one byte per pixel at [vaddress] + y * width + x, where
-; [vaddress] is the visible screen (0A0000h) unless SETVOFFS pointed it at
-; a buffer of the same shape. Every pixel is clipped to ClipX1..ClipX2,
-; ClipY1..ClipY2 and to the screen; SCREEN resets the clip window to the
-; whole screen. In the text mode the drawing routines draw nothing and
-; Point gives -1.
+; name this mode (mode 0Dh, 16 colours, is not offered). The VESA modes are
+; set by svga.asm; any other number, or a VESA mode the machine cannot give,
+; ends the program with "screen mode not supported". The text columns are
+; those of the BIOS character services, which PRINT uses in every mode.
+; In a graphics mode SCREEN also sets the mouse driver's range to the
+; mode's pixels, so that MOUSEX and MOUSEY are pixel coordinates.
+;
+; Drawing writes one byte per pixel at [vaddress] + y * rt_Pitch + x, where
+; [vaddress] is the visible screen (0A0000h, or the linear frame buffer of
+; a VESA mode) unless SETVOFFS pointed it at a buffer of the same shape,
+; and rt_Pitch is the length of a line in bytes (320 in mode 13h, the
+; bytes per line of the VESA mode information). Every pixel is clipped to
+; ClipX1..ClipX2, ClipY1..ClipY2 and to the screen; SCREEN resets the clip
+; window to the whole screen. In the text mode the drawing routines draw
+; nothing and Point gives -1.
 ;
 ; Routines for compiled code:
 ;   Screen   select a mode            EAX mode
@@ -38,8 +48,9 @@
 ; Screen: select a screen mode
 ;  IN:  EAX mode: 3 text, 13h (or 13) 320x200x256, 101h/103h/105h VESA
 ;  OUT: [maxx], [maxy] the last column and row (pixels, or characters in the
-;       text mode); the clip window is the whole screen; the cursor is at
-;       the top left corner
+;       text mode); [vaddress] the visible screen in a graphics mode; the
+;       clip window is the whole screen; the cursor is at the top left
+;       corner; in a graphics mode the mouse's range is the screen
 ;  Preserves: all registers
 ;  Failure: a mode that cannot be set ends the program
 ; ---------------------------------------------------------------------------
@@ -52,7 +63,7 @@ Screen:
         cmp     eax, 13
         je      .vga
         call    rt_SvgaMode
-        jnc     .done
+        jnc     .graphics
         mov     esi, rt_MsgScreenMode
         jmp     rt_ErrorNum
 .text:
@@ -72,6 +83,8 @@ Screen:
         mov     dword [rt_Pitch], 320
         mov     dword [vaddress], 0A0000h
         mov     dword [rt_LastCol], 39  ; 8-pixel characters: 40 columns
+.graphics:
+        call    rt_MouseRange
 .home:
         mov     dword [ClipX1], 0
         mov     dword [ClipY1], 0
@@ -81,7 +94,6 @@ Screen:
         mov     [ClipY2], eax
         mov     word [textx], 0
         mov     word [texty], 0
-.done:
         popad
         ret
 ; ---------------------------------------------------------------------------

@@ -17,14 +17,21 @@
 #               CHILD.EXE before the case runs (for SHELL)
 #   NAME.files  what the root must hold afterwards: one path per line,
 #               relative to the root, sorted ("dir", "dir/file.txt")
+#   NAME.png    the final screen, as dosvm --png draws it: the picture the
+#               case draws is compared with it pixel by pixel (PNG_COMPARE).
+#               The picture drawn is kept in PICTURES_DIR/NAME.png, to be
+#               looked at when it differs or when a new expectation is made
+#               (an expected picture is made once and checked by eye)
 # Exit status: 0 passed, 1 failed, 77 skipped: a tool is not built yet, the
 # compiler reports that it cannot translate the program yet, or the program
 # still shows its known fault (NAME.fault).
 #
-# usage: run_case.sh BIN_DIR CASES_DIR NAME
+# usage: run_case.sh BIN_DIR CASES_DIR NAME [PNG_COMPARE PICTURES_DIR]
 BIN=$1
 CASES=$2
 NAME=$3
+PNG_COMPARE=$4
+PICTURES=$5
 SKIP=77
 
 skip() { echo "SKIPPED: $*"; exit $SKIP; }
@@ -76,6 +83,10 @@ args=""
 [ -f "$argsfile" ] && args=$(cat "$argsfile")
 opts=""
 [ -f "$CASES/$NAME.opts" ] && opts=$(cat "$CASES/$NAME.opts")
+if [ -f "$CASES/$NAME.png" ]; then
+  [ -x "$PNG_COMPARE" ] || skip "no png_compare to compare the picture of $NAME"
+  opts="$opts --no-window --png $work/build/screen.png"
+fi
 if [ -f "$keysfile" ]; then
   # shellcheck disable=SC2086 # the arguments are words on purpose
   "$BIN/dosvm" --root "$work/root" --timeout 30 $opts --keys "$(cat "$keysfile")" "$exe" $args \
@@ -108,6 +119,20 @@ if [ -f "$CASES/$NAME.files" ]; then
     echo "the root holds other files than $NAME.files lists:"
     cat filesdiff.txt
     result=1
+  fi
+fi
+if [ -f "$CASES/$NAME.png" ]; then
+  if [ ! -f screen.png ]; then
+    echo "dosvm wrote no picture"
+    result=1
+  else
+    if [ -n "$PICTURES" ] && mkdir -p "$PICTURES"; then
+      cp screen.png "$PICTURES/$NAME.png"
+    fi
+    if ! "$PNG_COMPARE" "$CASES/$NAME.png" screen.png; then
+      echo "the picture differs from $NAME.png (it is kept in ${PICTURES:-nowhere}/$NAME.png)"
+      result=1
+    fi
   fi
 fi
 if [ $result -ne 0 ]; then
