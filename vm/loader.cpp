@@ -71,6 +71,10 @@ std::string loadImage(Machine& m) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return "cannot open " + path + ": " + std::strerror(errno);
   std::vector<unsigned char> b{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return loadImageBytes(m, path, b);
+}
+
+std::string loadImageBytes(Machine& m, const std::string& path, const std::vector<unsigned char>& b) {
   Elf32_Ehdr eh;
   if (std::string error = checkHeader(path, b, eh); !error.empty()) return error;
 
