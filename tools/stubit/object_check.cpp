@@ -24,8 +24,11 @@ std::string checkObject(const std::string& path, const std::vector<unsigned char
     return path + " has a damaged section table";
   std::vector<Elf32_Shdr> sh(eh.e_shnum);
   std::memcpy(sh.data(), b.data() + eh.e_shoff, sh.size() * sizeof(Elf32_Shdr));
+  // The first symbol table only: an object has one, and a damaged file that
+  // names the same table many times must not multiply the work.
   for (const Elf32_Shdr& s : sh) {
-    if (s.sh_type != SHT_SYMTAB || s.sh_link >= sh.size()) continue;
+    if (s.sh_type != SHT_SYMTAB) continue;
+    if (s.sh_link >= sh.size()) return path + " has a damaged symbol table";
     const Elf32_Shdr& str = sh[s.sh_link];
     if (s.sh_offset + uint64_t(s.sh_size) > b.size() || str.sh_offset + uint64_t(str.sh_size) > b.size())
       return path + " has a damaged symbol table";
@@ -38,6 +41,7 @@ std::string checkObject(const std::string& path, const std::vector<unsigned char
                        str.sh_size - sym.st_name) == 0)
         return hasStart = true, "";
     }
+    break;
   }
   return "";
 }

@@ -44,6 +44,7 @@ damaged() {  # NAME MESSAGE-FRAGMENT: damaged/NAME.exe
   cp "$DAMAGED/$1.exe" "$1.exe" && expect "damaged-$1" "$2" "$1.exe"
 }
 damaged no_sections "no_sections.exe has a damaged section table"
+damaged symtab_bad_link "symtab_bad_link.exe has a damaged symbol table"
 expect undefined-symbol "the linker ld failed on undef.exe" undef.exe
 # A failed link leaves the object as it was, and no temporary file behind.
 if ! cmp -s undef.exe "$(nasm -f elf32 undef.asm -o undef2.o && echo undef2.o)"; then
