@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -74,6 +75,12 @@ std::string loadImage(Machine& m) {
   const std::string& path = m.hostProgram;
   std::ifstream in(path, std::ios::binary);
   if (!in) return "cannot open " + path + ": " + std::strerror(errno);
+  // A file larger than guest memory cannot be a program of this machine:
+  // say so before reading it all.
+  std::error_code ec;
+  uintmax_t size = std::filesystem::file_size(path, ec);
+  if (!ec && size > m.ramSize)
+    return path + " is larger than guest memory (" + std::to_string(size >> 20) + " MiB; try a larger --memory)";
   std::vector<unsigned char> b{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   return loadImageBytes(m, path, b);
 }
