@@ -4,6 +4,7 @@
 ; root), and through symbolic links inside the root that point outside.
 ; Each attempt prints its result (an open that succeeds also prints what it
 ; read); escape_check.sh then shows that nothing outside the root changed.
+; Names too long for DOS are refused, not cut.
 ; The set-up is escape_setup.sh.
 %include "common.inc"
 
@@ -171,6 +172,11 @@ _start:
   int 21h
   call show_opened
   name_call 4E00h, "find first ..\outside_dir\*.*", n_up_all
+
+  sayln "-- names longer than DOS allows (path not found, the run goes on)"
+  name_call 3900h, "mkdir a name of 300 characters", n_long
+  open_call 3D00h, "open a name of 300 characters", n_long
+  exec_call "exec a name of 300 characters", n_long, tail_none
 
   sayln "-- the program's own path"
   call own_path
@@ -343,6 +349,8 @@ n_up_planted db "..\outside_dir\planted.txt", 0
 n_otherdrive_planted db "D:\planted.txt", 0
 n_link_planted db "outdir\planted.txt", 0
 n_up_all db "..\outside_dir\*.*", 0
+n_long times 300 db "a"
+  db 0
 tail_none db 0, 13
 tail_command db 25, " /C ..\outside_dir\child", 13
 params dd 0
