@@ -77,7 +77,12 @@ Machine::Machine(Session& session, std::string program, std::vector<std::string>
 Machine::~Machine() {
   closeAllFiles(*this);
   if (uc) {
-    uc_err err = uc_close(uc);
+    // Flushing the translated code first frees the write-tracking bitmaps
+    // that Unicorn 2.0 keeps for pages holding code which the program
+    // stored to; uc_close alone leaks them.
+    uc_err err = uc_ctl(uc, UC_CTL_WRITE(UC_CTL_TB_FLUSH, 0));
+    if (err != UC_ERR_OK) std::fprintf(stderr, "dosvm: Unicorn: flush the translated code: %s\n", uc_strerror(err));
+    err = uc_close(uc);
     if (err != UC_ERR_OK) std::fprintf(stderr, "dosvm: Unicorn: close the engine: %s\n", uc_strerror(err));
   }
   if (ram) munmap(ram, ramSize);
