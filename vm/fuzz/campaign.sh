@@ -3,7 +3,8 @@
 # libFuzzer targets with clang (address and undefined-behaviour sanitizers)
 # and runs them side by side on their seed corpora.
 #   vm/fuzz/campaign.sh [SECONDS] [LOADER_WORKERS] [STUBIT_WORKERS]
-#   defaults: 600 s, 2 and 1 workers; FUZZ_MAX_LEN (16384) bounds an input
+#   defaults: 600 s, 2 and 1 workers; FUZZ_MAX_LEN (16384) bounds an input,
+#   FUZZ_FLAGS adds libFuzzer flags (for example -use_value_profile=1)
 # New inputs go to build-fuzz-vm/corpus-TARGET/ (the seeds in corpus/ stay as
 # they are), findings to build-fuzz-vm/findings-TARGET/, the log of each
 # campaign to build-fuzz-vm/TARGET.log; each finding becomes a test case.
@@ -16,11 +17,11 @@ LOADER_WORKERS=${2:-2}
 STUBIT_WORKERS=${3:-1}
 command -v clang++ >/dev/null || apt-get install -y -qq clang libclang-rt-14-dev
 CC=clang CXX=clang++ cmake -S "$HERE" -B "$BUILD" >/dev/null
-cmake --build "$BUILD" -j"$((LOADER_WORKERS + STUBIT_WORKERS))"
+cmake --build "$BUILD" -j"$((LOADER_WORKERS + STUBIT_WORKERS))" --target fuzz_loader fuzz_stubit
 cd "$BUILD"
 run() {  # TARGET WORKERS
   mkdir -p "corpus-$1" "findings-$1"
-  "./fuzz_$1" -fork="$2" -max_total_time="$SECONDS_TOTAL" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 -timeout=1 -rss_limit_mb=2048 -max_len="${FUZZ_MAX_LEN:-16384}" \
+  "./fuzz_$1" -fork="$2" -max_total_time="$SECONDS_TOTAL" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 -timeout=1 -rss_limit_mb=2048 -max_len="${FUZZ_MAX_LEN:-16384}" ${FUZZ_FLAGS:-} \
     -artifact_prefix="$BUILD/findings-$1/" "corpus-$1" "$HERE/corpus/$1" > "$1.log" 2>&1
 }
 run loader "$LOADER_WORKERS" & loader=$!
