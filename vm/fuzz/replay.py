@@ -5,13 +5,14 @@ signal, print a sanitizer report or outlast its time; dosvm must refuse or
 stop a program with a "dosvm:" message (its own exit codes 64-70, 124, 125)
 and stubit must fail with a "stubit:" message or succeed. Use binaries of a
 sanitizer build to catch memory and undefined-behaviour faults.
-usage: replay.py DOSVM STUBIT
+usage: replay.py DOSVM STUBIT   (3 runs at a time)
 A program that loads runs under a small budget (it is random code)."""
-import os, shutil, subprocess, sys, tempfile
+import concurrent.futures, os, shutil, subprocess, sys, tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 BUILD = os.path.join(HERE, "..", "..", "build-fuzz-vm")
 DOSVM_CODES = {64, 66, 70, 124, 125}  # usage, cannot load, internal, stopped, fault
+WORKERS = 3
 
 
 def inputs(target):
@@ -36,36 +37,41 @@ def judge(tool, path, run, allowed):
     return why is None
 
 
+def replay_dosvm(dosvm, work, path):
+    root = tempfile.mkdtemp(dir=work)
+    shutil.copy(path, os.path.join(root, "prog.exe"))
+    try:
+        run = subprocess.run([dosvm, "--timeout", "2", "--max-instructions", "2000000", "prog.exe"], cwd=root,
+                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=20)
+        return judge("dosvm", path, run, DOSVM_CODES)
+    except subprocess.TimeoutExpired:
+        print("BAD dosvm %s: still running after 20 s" % path)
+        return False
+    finally:
+        shutil.rmtree(root)
+
+
+def replay_stubit(stubit, work, path):
+    d = tempfile.mkdtemp(dir=work)
+    shutil.copy(path, os.path.join(d, "obj.exe"))
+    try:
+        run = subprocess.run([stubit, "obj.exe"], cwd=d, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=20)
+        return judge("stubit", path, run, set(range(1, 256)))
+    except subprocess.TimeoutExpired:
+        print("BAD stubit %s: still running after 20 s" % path)
+        return False
+    finally:
+        shutil.rmtree(d)
+
+
 def main():
     dosvm, stubit = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    runs = bad = 0
-    with tempfile.TemporaryDirectory() as work:
-        for path in inputs("loader"):
-            root = os.path.join(work, "root")
-            os.makedirs(root)
-            shutil.copy(path, os.path.join(root, "prog.exe"))
-            try:
-                run = subprocess.run([dosvm, "--timeout", "2", "--max-instructions", "2000000", "prog.exe"], cwd=root,
-                                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                     timeout=20)
-                ok = judge("dosvm", path, run, DOSVM_CODES)
-            except subprocess.TimeoutExpired:
-                print("BAD dosvm %s: still running after 20 s" % path)
-                ok = False
-            shutil.rmtree(root)
-            runs, bad = runs + 1, bad + (not ok)
-        for path in inputs("stubit"):
-            shutil.copy(path, os.path.join(work, "obj.exe"))
-            try:
-                run = subprocess.run([stubit, "obj.exe"], cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                     timeout=20)
-                ok = judge("stubit", path, run, set(range(1, 256)))
-            except subprocess.TimeoutExpired:
-                print("BAD stubit %s: still running after 20 s" % path)
-                ok = False
-            runs, bad = runs + 1, bad + (not ok)
-    print("%d runs, %d bad" % (runs, bad))
-    sys.exit(1 if bad else 0)
+    with tempfile.TemporaryDirectory() as work, concurrent.futures.ThreadPoolExecutor(WORKERS) as pool:
+        jobs = [pool.submit(replay_dosvm, dosvm, work, p) for p in inputs("loader")]
+        jobs += [pool.submit(replay_stubit, stubit, work, p) for p in inputs("stubit")]
+        results = [j.result() for j in jobs]
+    print("%d runs, %d bad" % (len(results), results.count(False)))
+    sys.exit(1 if False in results else 0)
 
 
 main()
