@@ -99,10 +99,10 @@ std::string commandTail(Machine& m) {
 // INT 21h AH=4Bh AL=00h: load and execute program (DS:EDX name, ES:EBX parameter block)
 void execProgram(Machine& m) {
   if (m.r.al() != 0) return m.failWith(1);
-  std::optional<std::string> name = m.readAsciz(m.linear(m.r.ds, m.r.edx));
-  if (!name) return m.badPointer(m.linear(m.r.ds, m.r.edx), 1);
+  std::string name;
+  if (!dosNameArg(m, m.linear(m.r.ds, m.r.edx), name)) return;
   std::string tail = trim(commandTail(m));
-  std::string program = trim(*name), commandLine = trim(program + " " + tail);
+  std::string program = trim(name), commandLine = trim(program + " " + tail);
   std::string base = lower(program.substr(program.find_last_of("\\/:") + 1));
   if (base == "command.com" || base == "command") {
     if (lower(tail.substr(0, 2)) != "/c") return m.failWith(kErrFileNotFound);

@@ -288,14 +288,23 @@ void closeAllFiles(Machine& m) {
   }
 }
 
-bool dosPathArg(Machine& m, uint32_t address, Want want, ResolvedPath& out) {
-  std::optional<std::string> name = m.readAsciz(address);
-  if (!name) {
-    m.badPointer(address, 1);
-    return false;
+bool dosNameArg(Machine& m, uint32_t address, std::string& out) {
+  constexpr size_t kMaxName = 260;
+  std::optional<std::string> name = m.readAsciz(address, kMaxName);
+  if (name) {
+    out = *name;
+    return true;
   }
-  out = resolveDosPath(m.s.root, m.cwd, *name, want);
-  DOSVM_TRACE(kTraceDos, "path \"%s\" -> %s (error %d)", name->c_str(), out.host.c_str(), out.error);
+  if (m.inRam(address, kMaxName)) m.failWith(kErrPathNotFound);  // too long for a DOS name
+  else m.badPointer(address, 1);
+  return false;
+}
+
+bool dosPathArg(Machine& m, uint32_t address, Want want, ResolvedPath& out) {
+  std::string name;
+  if (!dosNameArg(m, address, name)) return false;
+  out = resolveDosPath(m.s.root, m.cwd, name, want);
+  DOSVM_TRACE(kTraceDos, "path \"%s\" -> %s (error %d)", name.c_str(), out.host.c_str(), out.error);
   if (out.error) {
     m.failWith(uint16_t(out.error));
     return false;

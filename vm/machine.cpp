@@ -2,6 +2,7 @@
 // descriptor and page tables, installs the hooks and runs the program.
 #include "machine.h"
 
+#include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -70,6 +71,30 @@ void holeWrite(uc_engine* uc, uint64_t offset, unsigned size, uint64_t, void* us
   holeRead(uc, offset, size, user);
 }
 
+// The machine whose engine is running, for the handler below.
+Machine* runningMachine = nullptr;
+
+// Unicorn 2.0 aborts the process when it cannot translate some instructions
+// (FF /3 and FF /5, far call and jump, with a register operand). The handler
+// turns that into the machine's internal failure: what the program printed,
+// a message naming the code being translated, and exit code 70.
+void onEngineAbort(int) {
+  Machine* m = runningMachine;
+  if (!m) {  // not the engine's: die as before
+    signal(SIGABRT, SIG_DFL);
+    raise(SIGABRT);
+    return;
+  }
+  m->s.out.flush();
+  std::fflush(stdout);
+  uint32_t eip = 0;
+  uc_reg_read(m->uc, UC_X86_REG_EIP, &eip);
+  std::string text = "dosvm: the emulator failed on the code at " + m->describeAddress(eip) + " in " +
+                     m->dosProgramPath + " (an instruction it cannot translate)\n";
+  if (write(STDERR_FILENO, text.data(), text.size()) < 0) _exit(kExitInternal);
+  _exit(kExitInternal);
+}
+
 }  // namespace
 
 Machine::Machine(Session& session, std::string program, std::vector<std::string> args)
@@ -78,7 +103,12 @@ Machine::Machine(Session& session, std::string program, std::vector<std::string>
 Machine::~Machine() {
   closeAllFiles(*this);
   if (uc) {
-    uc_err err = uc_close(uc);
+    // Flushing the translated code first frees the write-tracking bitmaps
+    // that Unicorn 2.0 keeps for pages holding code which the program
+    // stored to; uc_close alone leaks them.
+    uc_err err = uc_ctl(uc, UC_CTL_WRITE(UC_CTL_TB_FLUSH, 0));
+    if (err != UC_ERR_OK) std::fprintf(stderr, "dosvm: Unicorn: flush the translated code: %s\n", uc_strerror(err));
+    err = uc_close(uc);
     if (err != UC_ERR_OK) std::fprintf(stderr, "dosvm: Unicorn: close the engine: %s\n", uc_strerror(err));
   }
   if (ram) munmap(ram, ramSize);
@@ -181,6 +211,12 @@ void Machine::buildProcessData() {
 }
 
 int Machine::run() {
+  static const bool abortHandled = [] {
+    struct sigaction sa {};
+    sa.sa_handler = onEngineAbort;
+    return sigaction(SIGABRT, &sa, nullptr) == 0;
+  }();
+  (void)abortHandled;
   try {
     createEngine();
     std::string error = loadImage(*this);
@@ -211,7 +247,10 @@ int Machine::run() {
         deliverTimer();
         ucCheck(uc_reg_read(uc, UC_X86_REG_EIP, &eip), "read EIP");
       }
+      Machine* outer = runningMachine;  // a SHELL child runs inside its parent's run
+      runningMachine = this;
       uc_err err = uc_emu_start(uc, eip, 0xFFFFFFFF, 0, 0);
+      runningMachine = outer;
       if (stop == StopKind::None && err != UC_ERR_OK) reportEngineError(err);
       if (stop != StopKind::None) break;
       ucCheck(uc_reg_read(uc, UC_X86_REG_EIP, &eip), "read EIP");

@@ -78,5 +78,8 @@ uint32_t ticksSinceMidnightNow();
 void openStandardHandles(Machine& m);
 void closeAllFiles(Machine& m);
 bool dosPathArg(Machine& m, uint32_t address, Want want, ResolvedPath& out);
+// The name alone: false when it is not there (a name of more than 260
+// characters gives path not found, one that leaves memory ends the run).
+bool dosNameArg(Machine& m, uint32_t address, std::string& out);
 
 }  // namespace dosvm

@@ -5,7 +5,6 @@
 //
 // The entry point is the global symbol _start when the object defines one,
 // else the first byte of .text (the library's start-up code comes first).
-#include <elf.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +18,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "object_check.h"
 
 extern char** environ;
 
@@ -36,42 +37,6 @@ std::vector<unsigned char> readWhole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) fail("cannot open " + path + ": " + std::strerror(errno));
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Checks that the bytes are an ELF32 i386 relocatable object and answers
-// whether it defines a global _start.
-bool checkObject(const std::string& path, const std::vector<unsigned char>& b) {
-  if (b.size() < sizeof(Elf32_Ehdr) || std::memcmp(b.data(), ELFMAG, SELFMAG) != 0)
-    fail(path + " is not an ELF object file (assemble it with nasm -f elf32)");
-  if (b[EI_CLASS] != ELFCLASS32)
-    fail(path + " is not a 32-bit ELF object (assemble it with nasm -f elf32, not elf64)");
-  if (b[EI_DATA] != ELFDATA2LSB) fail(path + " is not a little-endian ELF object");
-  Elf32_Ehdr eh;
-  std::memcpy(&eh, b.data(), sizeof eh);
-  if (eh.e_type == ET_EXEC) fail(path + " is already an executable (stubit has been run on it)");
-  if (eh.e_type != ET_REL) fail(path + " is not a relocatable object file");
-  if (eh.e_machine != EM_386) fail(path + " is not an i386 object file");
-  if (eh.e_shoff == 0 || eh.e_shentsize != sizeof(Elf32_Shdr) ||
-      eh.e_shoff + uint64_t(eh.e_shnum) * sizeof(Elf32_Shdr) > b.size())
-    fail(path + " has a damaged section table");
-  std::vector<Elf32_Shdr> sh(eh.e_shnum);
-  std::memcpy(sh.data(), b.data() + eh.e_shoff, sh.size() * sizeof(Elf32_Shdr));
-  for (const Elf32_Shdr& s : sh) {
-    if (s.sh_type != SHT_SYMTAB || s.sh_link >= sh.size()) continue;
-    const Elf32_Shdr& str = sh[s.sh_link];
-    if (s.sh_offset + uint64_t(s.sh_size) > b.size() || str.sh_offset + uint64_t(str.sh_size) > b.size())
-      fail(path + " has a damaged symbol table");
-    for (uint32_t off = 0; off + sizeof(Elf32_Sym) <= s.sh_size; off += sizeof(Elf32_Sym)) {
-      Elf32_Sym sym;
-      std::memcpy(&sym, b.data() + s.sh_offset + off, sizeof sym);
-      if (ELF32_ST_BIND(sym.st_info) != STB_GLOBAL || sym.st_shndx == SHN_UNDEF) continue;
-      if (sym.st_name < str.sh_size &&
-          std::strncmp(reinterpret_cast<const char*>(b.data() + str.sh_offset + sym.st_name), "_start",
-                       str.sh_size - sym.st_name) == 0)
-        return true;
-    }
-  }
-  return false;
 }
 
 // The layout: code at the base, data from the next page on, so that stores
@@ -143,7 +108,8 @@ int main(int argc, char** argv) {
   std::error_code ec;
   if (!std::filesystem::exists(exe, ec)) fail("cannot open " + exe + ": no such file");
   if (!std::filesystem::is_regular_file(exe, ec)) fail(exe + " is not a regular file");
-  bool hasStart = checkObject(exe, readWhole(exe));
+  bool hasStart = false;
+  if (std::string error = stubit::checkObject(exe, readWhole(exe), hasStart); !error.empty()) fail(error);
 
   const char* ld = std::getenv("STUBIT_LD");
   std::string script =

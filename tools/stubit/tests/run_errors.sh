@@ -3,6 +3,7 @@
 # usage: run_errors.sh STUBIT WORKDIR
 STUBIT=$1
 WORK=$2
+DAMAGED=$(cd "$(dirname "$0")" && pwd)/damaged
 rm -rf "$WORK" && mkdir -p "$WORK" || exit 1
 cd "$WORK" || exit 1
 failures=0
@@ -37,6 +38,13 @@ expect not-elf "is not an ELF object" text.exe
 expect elf64 "is not a 32-bit ELF object" elf64.exe
 expect already-linked "is already an executable" linked.exe
 expect directory "is not a regular file" adir.exe
+# Damaged objects (findings of the fuzzing campaigns, vm/fuzz): each is
+# refused before the linker runs, with its message.
+damaged() {  # NAME MESSAGE-FRAGMENT: damaged/NAME.exe
+  cp "$DAMAGED/$1.exe" "$1.exe" && expect "damaged-$1" "$2" "$1.exe"
+}
+damaged no_sections "no_sections.exe has a damaged section table"
+damaged symtab_bad_link "symtab_bad_link.exe has a damaged symbol table"
 expect undefined-symbol "the linker ld failed on undef.exe" undef.exe
 # A failed link leaves the object as it was, and no temporary file behind.
 if ! cmp -s undef.exe "$(nasm -f elf32 undef.asm -o undef2.o && echo undef2.o)"; then

@@ -1,0 +1,8 @@
+; A far jump with a register operand (FF /5, mod 3), which the emulator
+; cannot translate: the run ends with the machine's internal failure and a
+; message naming the code, after what the program printed.
+%include "common.inc"
+_start:
+  sayln "before"
+  db 0FFh, 0EBh                 ; jmp far ebx
+  exit 0
