@@ -18,10 +18,10 @@ constexpr ChannelName kChannels[] = {{"int", kTraceInt}, {"port", kTracePort}, {
                                      {"mem", kTraceMem}, {"all", ~0u}};
 }  // namespace
 
-bool traceConfigure(const char* spec) {
+bool traceConfigure(const char* channels) {
   traceMask = 0;
-  if (!spec) return true;
-  std::string all(spec);
+  if (!channels) return true;
+  std::string all(channels);
   size_t start = 0;
   while (start <= all.size()) {
     size_t end = all.find(',', start);

@@ -9,7 +9,7 @@ enum TraceChannel : unsigned { kTraceInt = 1, kTracePort = 2, kTraceDos = 4, kTr
 extern unsigned traceMask;  // set once at start-up from DOSVM_TRACE
 
 // Reads DOSVM_TRACE; answers false (and names the bad word) for an unknown channel.
-bool traceConfigure(const char* spec);
+bool traceConfigure(const char* channels);
 
 void traceLine(TraceChannel channel, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
