@@ -13,15 +13,28 @@ host::LineWriter code, data;
 // remembers each one, so a label that never gets defined is reported with the
 // line that refers to it.
 void NoteLabelReference(std::string_view line) {
-  size_t skip = 0;
-  if (line.substr(0, 4) == "GOTO") skip = 5;
-  if (line.substr(0, 5) == "GOSUB") skip = 6;
-  if (line.substr(0, 6) == "MEMADR") skip = 7;
-  if (skip == 0) return;
-  std::string name = line.size() > skip ? std::string(line.substr(skip)) : std::string();
-  g.LabelRefs.push_back({name, ReportedLine(), g.SourceLine});
+  std::string_view label;
+  if (PlaceholderOf(line, label))
+    g.LabelRefs.push_back({std::string(label), ReportedLine(), g.SourceLine});
 }
 }  // namespace
+
+const char* PlaceholderOf(std::string_view line, std::string_view& label) {
+  struct Placeholder {
+    std::string_view word;  // compared with the start of the line, case and all
+    const char* instruction;
+  };
+  static constexpr Placeholder kPlaceholders[] = {
+      {"GOTO", "JMP NEAR Label"}, {"GOSUB", "CALL NEAR Label"}, {"MEMADR", "MOV EDX, Label"}};
+  for (const Placeholder& p : kPlaceholders) {
+    if (line.substr(0, p.word.size()) != p.word) continue;
+    // The name starts after the word and the one blank behind it.
+    size_t skip = p.word.size() + 1;
+    label = line.size() > skip ? line.substr(skip) : std::string_view();
+    return p.instruction;
+  }
+  return nullptr;
+}
 
 std::string WorkFile(std::string_view name) {
   return host::HostPath(g.TempDir + "\\" + std::string(name));

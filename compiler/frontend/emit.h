@@ -18,6 +18,13 @@ void EmitCodeOf(const Pieces&... pieces) {
   EmitCode(line);
 }
 
+// A GOTO, GOSUB or MEMADR placeholder line of Code.txt, which the output
+// pass turns into a jump, a call or an address of the label named by the
+// rest of the line: the instruction that replaces the placeholder word
+// ("JMP NEAR Label", "CALL NEAR Label", "MOV EDX, Label") and the label's
+// name; nullptr when the line is no placeholder.
+const char* PlaceholderOf(std::string_view line, std::string_view& label);
+
 bool OpenWorkOutputs();   // creates Code.txt and Data.txt in the work directory
 bool CloseWorkOutputs();  // writes out what is pending; false when a write failed
 std::string WorkFile(std::string_view name);  // host path of a work file

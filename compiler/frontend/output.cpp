@@ -25,16 +25,12 @@ std::string LibraryText(const std::string& name) {
 // The line with a GOTO, GOSUB or MEMADR placeholder made a jump, call or
 // address of its label; false when the line holds no placeholder.
 bool Resolve(std::string_view line, std::string& resolved) {
-  auto target = [&](const char* instruction, size_t skip) {
-    std::string_view name = line.size() > skip ? line.substr(skip) : std::string_view();
-    int n = LabelNumber(name);
-    resolved = instruction + std::to_string(n < 0 ? 0 : n);
-    return true;
-  };
-  if (line.substr(0, 4) == "GOTO") return target("JMP NEAR Label", 5);
-  if (line.substr(0, 5) == "GOSUB") return target("CALL NEAR Label", 6);
-  if (line.substr(0, 6) == "MEMADR") return target("MOV EDX, Label", 7);
-  return false;
+  std::string_view label;
+  const char* instruction = PlaceholderOf(line, label);
+  if (!instruction) return false;
+  int n = LabelNumber(label);
+  resolved = instruction + std::to_string(n < 0 ? 0 : n);
+  return true;
 }
 
 void Copy(const std::string& hostPath, const std::string& shownName, bool resolve) {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "frontend/driver.h"
+#include "frontend/reader.h"
 
 namespace fs = std::filesystem;
 
@@ -51,13 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
   fs::remove(work / "OUT.ASM");
-  static const std::string command = [] {
-    std::string c = "-BAS " + (work / "prog.bas").string() + " -ASM " + (work / "OUT.ASM").string() +
-                     " -LOGTOFILE";
-    for (char& ch : c)
-      if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);  // as orvik's main does
-    return c;
-  }();
+  // In upper case, as orvik's main hands its command line on.
+  static const std::string command = Upper("-bas " + (work / "prog.bas").string() + " -asm " +
+                                           (work / "OUT.ASM").string() + " -logtofile");
   int status = RunCompiler(command);
   std::string log = Read(work / "orvik.log");
   if (status == 0) {
