@@ -43,7 +43,15 @@
 ; Internal routines of the library:
 ;   rt_Plot      one clipped pixel
 ;   rt_ClipSpan  clip a run of pixels
+; Macro:
+;   rt_PIXEL_ADDRESS  EDI = the address of pixel EAX, EBX in [vaddress]
 ; ===========================================================================
+%macro rt_PIXEL_ADDRESS 0
+        mov     edi, [rt_Pitch]
+        imul    edi, ebx
+        add     edi, eax
+        add     edi, [vaddress]
+%endmacro
 ; ---------------------------------------------------------------------------
 ; Screen: select a screen mode
 ;  IN:  EAX mode: 3 text, 13h (or 13) 320x200x256, 101h/103h/105h VESA
@@ -119,10 +127,7 @@ rt_Plot:
         cmp     ebx, [maxy]
         ja      .off
         push    edi
-        mov     edi, [rt_Pitch]
-        imul    edi, ebx
-        add     edi, eax
-        add     edi, [vaddress]
+        rt_PIXEL_ADDRESS
         mov     [edi], cl
         pop     edi
 .off:
@@ -188,10 +193,7 @@ Point:
         cmp     ebx, [maxy]
         ja      .off
         push    edi
-        mov     edi, [rt_Pitch]
-        imul    edi, ebx
-        add     edi, eax
-        add     edi, [vaddress]
+        rt_PIXEL_ADDRESS
         movzx   eax, byte [edi]
         pop     edi
         ret
@@ -220,10 +222,7 @@ Hline:
         mov     ebp, [maxx]
         call    rt_ClipSpan
         jc      .done
-        mov     edi, [rt_Pitch]
-        imul    edi, ebx
-        add     edi, eax
-        add     edi, [vaddress]
+        rt_PIXEL_ADDRESS
         sub     edx, eax
         xchg    eax, ecx
         lea     ecx, [edx+1]
@@ -257,10 +256,7 @@ Vline:
         mov     ebx, eax
         pop     eax
         jc      .done
-        mov     edi, [rt_Pitch]
-        imul    edi, ebx
-        add     edi, eax
-        add     edi, [vaddress]
+        rt_PIXEL_ADDRESS
         sub     edx, ebx
         inc     edx                     ; rows to draw
 .row:
