@@ -48,6 +48,14 @@ class BuildTest : public QObject {
     QString loadProject(const QList<QPair<QString, QByteArray>>& sources);
     ShowErrors* shownErrors() const;
     static QString labelText(QWidget* w, const char* name);
+    // The Compile command, the name typed into its window, then "Create Exe".
+    bool compileTo(const QString& target) {
+        if (!f.trigger("compileprog"))
+            return false;
+        build().compileWindow()->name()->setText(target);
+        click(build().compileWindow(), "Command3");
+        return true;
+    }
     static void click(QWidget* w, const char* name);
 
 private slots:
@@ -205,9 +213,7 @@ void BuildTest::commandLines() {
     else
         loadProject({{"main.bas", "PRINT 1\r\n"}});
     if (how == "compile") {
-        QVERIFY(f.trigger("compileprog"));
-        build().compileWindow()->name()->setText(target.replace("%D", D));
-        click(build().compileWindow(), "Command3");
+        QVERIFY(compileTo(target.replace("%D", D)));
     } else if (how == "Run") {
         QVERIFY(f.press("Run"));
     } else {
@@ -285,9 +291,7 @@ void BuildTest::cleanUp() {
     if (command == "run") {
         QVERIFY(f.trigger("runp"));
     } else {
-        QVERIFY(f.trigger("compileprog"));
-        build().compileWindow()->name()->setText(f.path("out.exe"));
-        click(build().compileWindow(), "Command3");
+        QVERIFY(compileTo(f.path("out.exe")));
     }
     QVERIFY(make->ran());
     if (!project)
@@ -457,9 +461,7 @@ void BuildTest::noReportShowsNoWindow() {
     if (command == "run") {
         QVERIFY(f.trigger("runp"));
     } else {
-        QVERIFY(f.trigger("compileprog"));
-        build().compileWindow()->name()->setText(f.path("out.exe"));
-        click(build().compileWindow(), "Command3");
+        QVERIFY(compileTo(f.path("out.exe")));
         // Success: the compile window goes and the frame is usable again.
         QVERIFY(!build().compileWindow()->isVisible());
         QVERIFY(f.frame->isEnabled());
@@ -592,9 +594,7 @@ void BuildTest::compileErrorKeepsWindowOpen() {
     Editor* e = newDocument("PRINT 1\r\nGOTO x");
     QVERIFY(e);
     make->setReport("2\r\nObject not defined\r\n");
-    QVERIFY(f.trigger("compileprog"));
-    build().compileWindow()->name()->setText(f.path("game.exe"));
-    click(build().compileWindow(), "Command3");
+    QVERIFY(compileTo(f.path("game.exe")));
     ShowErrors* w = shownErrors();
     QVERIFY(w);
     QCOMPARE(labelText(w, "Label4"), QString("2"));
