@@ -59,6 +59,9 @@ pm16_real:
 ;  Destroys: EAX
 ; ---------------------------------------------------------------------------
 go_prot:
+        pushfd                          ; no nested task: an IRETD must never
+        and     dword [esp], ~4000h     ; look for a task to return to
+        popfd
         o32 lgdt [gdtr]
         o32 lidt [pm_idtr]
         mov     eax, cr0
