@@ -18,23 +18,24 @@ args=$(printf '%s' "$command" | sed 's/^@ *//')
 dir=$WORK/$CASE
 dosbox_prepare "$dir"
 mkdir "$dir/root" || fail "cannot make $dir/root"
-exe=$(echo "$program" | tr 'a-z' 'A-Z').EXE
+exe=$(echo "$program" | cut -c1-8 | tr 'a-z' 'A-Z').EXE  # a DOS name, 8.3
 nasm -f elf32 -I "$TESTS/programs/" "$TESTS/programs/$program.asm" -o "$dir/root/$exe" &&
   "$STUBIT" "$dir/root/$exe" || fail "cannot build $program"
 cp "$dir/root/$exe" "$dir/c/"
 eval "set -- $args"
+tail="$*"  # the arguments as DOS passes them: words, one blank apart
 "$DOSVM" --root "$dir/root" --timeout 30 --no-window --screen "$dir/root/$exe" "$@" \
   < /dev/null > "$dir/dosvm.txt" 2> "$dir/dosvm.err"
 want_exit=$?
 dosvm_screen "$dir/dosvm.txt" > "$dir/dosvm.screen"
 if [ "$KIND" = fault ]; then
   label=$(printf '%s' "$want_err" | sed -n 's/.*\\(\([A-Za-z_0-9]*\).*/\1/p')
-  dosbox_session "$dir" "D:\\RUNDUMP.COM $exe $args" || fail "$CASE hangs in DOSBox"
+  dosbox_session "$dir" "D:\\RUNDUMP.COM $exe $tail" || fail "$CASE hangs in DOSBox"
   got_exit=$(dosbox_exit "$dir")
   [ "$got_exit" = "$want_exit" ] || fail "$CASE: exit code in DOSBox: $got_exit, in dosvm: $want_exit"
   dosbox_screen "$dir" > "$dir/dosbox.screen"
   grep -q -- "$label" "$dir/dosbox.screen" || { cat "$dir/dosbox.screen"; fail "$CASE: no $label on the screen"; }
 else
-  compare_with_dosvm "$dir" "$exe" "$args" "$want_exit" || fail "$CASE (in $dir)"
+  compare_with_dosvm "$dir" "$exe" "$tail" "$want_exit" || fail "$CASE (in $dir)"
 fi
 echo "passed: $CASE"
