@@ -9,8 +9,8 @@
 # case compares the exit code only (DOSBox's S3 card is another adapter).
 # Keys (NAME.keys) are put into the BIOS keyboard buffer before the program
 # starts.
-# usage: run_e2e.sh BIN_DIR CASES_DIR NAME TOOLS PNG_COMPARE WORK_DIR
-BIN=$1 CASES=$2 NAME=$3 TOOLS=$4 PNG_COMPARE=$5 WORK=$6
+# usage: run_e2e.sh BIN_DIR CASES_DIR NAME TOOLS WORK_DIR
+BIN=$1 CASES=$2 NAME=$3 TOOLS=$4 WORK=$5
 . "$(dirname "$0")/dosbox.sh"
 
 for tool in orvik stubit dosvm; do
