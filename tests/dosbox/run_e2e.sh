@@ -43,7 +43,8 @@ opts=""
 picture=""
 if [ -f "$CASES/$NAME.png" ]; then
   picture=vesa
-  file "$CASES/$NAME.png" | grep -q "320 x 200" && picture=mode13
+  # 320x200: the width and height in the PNG's header
+  [ "$(od -A n -t x1 -j 16 -N 8 "$CASES/$NAME.png" | tr -d ' \n')" = 00000140000000c8 ] && picture=mode13
 fi
 set --
 if [ -f "$CASES/$NAME.keys" ]; then
