@@ -73,3 +73,49 @@ files_of() {
     if [ -f "$f" ]; then echo "$(echo "$f" | tr 'A-Z' 'a-z') $(cksum < "$f")"; else echo "$f" | tr 'A-Z' 'a-z'; fi
   done) | LC_ALL=C sort
 }
+
+# compare_with_dosvm CASE PROGRAM ARGS WANT_EXIT [PICTURE_KIND REFERENCE_PNG]:
+# runs C:\PROGRAM (already in CASE/c, as it was in CASE/root for dosvm) in
+# DOSBox and compares it with dosvm's run: the exit code WANT_EXIT, the
+# screen CASE/dosvm.screen (dosvm --screen's dump) or, for PICTURE_KIND
+# mode13, the picture with REFERENCE_PNG (PNG_COMPARE), and the files of
+# CASE/root with those of CASE/c. Answers 0 when all agree.
+compare_with_dosvm() {
+  dir=$1 program=$2 args=$3 want_exit=$4 picture=${5:-} reference=${6:-}
+  dosbox_session "$dir" "D:\\RUNDUMP.COM $program $args" || return 1
+  got_exit=$(dosbox_exit "$dir")
+  result=0
+  if [ "$got_exit" != "$want_exit" ]; then
+    echo "exit code in DOSBox: $got_exit, in dosvm: $want_exit"
+    result=1
+  fi
+  case $picture in
+    mode13)
+      if [ ! -f "$dir/d/VGA.BIN" ]; then
+        echo "the program left no mode 13h picture in DOSBox"
+        result=1
+      elif ! "$TOOLS/dosbox_dump" png "$dir/d/VGA.BIN" "$dir/d/PAL.BIN" "$dir/dosbox.png" ||
+           ! "$PNG_COMPARE" "$reference" "$dir/dosbox.png"; then
+        echo "the picture in DOSBox ($dir/dosbox.png) differs from $reference"
+        result=1
+      fi ;;
+    vesa) ;;
+    *)
+      if ! dosbox_screen "$dir" > "$dir/dosbox.screen" || ! diff -u "$dir/dosvm.screen" "$dir/dosbox.screen"; then
+        echo "the screen in DOSBox (+) differs from dosvm's (-)"
+        result=1
+      fi ;;
+  esac
+  files_of "$dir/root" > "$dir/dosvm.files"
+  files_of "$dir/c" > "$dir/dosbox.files"
+  if ! diff -u "$dir/dosvm.files" "$dir/dosbox.files"; then
+    echo "the files the program left in DOSBox (+) differ from dosvm's (-)"
+    result=1
+  fi
+  return $result
+}
+
+# dosvm_screen OUTPUT: the screen dump at the end of dosvm --screen's output.
+dosvm_screen() {
+  sed -n '/^===== screen /,$p' "$1"
+}
