@@ -21,7 +21,8 @@ result=0
 build() {
   name=$1 src=$2
   shift 2
-  nasm -f bin -I"$STUB/" -I"$HERE/" "$@" -o "$dir/d/$name.EXE" "$HERE/$src.asm" ||
+  # (from the case's folder: NASM looks in the current folder first)
+  (cd "$dir" && nasm -f bin -I"$STUB/" -I"$HERE/" "$@" -o "$dir/d/$name.EXE" "$HERE/$src.asm") ||
     fail "cannot assemble $src.asm $*"
 }
 # run NAME...: each program through RUNDUMP.COM, keeping its exit code in
