@@ -164,6 +164,17 @@ show_exit_msg:
         pusha
         cmp     byte [exit_msg], 0
         je      .done
+        mov     ah, 03h                 ; the cursor: a line of its own
+        xor     bh, bh
+        int     10h
+        test    dl, dl
+        jz      .start
+        mov     ah, 40h
+        mov     bx, 2
+        mov     cx, 2
+        mov     dx, msg_crlf
+        int     21h
+.start:
         mov     di, exit_msg
         xor     cx, cx
 .len:
@@ -183,6 +194,8 @@ show_exit_msg:
 .done:
         popa
         ret
+
+msg_crlf        db 13, 10
 
 ; ---------------------------------------------------------------------------
 ; release_memory: give back the extended memory and A20

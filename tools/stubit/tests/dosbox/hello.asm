@@ -19,6 +19,11 @@ PROGRAM_START
         mov     ah, 0Eh
         xor     bx, bx
         int     10h
+        mov     dl, 13                  ; end the line
+        mov     ah, 02h
+        int     21h
+        mov     dl, 10
+        int     21h
         mov     ax, 4C07h
         int     21h
 CODE_END
