@@ -78,7 +78,8 @@ files_of() {
 # runs C:\PROGRAM (already in CASE/c, as it was in CASE/root for dosvm) in
 # DOSBox and compares it with dosvm's run: the exit code WANT_EXIT, the
 # screen CASE/dosvm.screen (dosvm --screen's dump) or, for PICTURE_KIND
-# mode13, the picture with REFERENCE_PNG (PNG_COMPARE), and the files of
+# mode13, the picture with REFERENCE_PNG (dosbox_dump compare13: pixel by
+# pixel but for the glyphs of text, drawn in the BIOS's font), and the files of
 # CASE/root with those of CASE/c. Answers 0 when all agree.
 compare_with_dosvm() {
   dir=$1 program=$2 args=$3 want_exit=$4 picture=${5:-} reference=${6:-}
@@ -95,7 +96,7 @@ compare_with_dosvm() {
         echo "the program left no mode 13h picture in DOSBox"
         result=1
       elif ! "$TOOLS/dosbox_dump" png "$dir/d/VGA.BIN" "$dir/d/PAL.BIN" "$dir/dosbox.png" ||
-           ! "$PNG_COMPARE" "$reference" "$dir/dosbox.png"; then
+           ! "$TOOLS/dosbox_dump" compare13 "$reference" "$dir/d/VGA.BIN" "$dir/d/PAL.BIN"; then
         echo "the picture in DOSBox ($dir/dosbox.png) differs from $reference"
         result=1
       fi ;;

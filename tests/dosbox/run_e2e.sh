@@ -9,8 +9,8 @@
 # case compares the exit code only (DOSBox's S3 card is another adapter).
 # Keys (NAME.keys) are put into the BIOS keyboard buffer before the program
 # starts.
-# usage: run_e2e.sh BIN_DIR CASES_DIR NAME TOOLS PNG_COMPARE WORK_DIR
-BIN=$1 CASES=$2 NAME=$3 TOOLS=$4 PNG_COMPARE=$5 WORK=$6
+# usage: run_e2e.sh BIN_DIR CASES_DIR NAME TOOLS WORK_DIR
+BIN=$1 CASES=$2 NAME=$3 TOOLS=$4 WORK=$5
 . "$(dirname "$0")/dosbox.sh"
 
 for tool in orvik stubit dosvm; do
@@ -43,7 +43,8 @@ opts=""
 picture=""
 if [ -f "$CASES/$NAME.png" ]; then
   picture=vesa
-  file "$CASES/$NAME.png" | grep -q "320 x 200" && picture=mode13
+  # 320x200: the width and height in the PNG's header
+  [ "$(od -A n -t x1 -j 16 -N 8 "$CASES/$NAME.png" | tr -d ' \n')" = 00000140000000c8 ] && picture=mode13
 fi
 set --
 if [ -f "$CASES/$NAME.keys" ]; then
