@@ -1,7 +1,7 @@
 ; ===========================================================================
 ; exit.asm - every way out: the program's exit, faults, refusals
 ;
-; Routines: pm_exit, pm_fault_exit, pm_refuse, pm_leave (protected mode);
+; Routines: pm_exit, pm_int20, pm_fault_exit, pm_refuse, pm_leave (protected mode);
 ; rm_refuse, rm_leave, set_exit_msg, video_reset, show_exit_msg,
 ; release_memory (real mode).
 ;
@@ -21,6 +21,14 @@ pm_exit:
         mov     ds, bx
         mov     [exit_code], al
         jmp     pm_leave
+
+; ---------------------------------------------------------------------------
+; pm_int20: INT 20h, the old way to end a program: exit code 0
+;  IN:  an IRETD frame (not used)
+; ---------------------------------------------------------------------------
+pm_int20:
+        xor     eax, eax
+        jmp     pm_exit
 
 ; ---------------------------------------------------------------------------
 ; pm_fault_exit: end the run with a message and exit code EXIT_FAULT

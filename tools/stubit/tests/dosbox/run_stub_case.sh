@@ -50,9 +50,12 @@ check_screen() {
 }
 
 case $CASE in
-  exit)  # a normal exit: DOS output, BIOS output, a relocated address, the code
+  exit)  # a normal exit: DOS output, BIOS output, a relocated address, the
+         # code; INT 20h ends the program through the stub too
     build HELLO hello
-    run HELLO HELLO
+    build HELLO20 hello -DEND_INT20
+    run HELLO20 HELLO
+    check_exit HELLO20 0
     check_exit HELLO 7
     check_screen <<'END'
 Hello from the extender
