@@ -192,7 +192,10 @@ struct Heap {
   bool growInPlace(uint32_t address, uint32_t oldSize, uint32_t newSize);
   uint32_t largestFree() const;
   uint32_t totalFree() const;
-  uint32_t roundUp(uint32_t size) const { return (size + granule - 1) / granule * granule; }
+  // Whether a block of `size` bytes could ever fit; sizes that do not are
+  // refused before rounding, so rounding never wraps.
+  bool couldFit(uint32_t size) const { return end > begin && size <= end - begin; }
+  uint32_t roundUp(uint32_t size) const { return uint32_t((uint64_t(size) + granule - 1) / granule * granule); }
 };
 
 struct VideoState {
@@ -288,6 +291,15 @@ class Machine {
   MouseState mouse;
   PortState ports;
   VgaDevice vga;                       // vga_device.cpp
+
+  // ---- Sandbox: bounds on what a service does for the program ----
+  int simulateDepth = 0;               // DPMI 0300h calls being served, one inside another
+  // A range a service may write for the program: inside memory, and neither
+  // the machine's own tables (descriptor table, page tables, vector stubs,
+  // read-only to the program) nor the stack guard page.
+  bool writable(uint32_t address, uint32_t length) const;
+  uint8_t* writableAt(uint32_t address, uint32_t length) { return writable(address, length) ? ram + address : nullptr; }
+  // ---- end of sandbox ----
 
   // Guest memory access: false/nullptr for a range outside memory.
   bool inRam(uint32_t address, uint32_t length) const {
