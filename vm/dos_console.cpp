@@ -30,6 +30,7 @@ void OutputStream::put(uint8_t ch) {
   }
   line += char(ch);
   lineOpen = true;
+  if (line.size() >= kHeldLineMax) flush();  // a long line goes out in parts; a backspace then steps back
 }
 
 void OutputStream::newline() {
@@ -114,12 +115,14 @@ void readCharNoEcho(Machine& m) { m.r.setAl(readConsoleChar(m)); }
 
 // INT 21h AH=09h: write string ending in '$'
 void writeDollarString(Machine& m) {
+  constexpr uint32_t kCheckEvery = 0xFFFF;  // characters between looks at the clock
   uint32_t p = m.linear(m.r.ds, m.r.edx);
   for (uint32_t i = 0;; i++) {
     const uint8_t* c = m.at(p + i, 1);
     if (!c) return m.badPointer(p, i + 1);
     if (*c == '$') break;
     consoleWrite(m, *c);
+    if ((i & kCheckEvery) == kCheckEvery && !serviceInTime(m)) return;
   }
   m.r.setAl('$');
 }

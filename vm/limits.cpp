@@ -38,7 +38,7 @@ void countCreated(Machine& m) { m.s.filesCreated++; }
 bool limitAllowsShell(Machine& m) {
   const Options& o = m.s.opt;
   if (uint64_t(m.s.depth) >= o.maxShellDepth) {
-    stopForLimit(m, std::to_string(o.maxShellDepth) + " programs running inside one another by SHELL (--max-shell-depth)");
+    stopForLimit(m, "SHELL nesting " + std::to_string(o.maxShellDepth) + " deep (--max-shell-depth)");
     return false;
   }
   // Every machine has the same guest memory: the running ones and the new one.

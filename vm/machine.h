@@ -95,7 +95,9 @@ struct Options {
 
 // The standard output stream: what the program prints, in order, LF ended.
 // The line being printed is held back until its end (or until the program
-// waits for a key or ends), so that a backspace can take back a character.
+// waits for a key or ends), so that a backspace can take back a character;
+// a line longer than kHeldLineMax goes out in parts.
+constexpr size_t kHeldLineMax = 16 * 1024;
 struct OutputStream {
   std::string line;        // characters of the current line not yet written
   bool pendingCR = false;  // a CR that may be followed by LF
