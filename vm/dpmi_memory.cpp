@@ -32,6 +32,7 @@ void freeMemoryInfo(Machine& m) {
   uint32_t p = m.linear(m.r.es, m.r.edi);
   uint8_t* info = m.writableAt(p, 48);
   if (!info) return m.badPointer(p, 48);
+  if (!serviceInTime(m)) return;
   std::memset(info, 0xFF, 48);
   m.write32(p, m.heap.largestFree());
   m.write32(p + 0x14, m.heap.totalFree() / 4096);
@@ -43,6 +44,7 @@ void freeMemoryInfo(Machine& m) {
 // INT 31h AX=0501h: allocate memory block (BX:CX size; BX:CX address, SI:DI handle)
 void allocateBlock(Machine& m) {
   uint32_t size = sizeArg(m.r);
+  if (!serviceInTime(m)) return;  // each call walks the free list
   if (size == 0) return m.failWith(kErrInvalidValue);
   if (m.blocks.size() >= kMaxBlocks) return m.failWith(kErrNoHandle);
   std::optional<uint32_t> address = m.heap.allocate(size);
@@ -68,6 +70,7 @@ void freeBlock(Machine& m) {
 // address, SI:DI handle). The block may move; its contents go with it.
 void resizeBlock(Machine& m) {
   uint32_t size = sizeArg(m.r), handle = handleArg(m.r);
+  if (!serviceInTime(m)) return;
   auto it = m.blocks.find(handle);
   if (it == m.blocks.end()) return m.failWith(kErrInvalidHandle);
   if (size == 0) return m.failWith(kErrInvalidValue);
