@@ -140,14 +140,15 @@ void readFile(Machine& m) {
 }
 
 // INT 21h AH=40h: write to file or device (BX handle, ECX count, DS:EDX data;
-// EAX written). A count of 0 cuts the file at its position.
+// EAX written). A count of 0 cuts the file at its position. The bytes count
+// against --max-disk-bytes; after the write (and every 64 K characters to
+// the console) the deadline is looked at.
 void writeFile(Machine& m) {
   int fd = handleOf(m, m.r.bx());
   uint32_t p = m.linear(m.r.ds, m.r.edx), n = m.r.ecx;
   if (fd == kFree) return m.failWith(kErrInvalidHandle);
   const uint8_t* buf = m.at(p, n);
   if (!buf) return m.badPointer(p, n);
-  if (!serviceInTime(m)) return;
   if (fd == kConsoleOut || fd == kConsoleIn || fd == kConsoleErr) {
     auto put = fd == kConsoleErr ? consoleWriteError : consoleWrite;
     for (uint32_t i = 0; i < n; i++) {
@@ -171,6 +172,7 @@ void writeFile(Machine& m) {
   }
   m.r.eax = n;
   m.succeed();
+  serviceInTime(m);  // a program that writes in a loop stops at the deadline
 }
 
 // INT 21h AH=41h: delete file (DS:EDX name)

@@ -29,12 +29,7 @@
 %endmacro
 
 _start:
-  mov ah, 62h
-  int 21h
-  mov es, bx
-  mov al, [es:82h]              ; first character of the argument
-  mov bx, ds
-  mov es, bx
+  first_argument
   cmp al, 't'
   je read_into_tables
   cmp al, 'p'

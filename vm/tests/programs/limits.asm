@@ -9,12 +9,7 @@
 ;      (only NULs, which the output drops) up to its end
 %include "common.inc"
 _start:
-  mov ah, 62h
-  int 21h
-  mov es, bx
-  mov al, [es:82h]              ; first character of the argument
-  mov bx, ds
-  mov es, bx
+  first_argument
   cmp al, 'w'
   je write_blocks
   cmp al, 'g'

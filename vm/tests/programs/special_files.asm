@@ -3,15 +3,6 @@
 ; once (nothing blocks); their attributes are still read.
 %include "common.inc"
 
-%macro name_call 3              ; AX, label text, name (DS:EDX; CX 0)
-  say %2
-  mov eax, %1
-  mov edx, %3
-  xor ecx, ecx
-  int 21h
-  result
-%endmacro
-
 _start:
   name_call 3D00h, "open fifo for reading", n_fifo
   name_call 3D01h, "open fifo for writing", n_fifo
