@@ -2,8 +2,8 @@
 ; sizes that would wrap when rounded (refused with 8013h, the block kept
 ; intact) and a 0300h structure that asks for INT 31h AX=0300h on itself
 ; (bounded, then refused). With "t": a DOS read into the descriptor table;
-; with "p": 0500h writing its answer into the page directory. Both end the
-; run as a bad pointer.
+; with "p": 0500h writing its answer into the page directory; with "g": a
+; DOS read into the stack guard page. Each ends the run as a bad pointer.
 %include "common.inc"
 
 %macro alloc_call 2             ; label text, size: 0501h
@@ -34,6 +34,8 @@ _start:
   je read_into_tables
   cmp al, 'p'
   je info_into_tables
+  cmp al, 'g'
+  je read_into_guard
 
   alloc_call "allocate FFFFFFFFh", 0FFFFFFFFh
   alloc_call "allocate FFFFFFF1h", 0FFFFFFF1h
@@ -87,6 +89,14 @@ read_into_tables:               ; INT 21h AH=3Fh into the descriptor table
   xor ebx, ebx
   mov ecx, 16
   mov edx, 1000h
+  int 21h
+  exit 1
+
+read_into_guard:                ; INT 21h AH=3Fh into the page under the stack
+  mov ah, 3Fh
+  xor ebx, ebx
+  mov ecx, 16
+  mov edx, 100800h
   int 21h
   exit 1
 
