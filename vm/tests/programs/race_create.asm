@@ -1,29 +1,40 @@
-; The other program of the race case: creates (and deletes) a\evil\x and
-; makes a\evil\d 20000 times while race_rename.asm swaps a and sub.
+; The creating side of the race cases: creates the file its argument names
+; 20000 times (errors are expected while the tree changes under it), while
+; another program or a host process swaps directories of the root.
 %include "common.inc"
 _start:
+  mov ah, 62h                   ; the argument, after the tail's blank, ends at CR
+  int 21h
+  mov es, bx
+  mov esi, 82h
+  mov edi, name
+.copy:
+  mov al, [es:esi]
+  cmp al, 13
+  je .copied
+  mov [edi], al
+  inc esi
+  inc edi
+  jmp .copy
+.copied:
+  mov byte [edi], 0
+  mov bx, ds
+  mov es, bx
   mov esi, 20000
 .next:
   mov ah, 3Ch
   xor ecx, ecx
-  mov edx, n_file
+  mov edx, name
   int 21h
-  jc .mkdir
+  jc .again
   mov ebx, eax
   mov ah, 3Eh
   int 21h
-  mov ah, 41h
-  mov edx, n_file
-  int 21h
-.mkdir:
-  mov ah, 39h
-  mov edx, n_dir
-  int 21h
+.again:
   dec esi
   jnz .next
   sayln "created"
   exit 0
 
-section .data
-n_file db "a\evil\x", 0
-n_dir db "a\evil\d", 0
+section .bss
+name resb 128
