@@ -114,12 +114,7 @@ shell_deeper:
   sub edi, tail + 1
   mov eax, edi
   mov [tail], al
-  mov ax, 4B00h
-  mov edx, n_self
-  mov ebx, params
-  mov dword [params + 6], tail
-  mov word [params + 10], 0
-  int 21h
+  exec_program n_self, tail
   say "SHELL"
   result
   exit 0
@@ -185,10 +180,6 @@ n_big db "big.dat", 0
 n_grown db "grown.dat", 0
 n_file db "f00", 0
 n_self db "limits.exe", 0
-params dd 0
-  dw 0
-  dd 0
-  dw 0
 
 section .bss
 tail resb 40

@@ -11,12 +11,7 @@ _start:
   name_call 5B00h, "create new fifo", n_fifo
   name_call 4300h, "attributes of fifo", n_fifo
   say "SHELL fifo program"
-  mov ax, 4B00h
-  mov edx, n_program
-  mov ebx, params
-  mov dword [params + 6], tail
-  mov word [params + 10], 0
-  int 21h
+  exec_program n_program, tail
   result
   exit 0
 
@@ -24,7 +19,3 @@ section .data
 n_fifo db "PIPE.TXT", 0
 n_program db "pipe", 0
 tail db 0, 13
-params dd 0
-  dw 0
-  dd 0
-  dw 0
