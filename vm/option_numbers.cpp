@@ -18,7 +18,7 @@ std::optional<uint64_t> parseWholeNumber(const std::string& text, uint64_t max) 
   uint64_t v = 0;
   for (char c : text) {
     uint64_t digit = uint64_t(c - '0');
-    if (v > (max - digit) / 10) return std::nullopt;  // above max (and never wraps)
+    if (digit > max || v > (max - digit) / 10) return std::nullopt;  // above max (and never wraps)
     v = v * 10 + digit;
   }
   return v;
