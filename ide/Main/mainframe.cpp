@@ -13,6 +13,7 @@
 #include "SearchBox/searchbox.h"
 #include "Settings/tools.h"
 #include "SubBrowser/subbrowser.h"
+#include "Shared/framewindows.h"
 #include "Shared/twips.h"
 
 #include <QAction>
@@ -213,21 +214,18 @@ void MainFrame::showSearchWindow() {
             m_documents->lastSearchCase = caseFlag;
             m_documents->findText(text, caseFlag);
         });
+        // Hiding the window (Cancel, Escape, the close box) frees the frame.
         connect(m_search, &SearchBox::cancelled, this, [this] {
-            setEnabled(true);
             activateWindow();
             setFocus();
         });
         connect(m_search, &SearchBox::closedByBox, this, [this] {
-            setEnabled(true);
             m_search->deleteLater();
             m_search = nullptr;
         });
-        setEnabled(false);
+        FrameWindows::hold(*this, m_search);
     }
-    m_search->show();
-    m_search->raise();
-    m_search->activateWindow();
+    FrameWindows::present(*this, m_search, m_search->searchText());
 }
 
 void MainFrame::searchAgain() {
@@ -249,6 +247,7 @@ void MainFrame::customizeTools() { m_tools->showCustomize(); }
 void MainFrame::showSubsBrowser() {
     if (!m_subBrowser)
         m_subBrowser = new SubBrowser(*m_documents, m_images);
+    FrameWindows::attach(*this, m_subBrowser);
     m_subBrowser->showBrowser();
 }
 

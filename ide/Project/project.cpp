@@ -11,8 +11,10 @@
 #include "Project/filenames.h"
 #include "Project/projectdata.h"
 #include "Project/projectfile.h"
+#include "Shared/framewindows.h"
 
 #include <QFileInfo>
+#include <QListWidget>
 #include <QWidget>
 
 const char* const Project::ProjectFilter = "All Files (*.*)|*.*|OStudio Files (*.ovp)|*.ovp|";
@@ -262,8 +264,7 @@ void Project::closeProject() {
 
 void Project::showAddFile(Kind kind) {
     m_data.addKind = kind == Kind::Source ? 1 : 0;
-    m_addfile->show();
-    m_addfile->raise();
+    FrameWindows::present(m_frame, m_addfile, m_addfile->list());
 }
 
 void Project::addFileToProject(const QString& key) {
