@@ -50,17 +50,30 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_window && event->type() == QEvent::Hide && !event->spontaneous())
+        const QEvent::Type type = event->type();
+        if (watched == m_window && type == QEvent::Hide && !event->spontaneous()) {
             release();
-        else if (watched == m_frame && event->type() == QEvent::WindowActivate)
-            // The window manager gave the held frame the focus: hand it on.
-            QTimer::singleShot(0, m_window, [w = m_window] {
-                if (w->isVisible()) {
-                    w->raise();
-                    w->activateWindow();
-                }
-            });
+        } else if (watched == m_window && type == QEvent::WindowStateChange) {
+            // The window minimised on its own: the whole program goes.
+            if (m_window->isMinimized() && m_frame && !m_frame->isMinimized())
+                m_frame->showMinimized();
+        } else if (watched == m_frame &&
+                   (type == QEvent::WindowActivate ||
+                    (type == QEvent::WindowStateChange && !m_frame->isMinimized()))) {
+            // The held frame came to the front or back up: the window comes
+            // with it and takes the keyboard.
+            QTimer::singleShot(0, m_window, [w = m_window] { bringBack(w); });
+        }
         return false;
+    }
+
+    static void bringBack(QWidget* w) {
+        if (!w->isVisible())
+            return;
+        if (w->isMinimized())
+            w->showNormal();
+        w->raise();
+        w->activateWindow();
     }
 
 private:
@@ -71,6 +84,12 @@ private:
 } // namespace
 
 void FrameWindows::attach(QWidget& frame, QWidget* window) {
+    // A title and a close box only: a window of the frame's cannot be
+    // minimised on its own (it goes and comes with the frame), so a held
+    // frame never stands alone.
+    if (!window->testAttribute(Qt::WA_WState_Created))
+        window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                               Qt::WindowCloseButtonHint);
     QWidget* top = frame.window();
     top->winId();
     window->winId();
