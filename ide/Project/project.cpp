@@ -138,11 +138,16 @@ bool Project::loadProject(const QString& path) {
         int k = 0;
         for (const QString& file : paths) {
             QString fileText;
-            // A listed file that cannot be read is reported. A missing one
-            // stays listed, empty; one that exists is left out, so that
-            // saving the project never writes over it.
-            if (!m_documents.readFile(file, fileText) && QFileInfo::exists(file))
+            QString why;
+            // A listed file that cannot be read is reported and left out:
+            // no window, no node, so saving the project neither lists it
+            // nor writes a file in its place.
+            if (!TextFile::read(file, fileText, why)) {
+                m_dialogs.message(Icon::Exclamation, Buttons::Ok, QStringLiteral("Load Project"),
+                                  TextFile::failureText(QStringLiteral("Could not read"), file, why) +
+                                      QStringLiteral("\r\nThe file is left out of the project."));
                 continue;
+            }
             const int slot = m_documents.newDocument(file);
             if (slot < 0)
                 break;
