@@ -84,6 +84,8 @@ void Build::hideWindows() {
 
 bool Build::writeTempSource(Editor* editor, const QString& title) {
     // Always one line end more, as the driver reads whole lines.
+    if (!m_documents.confirmEncodable(editor, QStringLiteral("Build anyway ?")))
+        return false;
     const QString path = AppDir::file(TempSource);
     QString error;
     if (TextFile::writeExact(path, editor->text()->crlfText() + QStringLiteral("\r\n"), error))

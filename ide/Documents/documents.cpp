@@ -193,7 +193,29 @@ bool Documents::readFile(const QString& path, QString& text) {
     return false;
 }
 
+bool Documents::confirmEncodable(Editor* e, const QString& question) {
+    CodeEdit* t = e->text();
+    const QString text = t->crlfText();
+    const qsizetype at = TextFile::firstUnencodable(text);
+    if (at < 0)
+        return true;
+    const int line = int(text.left(at).count(QStringLiteral("\r\n"))) + 1;
+    const Answer answer = m_dialogs.message(
+        Icon::Exclamation, Buttons::YesNo, e->caption(),
+        QStringLiteral("The text holds characters that an 8-bit file cannot hold,\r\n"
+                       "the first one \"%1\" in line %2. They would be written as \"?\".\r\n")
+                .arg(text.mid(at, 1))
+                .arg(line) +
+            question);
+    if (answer == Answer::Yes)
+        return true;
+    t->setCrlfSelection(int(at), 1);
+    return false;
+}
+
 bool Documents::writeEditor(Editor* e, const QString& path) {
+    if (!confirmEncodable(e, QStringLiteral("Save anyway ?")))
+        return false;
     QString error;
     if (!TextFile::writeDocument(path, e->text()->crlfText(), error)) {
         m_dialogs.message(Icon::Stop, Buttons::Ok, QStringLiteral("File error"),

@@ -65,6 +65,11 @@ public:
     // Writes the window's text to path and marks it saved; tells the user
     // and returns false when the file cannot be written.
     bool writeEditor(Editor* editor, const QString& path);
+    // True when the window's text can be written as it stands, or when the
+    // user, told which characters an 8-bit file cannot hold, answers Yes
+    // to the question (for instance "Save anyway ?"). On No the first such
+    // character is selected.
+    bool confirmEncodable(Editor* editor, const QString& question);
     // Reads a file for a document; tells the user when it cannot.
     bool readFile(const QString& path, QString& text);
     // Puts a file's text into a slot's window as its unedited contents.

@@ -204,6 +204,7 @@ bool Project::saveProject(int mode, const QString& given) {
     ProjectFileContents contents;
     contents.maxObjects = m_data.maxObjects;
     contents.tempStringSize = m_data.tempStringSize;
+    bool allSaved = true;
     auto saveList = [&](const std::array<int, ProjectData::EntryCount>& entries, Kind kind,
                         QStringList& paths) {
         for (int k = 0; k < ProjectData::EntryCount; ++k) {
@@ -215,7 +216,8 @@ bool Project::saveProject(int mode, const QString& given) {
                 paths << name;
                 m_tree.setNodeText(prefix(kind) + QString::number(k), FileNames::shortFileName(name));
             } else {
-                m_documents.saveEditor(e);
+                // A file left unsaved keeps the project from being built.
+                allSaved = m_documents.saveEditor(e) && allSaved;
                 paths << e->caption();
             }
         }
@@ -230,7 +232,7 @@ bool Project::saveProject(int mode, const QString& given) {
     }
     m_data.file = path;
     setCaption(frameCaption(path));
-    return true;
+    return allSaved;
 }
 
 QString Project::saveProjectDocumentAs(int slot, Kind kind) {
