@@ -200,6 +200,7 @@ void Build::compileProgram() {
             return;
     }
     compileWindow()->hide();
+    emit compiled(target);
 }
 
 void Build::showProjectOptions() {

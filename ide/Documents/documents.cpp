@@ -45,8 +45,10 @@ Editor* Documents::createWindow() {
     e->hide();
     CodeEdit* text = e->text();
     connect(text->document(), &QTextDocument::modificationChanged, this, [this, e](bool changed) {
-        if (changed)
+        if (changed) {
             m_modified[std::clamp(e->slot(), 0, SlotCount)] = -1;
+            e->setWindowModified(true);
+        }
     });
     connect(text, &CodeEdit::focusReceived, this,
             [this, e] { m_commands.applySaveRuleOnFocus(e->caption()); });
@@ -80,7 +82,10 @@ void Documents::setModified(int slot, bool modified) {
     if (slot < 0 || slot > SlotCount)
         return;
     m_modified[slot] = modified ? -1 : 0;
-    if (!modified && slot < SlotCount && m_windows[slot])
+    if (slot == SlotCount || !m_windows[slot])
+        return;
+    m_windows[slot]->setWindowModified(modified);
+    if (!modified)
         m_windows[slot]->text()->document()->setModified(false);
 }
 

@@ -8,6 +8,8 @@
 #include "Editor/editor.h"
 #include "Main/commands.h"
 #include "Main/projecttree.h"
+#include "Main/statusline.h"
+#include "Main/windowmenu.h"
 #include "Project/filenames.h"
 #include "Project/project.h"
 #include "SearchBox/searchbox.h"
@@ -23,6 +25,7 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QResizeEvent>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -97,6 +100,8 @@ void MainFrame::buildFrame() {
     m_project = new Project(*this, m_projectData, *m_documents, *m_commands, *m_tree, m_dialogs);
     m_build = new Build(*this, *m_documents, m_projectData, *m_project, m_dialogs);
     m_tools = new Tools(*this, *m_commands, m_dialogs);
+    m_status = new StatusLine(*statusBar(), *m_area);
+    m_windowMenu = new WindowMenu(*m_commands, *m_area, *m_documents);
     resize(1000, 700);
 }
 
@@ -139,6 +144,9 @@ void MainFrame::routeCommands() {
     route("Font", [docs] { docs->applyFont(); });
     route("aboutov", [this] { aboutBox(); });
 
+    connect(m_build, &Build::compiled, this, [this](const QString& target) {
+        m_status->showMessage(QStringLiteral("Compiled to ") + target);
+    });
     connect(m_commands, &Commands::buttonClicked, this, &MainFrame::toolbarButtonClick);
     connect(m_tree, &QTreeWidget::itemClicked, this, [this] { nodeClick(); });
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this] { treeDoubleClick(); });

@@ -21,6 +21,8 @@ class ProjectTree;
 class QMdiArea;
 class QToolBar;
 class SearchBox;
+class StatusLine;
+class WindowMenu;
 class SubBrowser;
 class Tools;
 
@@ -62,6 +64,10 @@ public:
     Tools& tools() const { return *m_tools; }
     SubBrowser* subBrowser() const;
 
+    // The editor's own additions: the status bar and the Window menu.
+    StatusLine& statusLine() const { return *m_status; }
+    WindowMenu& windowMenu() const { return *m_windowMenu; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -94,4 +100,7 @@ private:
     Build* m_build = nullptr;
     Tools* m_tools = nullptr;
     QPointer<SubBrowser> m_subBrowser;
+
+    StatusLine* m_status = nullptr;
+    WindowMenu* m_windowMenu = nullptr;
 };
