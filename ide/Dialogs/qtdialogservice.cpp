@@ -37,6 +37,10 @@ DialogService::Answer QtDialogService::message(Icon icon, Buttons buttons,
     case Buttons::YesNoCancel:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
+    case Buttons::YesNoToAllCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::NoToAll |
+                               QMessageBox::Cancel);
+        break;
     }
     box.setWindowTitle(title);
     QString shown = text;
@@ -45,6 +49,7 @@ DialogService::Answer QtDialogService::message(Icon icon, Buttons buttons,
     switch (box.exec()) {
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;
+    case QMessageBox::NoToAll: return Answer::NoToAll;
     case QMessageBox::Ok: return Answer::Ok;
     default: return buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
     }

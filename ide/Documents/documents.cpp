@@ -8,6 +8,7 @@
 #include "Project/filenames.h"
 #include "Project/projectdata.h"
 
+#include <QFileInfo>
 #include <QMdiArea>
 
 const char* const Documents::DocumentFilter =
@@ -137,10 +138,39 @@ bool Documents::closeDocument(int slot) {
     return !slotUsed(slot) || !e || e->closeByProgram();
 }
 
-bool Documents::closeAllDocuments() {
+bool Documents::closeAllDocuments(bool leaving) {
+    int unsaved = 0;
     for (int slot = 0; slot < SlotCount; ++slot)
-        if (slotUsed(slot) && !closeDocument(slot))
-            return false;
+        unsaved += slotUsed(slot) && isModified(slot) ? 1 : 0;
+    m_offerNoToAll = leaving && unsaved > 1;
+    m_noToAll = false;
+    bool closed = true;
+    for (int slot = 0; slot < SlotCount && closed; ++slot)
+        closed = !slotUsed(slot) || closeDocument(slot);
+    m_offerNoToAll = false;
+    m_noToAll = false;
+    return closed;
+}
+
+int Documents::slotOfFile(const QString& path) const {
+    const QFileInfo wanted(path);
+    for (int slot = 0; slot < SlotCount; ++slot) {
+        Editor* e = editor(slot);
+        if (!e || !slotUsed(slot) || FileNames::isUntitled(e->caption()))
+            continue;
+        if (e->caption() == path || QFileInfo(e->caption()).absoluteFilePath() == wanted.absoluteFilePath())
+            return slot;
+    }
+    return -1;
+}
+
+bool Documents::bringUpIfOpen(const QString& path) {
+    const int slot = slotOfFile(path);
+    if (slot < 0)
+        return false;
+    showDocument(slot);
+    m_dialogs.message(Icon::Information, Buttons::Ok, QStringLiteral("Open"),
+                      path + QStringLiteral("\r\nis open already: its window is brought up."));
     return true;
 }
 
@@ -162,16 +192,19 @@ void Documents::openDocument() {
         return;
     const QString path =
         m_dialogs.openFileName(QString::fromLatin1(DocumentFilter), DialogService::OpenFlags);
-    if (path.isEmpty())
+    if (path.isEmpty() || bringUpIfOpen(path))
         return;
     QString text;
     if (!readFile(path, text))
         return;
     const int slot = newDocument(path);
     loadText(slot, text);
+    emit fileUsed(path);
 }
 
 bool Documents::openPath(const QString& path) {
+    if (bringUpIfOpen(path))
+        return true;
     if (!checkFreeSlot())
         return false;
     QString text;
@@ -179,6 +212,7 @@ bool Documents::openPath(const QString& path) {
         return false;
     const int slot = newDocument(path);
     loadText(slot, text);
+    emit fileUsed(path);
     return true;
 }
 
@@ -253,6 +287,7 @@ bool Documents::saveEditorAs(Editor* e) {
     if (path.isEmpty() || !writeEditor(e, path))
         return false;
     e->setCaption(path);
+    emit fileUsed(path);
     // The text gets the focus back from the dialog, which applies the save
     // rule to the new caption.
     if (e == activeEditor())
@@ -293,12 +328,52 @@ bool Documents::findText(const QString& what, int caseFlag) {
     const int start = t->crlfSelectionStart() + (t->crlfSelectionLength() > 0 ? 1 : 0);
     const qsizetype found = text.indexOf(wanted, start, Qt::CaseSensitive);
     if (found < 0) {
-        m_dialogs.message(Icon::Exclamation, Buttons::Ok, QStringLiteral("Not found !!"),
-                          QStringLiteral("String couldn't be found"));
+        tellNotFound();
         return false;
     }
     t->setCrlfSelection(int(found), int(wanted.size()));
     return true;
+}
+
+void Documents::tellNotFound() {
+    m_dialogs.message(Icon::Exclamation, Buttons::Ok, QStringLiteral("Not found !!"),
+                      QStringLiteral("String couldn't be found"));
+}
+
+bool Documents::replaceText(const QString& what, const QString& with, int caseFlag) {
+    Editor* e = activeEditor();
+    if (!e || what.isEmpty())
+        return false;
+    CodeEdit* t = e->text();
+    const QString selected = t->crlfSelectedText();
+    if (caseFlag == 0 ? upperChars(selected) == upperChars(what) : selected == what)
+        t->replaceSelection(with);
+    return findText(what, caseFlag);
+}
+
+int Documents::replaceAll(const QString& what, const QString& with, int caseFlag) {
+    Editor* e = activeEditor();
+    if (!e || what.isEmpty())
+        return 0;
+    CodeEdit* t = e->text();
+    const QString text = caseFlag == 0 ? upperChars(t->crlfText()) : t->crlfText();
+    const QString wanted = caseFlag == 0 ? upperChars(what) : what;
+    QList<qsizetype> found;
+    for (qsizetype at = text.indexOf(wanted); at >= 0; at = text.indexOf(wanted, at + wanted.size()))
+        found << at;
+    if (found.isEmpty()) {
+        tellNotFound();
+        return 0;
+    }
+    // From the last match back, so the offsets before each stay valid.
+    QTextCursor step = t->textCursor();
+    step.beginEditBlock();
+    for (qsizetype i = found.size() - 1; i >= 0; --i) {
+        t->setCrlfSelection(int(found[i]), int(wanted.size()));
+        t->replaceSelection(with);
+    }
+    step.endEditBlock();
+    return int(found.size());
 }
 
 void Documents::applyFont() {
@@ -332,13 +407,18 @@ bool Documents::queryClose(Editor* e, bool byUser) {
         m_area.activateNextSubWindow();
         return false;
     }
-    if (!isModified(slot))
+    if (!isModified(slot) || m_noToAll)
         return true;
     const Answer answer = m_dialogs.message(
-        Icon::Exclamation, Buttons::YesNoCancel, e->caption(),
-        QStringLiteral("File has not been saved\r\nSave changes ?"));
+        Icon::Exclamation, m_offerNoToAll ? Buttons::YesNoToAllCancel : Buttons::YesNoCancel,
+        e->caption(), QStringLiteral("File has not been saved\r\nSave changes ?"));
     if (answer == Answer::Cancel)
         return false;
+    if (answer == Answer::NoToAll) {
+        // This one and every other unsaved document close without saving.
+        m_noToAll = true;
+        return true;
+    }
     if (answer == Answer::Yes) {
         // The window stays open when its text could not be saved.
         return FileNames::isUntitled(e->caption()) ? saveEditorAs(e) : saveEditor(e);

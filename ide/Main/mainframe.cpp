@@ -12,6 +12,7 @@
 #include "Main/windowmenu.h"
 #include "Project/filenames.h"
 #include "Project/project.h"
+#include "ReplaceBox/replacebox.h"
 #include "SearchBox/searchbox.h"
 #include "Settings/tools.h"
 #include "SubBrowser/subbrowser.h"
@@ -50,6 +51,7 @@ MainFrame::MainFrame(DialogService& dialogs, QWidget* parent)
 
 MainFrame::~MainFrame() {
     delete m_search;
+    delete m_replace;
     delete m_subBrowser;
 }
 
@@ -123,6 +125,10 @@ void MainFrame::routeCommands() {
     route("search", [this] {
         if (requireDocument())
             showSearchWindow();
+    });
+    route("replace", [this] {
+        if (requireDocument())
+            showReplaceWindow();
     });
     route("sbrowser", [this] { showSubsBrowser(); });
     route("nproject", [proj] { proj->createProject(); });
@@ -236,6 +242,34 @@ void MainFrame::showSearchWindow() {
     FrameWindows::present(*this, m_search, m_search->searchText());
 }
 
+void MainFrame::showReplaceWindow() {
+    if (!m_replace) {
+        m_replace = new ReplaceBox;
+        connect(m_replace, &ReplaceBox::findNextRequested, this,
+                [this](const QString& what, int caseFlag) { m_documents->findText(what, caseFlag); });
+        connect(m_replace, &ReplaceBox::replaceRequested, this,
+                [this](const QString& what, const QString& with, int caseFlag) {
+                    m_documents->replaceText(what, with, caseFlag);
+                });
+        connect(m_replace, &ReplaceBox::replaceAllRequested, this,
+                [this](const QString& what, const QString& with, int caseFlag) {
+                    if (const int n = m_documents->replaceAll(what, with, caseFlag))
+                        m_status->showMessage(QStringLiteral("%1 replaced").arg(n));
+                });
+    }
+    // A selection within one line is what the user wants to replace.
+    if (Editor* e = m_documents->activeEditor()) {
+        const QString selected = e->text()->crlfSelectedText();
+        if (!selected.isEmpty() && !selected.contains(QLatin1Char('\n')))
+            m_replace->findText()->setText(selected);
+    }
+    FrameWindows::present(*this, m_replace, m_replace->findText());
+}
+
+ReplaceBox* MainFrame::replaceBox() const {
+    return m_replace;
+}
+
 void MainFrame::searchAgain() {
     if (requireDocument())
         m_documents->findText(m_documents->lastSearchText, m_documents->lastSearchCase);
@@ -269,7 +303,7 @@ void MainFrame::treeDoubleClick() {
 
 void MainFrame::closeEvent(QCloseEvent* event) {
     // Every document is asked first; one the user keeps stops the shut-down.
-    if (!m_documents->closeAllDocuments()) {
+    if (!m_documents->closeAllDocuments(true)) {
         event->ignore();
         return;
     }
@@ -280,6 +314,8 @@ void MainFrame::closeEvent(QCloseEvent* event) {
     m_tools->saveSettings();
     if (m_search)
         m_search->hide();
+    if (m_replace)
+        m_replace->hide();
     if (m_project->addfileWindow())
         m_project->addfileWindow()->hide();
     event->accept();

@@ -20,6 +20,7 @@ class Project;
 class ProjectTree;
 class QMdiArea;
 class QToolBar;
+class ReplaceBox;
 class SearchBox;
 class StatusLine;
 class WindowMenu;
@@ -47,6 +48,9 @@ public:
     // Toolbar1_ButtonClick: the button's key decides, compared exactly.
     void toolbarButtonClick(const QString& key);
     void showSearchWindow();
+    // The replace window (the editor's own), shown above the frame.
+    void showReplaceWindow();
+    ReplaceBox* replaceBox() const;
     void searchAgain();
     void aboutBox();
 
@@ -101,6 +105,7 @@ private:
     Tools* m_tools = nullptr;
     QPointer<SubBrowser> m_subBrowser;
 
+    QPointer<ReplaceBox> m_replace;
     StatusLine* m_status = nullptr;
     WindowMenu* m_windowMenu = nullptr;
 };

@@ -295,7 +295,8 @@ void Project::addFileToProject(const QString& key) {
             kind == Kind::Source ? QStringLiteral("All Files (*.*)|*.*|Orvik Files (*.bas)|*.bas|")
                                  : QStringLiteral("All Files (*.*)|*.*|Assembly Files (*.asm)|*.asm|");
         const QString path = m_dialogs.openFileName(filter, DialogService::OpenFlags);
-        if (path.isEmpty())
+        // A file of the project is not added twice: its window comes up.
+        if (path.isEmpty() || m_documents.bringUpIfOpen(path))
             return;
         QString text;
         if (!m_documents.readFile(path, text))
