@@ -1,6 +1,7 @@
 #include "Documents/documents.h"
 
 #include "Dialogs/dialogservice.h"
+#include "Documents/filewatch.h"
 #include "Documents/textfile.h"
 #include "Editor/codeedit.h"
 #include "Editor/editor.h"
@@ -32,7 +33,7 @@ QString upperChars(QString text) {
 Documents::Documents(QMdiArea& area, Commands& commands, DialogService& dialogs,
                      const ProjectData& project)
     : QObject(&area), m_area(area), m_commands(commands), m_dialogs(dialogs),
-      m_project(project) {
+      m_project(project), m_watch(new FileWatch(*this, dialogs)) {
     connect(&m_area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
         if (auto* e = qobject_cast<Editor*>(w))
             m_commands.applySaveRuleOnActivation(e->caption());
@@ -220,6 +221,7 @@ void Documents::loadText(int slot, const QString& text) {
     if (Editor* e = editor(slot)) {
         e->text()->setCrlfText(text);
         setModified(slot, false);
+        m_watch->note(e->caption());
     }
 }
 
@@ -262,6 +264,7 @@ bool Documents::writeEditor(Editor* e, const QString& path) {
         return false;
     }
     setModified(e->slot(), false);
+    m_watch->note(path);
     return true;
 }
 
@@ -430,6 +433,8 @@ void Documents::unload(Editor* e) {
     const int slot = e->slot();
     if (slot != Editor::Sentinel && slot >= 0 && slot < SlotCount) {
         m_slotUsed[slot] = 0;
+        if (slotOfFile(e->caption()) < 0)
+            m_watch->forget(e->caption());
         m_modified[slot] = 0;
         // A closed window is gone; its slot starts again from the template.
         m_windows[slot] = nullptr;

@@ -14,6 +14,7 @@
 class Commands;
 class DialogService;
 class Editor;
+class FileWatch;
 class QMdiArea;
 struct ProjectData;
 
@@ -96,6 +97,8 @@ public:
     void applyFont();
     void applyBackColor();
 
+    FileWatch& fileWatch() const { return *m_watch; }
+
     QString lastSearchText;
     int lastSearchCase = 0;
 
@@ -122,6 +125,7 @@ private:
     std::array<int, SlotCount> m_slotUsed{};
     std::array<int, SlotCount + 1> m_modified{}; // entry 26: the template window
     int m_untitledCount = 0;
+    FileWatch* m_watch;
     // While the program leaves: whether "No to All" is offered, and whether
     // it was chosen.
     bool m_offerNoToAll = false;

@@ -8,6 +8,7 @@
 #include "Editor/editor.h"
 #include "Main/commands.h"
 #include "Main/projecttree.h"
+#include "Main/recentfiles.h"
 #include "Main/statusline.h"
 #include "Main/windowmenu.h"
 #include "Project/filenames.h"
@@ -104,6 +105,8 @@ void MainFrame::buildFrame() {
     m_tools = new Tools(*this, *m_commands, m_dialogs);
     m_status = new StatusLine(*statusBar(), *m_area);
     m_windowMenu = new WindowMenu(*m_commands, *m_area, *m_documents);
+    m_recent = new RecentFiles(*m_commands->menu(QStringLiteral("recentmenu")), *m_documents,
+                               m_projectData, m_dialogs);
     resize(1000, 700);
 }
 
@@ -167,6 +170,7 @@ void MainFrame::startUp() {
     m_projectData.tempStringSize = QStringLiteral("64000");
     m_commands->updateToolsMenu(m_toolNames);
     m_tools->loadSettings();
+    m_recent->load();
 }
 
 void MainFrame::makeToolbarFlat() {
@@ -312,6 +316,7 @@ void MainFrame::closeEvent(QCloseEvent* event) {
     if (m_subBrowser)
         m_subBrowser->hide();
     m_tools->saveSettings();
+    m_recent->save();
     if (m_search)
         m_search->hide();
     if (m_replace)

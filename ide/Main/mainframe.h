@@ -22,6 +22,7 @@ class QMdiArea;
 class QToolBar;
 class ReplaceBox;
 class SearchBox;
+class RecentFiles;
 class StatusLine;
 class WindowMenu;
 class SubBrowser;
@@ -71,6 +72,7 @@ public:
     // The editor's own additions: the status bar and the Window menu.
     StatusLine& statusLine() const { return *m_status; }
     WindowMenu& windowMenu() const { return *m_windowMenu; }
+    RecentFiles& recentFiles() const { return *m_recent; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -108,4 +110,5 @@ private:
     QPointer<ReplaceBox> m_replace;
     StatusLine* m_status = nullptr;
     WindowMenu* m_windowMenu = nullptr;
+    RecentFiles* m_recent = nullptr;
 };
