@@ -1,0 +1,4 @@
+#include <QTest>
+class ComfortsTest : public QObject { Q_OBJECT };
+QTEST_MAIN(ComfortsTest)
+#include "tst_comforts.moc"
