@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QFileInfo>
+#include <QStatusBar>
 #include <QTest>
 #include <QTextBlock>
 
@@ -87,6 +88,7 @@ private slots:
     void nothingToBuildWithoutDocument();
     void compileWindow();
     void compileErrorKeepsWindowOpen();
+    void compileSuccessIsToldInTheStatusBar();
     void projectCompileErrorIsShown();
     void projectOptionsWindow();
     void projectOptionsShowTheLoadedProject();
@@ -605,6 +607,17 @@ void BuildTest::compileErrorKeepsWindowOpen() {
     QVERIFY(build().compileWindow()->isVisible());
     QVERIFY(!f.frame->isEnabled());
     QVERIFY(!QFile::exists(make->file("ov~tmp.bas")));
+}
+
+void BuildTest::compileSuccessIsToldInTheStatusBar() {
+    QVERIFY(newDocument("PRINT 1\r\n"));
+    make->setReport("2\r\nObject not defined\r\n");
+    QVERIFY(compileTo(f.path("bad.exe")));
+    QCOMPARE(f.frame->statusBar()->currentMessage(), QString());
+    make->setReport(QByteArray());
+    click(build().compileWindow(), "Command3");
+    QVERIFY(!build().compileWindow()->isVisible());
+    QCOMPARE(f.frame->statusBar()->currentMessage(), "Compiled to " + f.path("bad.exe"));
 }
 
 void BuildTest::projectCompileErrorIsShown() {
