@@ -11,7 +11,9 @@
 #include "Editor/editor.h"
 #include "Main/commands.h"
 #include "Main/mainframe.h"
+#include "Build/appdir.h"
 #include "Build/build.h"
+#include "ShowErrors/showerrors.h"
 #include "Project/project.h"
 #include "ProjectOptions/projectoptions.h"
 #include "SearchBox/searchbox.h"
@@ -79,6 +81,11 @@ void whileModal(std::function<void(QWidget*)> check) {
 
 } // namespace
 
+// The window manager acts in its own time: the state is asked for again
+// until it is the one expected, for up to ten seconds.
+#define EXPECT_STATE(window, expected) \
+    QTRY_COMPARE_WITH_TIMEOUT(state(window), QString(expected), 10000)
+
 class WindowsTest : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> dir;
@@ -91,7 +98,7 @@ class WindowsTest : public QObject {
     // Who is in front: the window the X server shows at the middle of w,
     // the active window and the frame's state.
     QString state(QWidget* w) {
-        QTest::qWait(300);
+        QTest::qWait(100);
         return windowAt(w) + QStringLiteral(" on top, ") + name(QApplication::activeWindow()) +
                QStringLiteral(" active, frame ") +
                (frame->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"));
@@ -150,6 +157,7 @@ private slots:
     void optionsStayAboveTheFrame();
     void compileWindowAfterTheSaveDialog();
     void searchAfterNotFound();
+    void errorWindowStaysAboveTheFrame();
 };
 
 // Project, Options, then a click on the frame: the options window stays in
@@ -165,10 +173,10 @@ void WindowsTest::optionsStayAboveTheFrame() {
     for (const char* way : {"Escape", "alt+F4"}) {
         commands().entry("poptions")->trigger();
         w = frame->build().optionsWindow();
-        QCOMPARE(state(w), QString("ProjectOptions on top, ProjectOptions active, frame disabled"));
+        EXPECT_STATE(w, "ProjectOptions on top, ProjectOptions active, frame disabled");
         QVERIFY(w->tempStringSize()->hasFocus());
         clickFrame();
-        QCOMPARE(state(w), QString("ProjectOptions on top, ProjectOptions active, frame disabled"));
+        EXPECT_STATE(w, "ProjectOptions on top, ProjectOptions active, frame disabled");
         snap(QStringLiteral("options_after_click_on_frame"));
         // Minimised on its own, it takes the frame along, and comes back
         // with it.
@@ -176,10 +184,10 @@ void WindowsTest::optionsStayAboveTheFrame() {
         QTRY_VERIFY(frame->isMinimized());
         xdo({"windowactivate", QString::number(frame->winId())});
         QTRY_VERIFY(!frame->isMinimized());
-        QCOMPARE(state(w), QString("ProjectOptions on top, ProjectOptions active, frame disabled"));
+        EXPECT_STATE(w, "ProjectOptions on top, ProjectOptions active, frame disabled");
         xdo({"key", way});
         QTRY_VERIFY(w->isHidden());
-        QCOMPARE(state(frame.get()), QString("Main on top, Main active, frame enabled"));
+        EXPECT_STATE(frame.get(), "Main on top, Main active, frame enabled");
     }
 }
 
@@ -190,7 +198,7 @@ void WindowsTest::compileWindowAfterTheSaveDialog() {
     QVERIFY(openDocument("PRINT 1\r\n"));
     commands().entry("compileprog")->trigger();
     CompileWindow* w = frame->build().compileWindow();
-    QCOMPARE(state(w), QString("Compile on top, Compile active, frame disabled"));
+    EXPECT_STATE(w, "Compile on top, Compile active, frame disabled");
     QTRY_VERIFY(w->name()->hasFocus());
     const QString exe = dir->filePath("game.exe");
     QString duringDialog;
@@ -205,22 +213,22 @@ void WindowsTest::compileWindowAfterTheSaveDialog() {
     w->findChild<QPushButton*>("Command1")->click();
     QCOMPARE(duringDialog, QString("save dialog on top"));
     QCOMPARE(w->name()->text(), exe);
-    QCOMPARE(state(w), QString("Compile on top, Compile active, frame disabled"));
+    EXPECT_STATE(w, "Compile on top, Compile active, frame disabled");
     snap(QStringLiteral("compile_after_save_dialog"));
     clickFrame();
-    QCOMPARE(state(w), QString("Compile on top, Compile active, frame disabled"));
+    EXPECT_STATE(w, "Compile on top, Compile active, frame disabled");
     xdo({"key", "Escape"});
     QTRY_VERIFY(w->isHidden());
     QTRY_VERIFY(frame->isEnabled());
 
     // The second opening: typing goes into the Name box, replacing it.
     commands().entry("compileprog")->trigger();
-    QCOMPARE(state(w), QString("Compile on top, Compile active, frame disabled"));
+    EXPECT_STATE(w, "Compile on top, Compile active, frame disabled");
     QTRY_VERIFY(w->name()->hasFocus());
     xdo({"type", "--delay", "20", "x.exe"});
     QTRY_COMPARE(w->name()->text(), QString("x.exe"));
     w->findChild<QPushButton*>("Command2")->click();
-    QCOMPARE(state(frame.get()), QString("Main on top, Main active, frame enabled"));
+    EXPECT_STATE(frame.get(), "Main on top, Main active, frame enabled");
 }
 
 // A search that finds nothing: OK on the message returns to the search
@@ -232,7 +240,7 @@ void WindowsTest::searchAfterNotFound() {
     commands().entry("search")->trigger();
     SearchBox* box = frame->searchBox();
     QVERIFY(box);
-    QCOMPARE(state(box), QString("SearchBox on top, SearchBox active, frame disabled"));
+    EXPECT_STATE(box, "SearchBox on top, SearchBox active, frame disabled");
     QString duringMessage;
     whileModal([&](QWidget* modal) {
         auto* message = qobject_cast<QMessageBox*>(modal);
@@ -247,7 +255,7 @@ void WindowsTest::searchAfterNotFound() {
     QCOMPARE(duringMessage,
              QString("Not found !!: QMessageBox on top, QMessageBox active, frame disabled"));
     QTRY_VERIFY(!QApplication::activeModalWidget());
-    QCOMPARE(state(box), QString("SearchBox on top, SearchBox active, frame disabled"));
+    EXPECT_STATE(box, "SearchBox on top, SearchBox active, frame disabled");
     snap(QStringLiteral("search_after_ok"));
     xdo({"key", "ctrl+a"});
     xdo({"type", "--delay", "20", "abc"});
@@ -257,20 +265,38 @@ void WindowsTest::searchAfterNotFound() {
     // Cancel frees the frame; the second showing holds nothing, and a
     // message from it still comes back to it.
     box->findChild<QPushButton*>("Command2")->click();
-    QCOMPARE(state(frame.get()), QString("Main on top, Main active, frame enabled"));
+    EXPECT_STATE(frame.get(), "Main on top, Main active, frame enabled");
     commands().entry("search")->trigger();
-    QCOMPARE(state(box), QString("SearchBox on top, SearchBox active, frame enabled"));
+    EXPECT_STATE(box, "SearchBox on top, SearchBox active, frame enabled");
     whileModal([&](QWidget*) { xdo({"key", "Return"}); });
     xdo({"key", "Return"});
     QTRY_VERIFY(!QApplication::activeModalWidget());
-    QCOMPARE(state(box), QString("SearchBox on top, SearchBox active, frame enabled"));
+    EXPECT_STATE(box, "SearchBox on top, SearchBox active, frame enabled");
     xdo({"key", "ctrl+a"});
     xdo({"type", "--delay", "20", "q"});
     QTRY_COMPARE(box->searchText()->text(), QString("q"));
     QCOMPARE(e->text()->crlfText(), QString("PRINT \"hello\"\r\n"));
     xdo({"key", "alt+F4"});
     QTRY_VERIFY(!frame->searchBox());
-    QCOMPARE(state(frame.get()), QString("Main on top, Main active, frame enabled"));
+    EXPECT_STATE(frame.get(), "Main on top, Main active, frame enabled");
+}
+
+// The error window holds nothing: a click on the frame gives the frame the
+// keyboard, and the error window stays above it, in sight.
+void WindowsTest::errorWindowStaysAboveTheFrame() {
+    AppDir::setOverride(dir->path());
+    QFile report(AppDir::file(Build::Report));
+    QVERIFY(report.open(QIODevice::WriteOnly));
+    report.write("1\r\nSyntax error\r\n");
+    report.close();
+    Editor* e = openDocument("PRINT\r\n");
+    QVERIFY(frame->build().readErrorReport(e->caption(), false));
+    ShowErrors* w = frame->build().errorWindow();
+    EXPECT_STATE(w, "ShowErrors on top, ShowErrors active, frame enabled");
+    clickFrame();
+    EXPECT_STATE(w, "ShowErrors on top, Main active, frame enabled");
+    snap(QStringLiteral("error_window_after_click_on_frame"));
+    AppDir::setOverride(QString());
 }
 
 QTEST_MAIN(WindowsTest)
