@@ -136,6 +136,10 @@ private slots:
             QSKIP("needs an X server (run through withwm.sh)");
         if (QStandardPaths::findExecutable("xdotool").isEmpty())
             QSKIP("xdotool is not installed");
+        // The pictures of an earlier run go.
+        QDir pictures(QCoreApplication::applicationDirPath() + "/pictures");
+        for (const QString& old : pictures.entryList({"ov_windows_*.png"}))
+            pictures.remove(old);
     }
 
     void init() {

@@ -41,7 +41,7 @@ DISPLAY=:$(cat "$work/display")
 export DISPLAY
 # A configuration of its own: nothing from the user's desktop leaks in.
 XDG_CONFIG_HOME="$work/config" openbox --sm-disable --startup "sh -c 'echo up > $work/wm'" \
-  2>"$work/wm.log" &
+  >"$work/wm.log" 2>&1 &
 wm=$!
 await "$work/wm" "openbox did not start" || { cat "$work/wm.log"; exit 1; }
 unset QT_QPA_PLATFORM
