@@ -250,6 +250,10 @@ void WindowsTest::searchAfterNotFound() {
         auto* message = qobject_cast<QMessageBox*>(modal);
         duringMessage = message ? message->windowTitle() + QStringLiteral(": ") + state(modal)
                                 : QStringLiteral("no message");
+        // A click on the frame meanwhile leaves the message in front.
+        clickFrame();
+        QTest::qWait(500);
+        duringMessage += QStringLiteral(" / after a click on the frame: ") + state(modal);
         snap(QStringLiteral("search_not_found"));
         xdo({"key", "Return"});
     });
@@ -257,7 +261,9 @@ void WindowsTest::searchAfterNotFound() {
     xdo({"key", "Return"});
     QTRY_VERIFY_WITH_TIMEOUT(!duringMessage.isEmpty(), 10000);
     QCOMPARE(duringMessage,
-             QString("Not found !!: QMessageBox on top, QMessageBox active, frame disabled"));
+             QString("Not found !!: QMessageBox on top, QMessageBox active, frame disabled / "
+                     "after a click on the frame: QMessageBox on top, QMessageBox active, "
+                     "frame disabled"));
     QTRY_VERIFY(!QApplication::activeModalWidget());
     EXPECT_STATE(box, "SearchBox on top, SearchBox active, frame disabled");
     snap(QStringLiteral("search_after_ok"));
