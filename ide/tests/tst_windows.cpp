@@ -221,6 +221,11 @@ void WindowsTest::compileWindowAfterTheSaveDialog() {
     snap(QStringLiteral("compile_after_save_dialog"));
     clickFrame();
     EXPECT_STATE(w, "Compile on top, Compile active, frame disabled");
+    // Keys typed after the click reach the compile window, not the text.
+    xdo({"key", "ctrl+a"});
+    xdo({"type", "--delay", "20", "z"});
+    QTRY_COMPARE(w->name()->text(), QString("z"));
+    QCOMPARE(frame->documents().activeEditor()->text()->crlfText(), QString("PRINT 1\r\n"));
     xdo({"key", "Escape"});
     QTRY_VERIFY(w->isHidden());
     QTRY_VERIFY(frame->isEnabled());
