@@ -82,8 +82,8 @@ dos_table:
         DOS     39h, dos_name           ; create directory
         DOS     3Ah, dos_name           ; remove directory
         DOS     3Bh, dos_name           ; set current directory
-        DOS     3Ch, dos_name           ; create file
-        DOS     3Dh, dos_name           ; open file
+        DOS     3Ch, dos_open           ; create file
+        DOS     3Dh, dos_open           ; open file
         DOS     3Eh, dos_plain          ; close file
         DOS     3Fh, dos_read
         DOS     40h, dos_write
@@ -91,7 +91,7 @@ dos_table:
         DOS     42h, dos_seek
         DOS     43h, dos_name           ; file attributes
         DOS     44h, dos_ioctl
-        DOS     45h, dos_plain          ; duplicate handle
+        DOS     45h, dos_duplicate
         DOS     46h, dos_plain          ; force duplicate handle
         DOS     47h, dos_get_directory
         DOS     4Bh, dos_exec
@@ -103,7 +103,7 @@ dos_table:
         DOS     54h, dos_plain          ; verify flag
         DOS     56h, dos_rename
         DOS     57h, dos_plain          ; file date and time (AL 0 get, 1 set)
-        DOS     5Bh, dos_name           ; create new file
+        DOS     5Bh, dos_open           ; create new file
         DOS     62h, dos_get_psp
         DOS     68h, dos_plain          ; commit file
 dos_table_end:
@@ -320,6 +320,22 @@ dos_name:
 .done:
         ret
 
+; ---------------------------------------------------------------------------
+; dos_open: 3Ch, 3Dh, 5Bh: a name at DS:EDX; all of EAX = the new handle
+; dos_duplicate: 45h: all of EAX = the new handle
+; ---------------------------------------------------------------------------
+dos_open:
+        call    dos_name
+        jmp     handle_result
+dos_duplicate:
+        call    dos_plain
+handle_result:
+        jc      .done
+        movzx   eax, word [ebp+F_EAX]
+        mov     [ebp+F_EAX], eax
+.done:
+        ret
+
 ; name_results: the frame's EAX and ECX = the structure's; keeps CF.
 name_results:
         push    eax
@@ -352,6 +368,7 @@ dos_read:
         pop     ecx
         call    piece_done
         jnz     .piece
+        mov     [ebp+F_EAX], edx
         ret
 
 ; ---------------------------------------------------------------------------
@@ -378,6 +395,7 @@ dos_write:
         movzx   eax, ax
         call    piece_done
         jnz     .piece
+        mov     [ebp+F_EAX], edx
         ret
 
 ; piece_size: EBX = the next piece: ECX (bytes still to go), at most XFER_SIZE.
@@ -391,12 +409,12 @@ piece_size:
         ret
 
 ; piece_done: count a piece of EAX bytes of the EBX asked for: EDX += EAX,
-; ECX -= EAX, the frame's EAX = EDX. ZF clear when another piece follows
-; (the piece was full and bytes are left); CF clear.
+; ECX -= EAX. ZF clear when another piece follows (the piece was full and
+; bytes are left); CF clear. (The frame's EAX keeps the function for the
+; next piece; the total goes there at the end.)
 piece_done:
         add     edx, eax
         sub     ecx, eax
-        mov     [ebp+F_EAX], edx
         cmp     eax, ebx
         jne     .last
         test    ecx, ecx

@@ -111,10 +111,10 @@ _start:
   fail_if c, "device information of a file"
   test dl, 80h
   fail_if nz, "a file is no device"
-  mov ebx, 1
+  mov ebx, 2
   dos 4400h
   test dl, 80h
-  fail_if z, "standard output is a device"
+  fail_if z, "standard error is a device"
   ok "duplicate handle, device information"
   mov ebx, [handle]
   dos 3Eh
