@@ -2,9 +2,13 @@
  * and the keys of a case into what RUNDUMP.COM reads.
  *   dosbox_dump screen SCREEN.BIN         the screen as dosvm --screen prints it
  *   dosbox_dump png VGA.BIN PAL.BIN OUT   the mode 13h picture as dosvm --png draws it
+ *   dosbox_dump compare13 EXPECTED.png VGA.BIN PAL.BIN
+ *                                         that picture compared with dosvm's, pixel
+ *                                         by pixel, except for the glyphs of text
  *   dosbox_dump keys TEXT OUT             dosvm --keys TEXT as BIOS key words
- * Exit status 0, 1 on bad input (a message on stderr), 2 for keys that the
- * BIOS buffer cannot hold (more than 15, or escapes other than \r \e \b \t). */
+ * Exit status 0, 1 on bad input or pictures that differ (a message), 2 for
+ * keys that the BIOS buffer cannot hold (more than 15, or escapes other than
+ * \r \e \b \t). */
 #include <png.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -62,13 +66,69 @@ static int screen(const char *path) {
   return 0;
 }
 
+enum { kWidth = 320, kHeight = 200, kPixels = kWidth * kHeight };
+
 /* 320x200, each pixel its DAC colour scaled from 6 to 8 bits as dosvm does. */
-static int picture(const char *vga, const char *pal, const char *out) {
-  static unsigned char pixels[64000], dac[768], rgb[64000 * 3];
+static int draw(const char *vga, const char *pal, unsigned char *rgb) {
+  static unsigned char pixels[kPixels], dac[768];
   if (!read_exact(vga, pixels, sizeof pixels)) return fail("cannot read the picture", vga);
   if (!read_exact(pal, dac, sizeof dac)) return fail("cannot read the palette", pal);
-  for (int i = 0; i < 64000; i++)
+  for (int i = 0; i < kPixels; i++)
     for (int c = 0; c < 3; c++) rgb[i * 3 + c] = (unsigned char)((dac[pixels[i] * 3 + c] & 63) * 255 / 63);
+  return 0;
+}
+
+/* The colours of the 8x8 cell at (cx, cy): how many (at most 3 counted),
+ * and the first two, as 24-bit values. */
+static int cell_colours(const unsigned char *rgb, int cx, int cy, unsigned *two) {
+  int n = 0;
+  for (int y = cy * 8; y < cy * 8 + 8; y++)
+    for (int x = cx * 8; x < cx * 8 + 8; x++) {
+      const unsigned char *p = rgb + (y * kWidth + x) * 3;
+      unsigned c = (unsigned)p[0] << 16 | (unsigned)p[1] << 8 | p[2];
+      if ((n < 1 || two[0] != c) && (n < 2 || two[1] != c)) {
+        if (n == 2) return 3;
+        two[n++] = c;
+      }
+    }
+  if (n == 2 && two[0] > two[1]) { unsigned t = two[0]; two[0] = two[1]; two[1] = t; }
+  return n;
+}
+
+/* The picture against dosvm's: equal in every pixel, except that an 8x8
+ * character cell of the text grid may differ where both pictures hold the
+ * same two colours there (a glyph of text: the BIOS's font is not dosvm's). */
+static int compare13(const char *expected, const char *vga, const char *pal) {
+  static unsigned char got[kPixels * 3], want[kPixels * 3];
+  if (draw(vga, pal, got)) return 1;
+  png_image image;
+  memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, expected)) return fail("cannot read", expected);
+  image.format = PNG_FORMAT_RGB;
+  if (image.width != kWidth || image.height != kHeight || !png_image_finish_read(&image, NULL, want, 0, NULL))
+    return fail("is not a 320x200 picture:", expected);
+  int glyphs = 0, bad = 0;
+  for (int cy = 0; cy < kHeight / 8; cy++)
+    for (int cx = 0; cx < kWidth / 8; cx++) {
+      int same = 1;
+      for (int y = cy * 8; y < cy * 8 + 8 && same; y++)
+        same = memcmp(got + (y * kWidth + cx * 8) * 3, want + (y * kWidth + cx * 8) * 3, 24) == 0;
+      if (same) continue;
+      unsigned a[2], b[2];
+      if (cell_colours(got, cx, cy, a) == 2 && cell_colours(want, cx, cy, b) == 2 && a[0] == b[0] && a[1] == b[1]) {
+        glyphs++;
+        continue;
+      }
+      if (bad++ == 0) printf("the 8x8 cell at x %d, y %d differs (not a glyph of two colours)\n", cx * 8, cy * 8);
+    }
+  printf("%d cells differ as glyphs of text, %d cells differ otherwise\n", glyphs, bad);
+  return bad != 0;
+}
+
+static int picture(const char *vga, const char *pal, const char *out) {
+  static unsigned char rgb[kPixels * 3];
+  if (draw(vga, pal, rgb)) return 1;
   png_image image;
   memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
@@ -126,6 +186,8 @@ int main(int argc, char **argv) {
   if (argc == 3 && strcmp(argv[1], "screen") == 0) return screen(argv[2]);
   if (argc == 5 && strcmp(argv[1], "png") == 0) return picture(argv[2], argv[3], argv[4]);
   if (argc == 4 && strcmp(argv[1], "keys") == 0) return keys(argv[2], argv[3]);
-  fprintf(stderr, "usage: dosbox_dump screen SCREEN.BIN | png VGA.BIN PAL.BIN OUT.PNG | keys TEXT OUT\n");
+  if (argc == 5 && strcmp(argv[1], "compare13") == 0) return compare13(argv[2], argv[3], argv[4]);
+  fprintf(stderr, "usage: dosbox_dump screen SCREEN.BIN | png VGA.BIN PAL.BIN OUT.PNG | keys TEXT OUT |\n"
+                  "                   compare13 EXPECTED.PNG VGA.BIN PAL.BIN\n");
   return 1;
 }

@@ -499,6 +499,45 @@ load_symbols:
 ;       stack top, interrupts enabled, the other registers 0
 ; ---------------------------------------------------------------------------
 start_program:
+%ifdef DEBUG_LOAD
+        mov     ax, ds
+        mov     es, ax
+        mov     edi, exit_msg
+        mov     eax, [ext_base]
+        call    put_hex
+        mov     al, ' '
+        stosb
+        mov     eax, [ext_size]
+        call    put_hex
+        mov     al, ' '
+        stosb
+        mov     eax, [img_base]
+        call    put_hex
+        mov     al, ' '
+        stosb
+        mov     eax, [stack_top]
+        call    put_hex
+        mov     al, ' '
+        stosb
+        mov     eax, [mem_free_hi]
+        call    put_hex
+        mov     ax, 0A0Dh
+        stosw
+        mov     edi, [xfer_lin]
+        mov     esi, exit_msg
+        push    es
+        mov     ax, SEL_DATA32
+        mov     es, ax
+        mov     ecx, 50
+        rep movsb
+        pop     es
+        mov     eax, 4000h
+        mov     ebx, 1
+        mov     ecx, 46
+        xor     edx, edx
+        call    ldr_dos
+        mov     byte [exit_msg], 0
+%endif
         mov     eax, [entry_lin]
         mov     ebx, [stack_top]
         mov     cx, SEL_DATA32
@@ -543,7 +582,7 @@ msg_colon       db ': ', 0
 msg_open        db 'cannot open the program file.', 0
 msg_read        db 'cannot read the program file.', 0
 msg_cut         db 'the file is damaged (cut short).', 0
-msg_bad_hdr     db 'the file is damaged (no valid program header after the extender).', 0
+msg_bad_hdr     db 'the file is damaged (bad program header).', 0
 msg_version     db 'the program was made for another version of the extender.', 0
 msg_bad_reloc   db 'the file is damaged (a relocation lies outside the image).', 0
 msg_no_mem      db 'not enough extended memory to run this program.', 0

@@ -20,6 +20,12 @@ rm_start:
         mov     ax, cs
         mov     ds, ax
         mov     [psp_seg], es
+        mov     es, ax                  ; DOS does not clear the extra
+        mov     di, stub_bss_start      ; paragraphs: .bss starts as zeros
+        mov     cx, stub_bss_end - stub_bss_start
+        xor     al, al
+        cld
+        rep stosb                       ; (the stack is still empty)
         call    cpu_check               ; 8086 code up to here
         jnc     .386
         mov     dx, msg_no_386_dos      ; no 386: nothing else may run
