@@ -74,6 +74,7 @@ dos_table:
         DOS     2Bh, dos_plain          ; set date
         DOS     2Ch, dos_plain          ; get time
         DOS     2Dh, dos_plain          ; set time
+        DOS     2Eh, dos_plain          ; set the verify flag
         DOS     2Fh, dos_get_dta
         DOS     30h, dos_plain          ; DOS version
         DOS     33h, dos_plain          ; Ctrl-Break checking
@@ -102,7 +103,9 @@ dos_table:
         DOS     51h, dos_get_psp
         DOS     54h, dos_plain          ; verify flag
         DOS     56h, dos_rename
-        DOS     57h, dos_plain          ; file date and time (AL 0 get, 1 set)
+        DOS     57h, dos_file_time
+        DOS     58h, dos_plain          ; allocation strategy
+        DOS     59h, dos_plain          ; extended error information
         DOS     5Bh, dos_open           ; create new file
         DOS     62h, dos_get_psp
         DOS     68h, dos_plain          ; commit file
@@ -470,6 +473,17 @@ dos_ioctl:
         cmp     al, 0Fh
         je      dos_plain
 .refused:
+        mov     ax, 1
+        stc
+        ret
+
+; ---------------------------------------------------------------------------
+; INT 21h AH=57h: a file's date and time (AL 00h get: CX time, DX date; 01h
+; set); the subfunctions with a buffer are refused
+; ---------------------------------------------------------------------------
+dos_file_time:
+        cmp     byte [ebp+F_EAX], 01h
+        jbe     dos_plain
         mov     ax, 1
         stc
         ret
