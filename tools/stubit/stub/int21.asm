@@ -30,28 +30,16 @@ TAIL_MAX        equ 126         ; characters of a command tail
 ; ---------------------------------------------------------------------------
 pm_int21:
         svc_enter
-        mov     al, [ebp+F_EAX+1]
+        movzx   eax, byte [ebp+F_EAX+1]
         mov     esi, dos_table
-.find:
-        cmp     esi, dos_table_end
-        jae     .unknown
-        cmp     [esi], al
-        je      .found
-        add     esi, 5
-        jmp     .find
-.found:
-        call    [esi+1]
-        jmp     .done
-.unknown:
-        mov     ax, 1
-        stc
-.done:
-        call    svc_finish
+        mov     edi, dos_table_end
+        mov     bx, 1                   ; DOS: invalid function
+        call    svc_route
         svc_leave
 
 ; The functions, each with its service (AH, routine).
 %macro DOS 2
-        db      %1
+        dw      %1
         dd      %2
 %endmacro
 dos_table:
@@ -300,10 +288,15 @@ code_selector:
 ; ---------------------------------------------------------------------------
 dos_get_vector:
         movzx   ebx, byte [ebp+F_EAX]
-        mov     eax, [pm_vectors + ebx*8]
-        mov     [ebp+F_EBX], eax
-        mov     ax, [pm_vectors + ebx*8 + 4]
-        mov     [ebp+F_ES], ax
+        call    get_pm_vector
+        mov     [ebp+F_EBX], edx
+        mov     [ebp+F_ES], cx
+        ret
+
+; get_pm_vector: CX:EDX = pm_vectors[EBX]; CF clear. Preserves the rest.
+get_pm_vector:
+        mov     edx, [pm_vectors + ebx*8]
+        mov     cx, [pm_vectors + ebx*8 + 4]
         clc
         ret
 
@@ -312,6 +305,16 @@ dos_get_vector:
 ; 43h, 5Bh); AX and CX come back as DOS left them
 ; ---------------------------------------------------------------------------
 dos_name:
+        call    name_call
+        jc      .done
+        call    name_results
+.done:
+        ret
+
+; name_call: the caller's function with its name (DS:EDX) copied to the
+; start of the transfer buffer. OUT: CF, AX as DOS answers (AX = 3 for a
+; name that is too long, ERR_BAD_POINTER for a bad selector).
+name_call:
         PTR     esi, F_DS, F_EDX
         xor     edi, edi
         call    xfer_asciz
@@ -319,7 +322,6 @@ dos_name:
         call    rmc_load
         mov     dword [ebp+F_RMC+RMC_EDX], 0
         call    rmc_dos
-        call    name_results
 .done:
         ret
 
@@ -339,7 +341,7 @@ handle_result:
 .done:
         ret
 
-; name_results: the frame's EAX and ECX = the structure's; keeps CF.
+; name_results: the frame's EAX and ECX = the structure's.
 name_results:
         push    eax
         mov     eax, [ebp+F_RMC+RMC_ECX]
@@ -358,12 +360,8 @@ dos_read:
         xor     edx, edx                ; bytes read
 .piece:
         call    piece_size
-        call    rmc_load
-        mov     [ebp+F_RMC+RMC_ECX], ebx
-        mov     dword [ebp+F_RMC+RMC_EDX], 0
-        call    rmc_dos
+        call    piece_dos
         jc      transfer_error
-        movzx   eax, ax
         push    ecx
         mov     esi, [xfer_lin]
         mov     ecx, eax
@@ -390,12 +388,8 @@ dos_write:
         mov     ecx, ebx
         call    flat_copy               ; ESI advances
         pop     ecx
-        call    rmc_load
-        mov     [ebp+F_RMC+RMC_ECX], ebx
-        mov     dword [ebp+F_RMC+RMC_EDX], 0
-        call    rmc_dos
+        call    piece_dos
         jc      transfer_error
-        movzx   eax, ax
         call    piece_done
         jnz     .piece
         mov     [ebp+F_EAX], edx
@@ -409,6 +403,19 @@ piece_size:
         jbe     .fits
         mov     ebx, XFER_SIZE
 .fits:
+        ret
+
+; piece_dos: the caller's function (3Fh, 40h) for a piece of EBX bytes at
+; the start of the transfer buffer. OUT: CF and AX as DOS answers; EAX = the
+; bytes moved on success. Preserves the rest.
+piece_dos:
+        call    rmc_load
+        mov     [ebp+F_RMC+RMC_ECX], ebx
+        mov     dword [ebp+F_RMC+RMC_EDX], 0
+        call    rmc_dos
+        jc      .done
+        movzx   eax, ax
+.done:
         ret
 
 ; piece_done: count a piece of EAX bytes of the EBX asked for: EDX += EAX,
@@ -530,17 +537,9 @@ dos_rename:
 ; the program's DTA)
 ; ---------------------------------------------------------------------------
 dos_find_first:
-        PTR     esi, F_DS, F_EDX
-        xor     edi, edi
-        call    xfer_asciz
-        jc      .done
         call    real_dta
-        call    rmc_load
-        mov     dword [ebp+F_RMC+RMC_EDX], 0
-        call    rmc_dos
-        call    find_results
-.done:
-        ret
+        call    name_call
+        jmp     find_results
 
 ; ---------------------------------------------------------------------------
 ; INT 21h AH=4Fh: find next (the search state in the program's DTA)

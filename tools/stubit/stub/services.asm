@@ -13,6 +13,7 @@
 ;
 ; Routines:
 ;   svc_enter / svc_leave  build and take down the frame (macros)
+;   svc_route              run the service of a function from a table
 ;   svc_finish             set or clear the frame's carry from CF, AX
 ;   sel_base               base address of a selector
 ;   frame_ptr              flat address of a selector:offset pair of the frame
@@ -66,6 +67,29 @@ ERR_BAD_POINTER equ 9           ; a pointer through a selector that is not there
         pop     ds
         iretd
 %endmacro
+
+; ---------------------------------------------------------------------------
+; svc_route: find a function in a table of services and run it
+;  IN:  AX the function; ESI the table, EDI its end: entries of a word (the
+;       function) and a dword (the service); BX the error code of a function
+;       not in the table; the frame (EBP)
+;  OUT: the service's answer in the frame (svc_finish)
+;  Destroys: every register but EBP
+; ---------------------------------------------------------------------------
+svc_route:
+        cmp     esi, edi
+        jae     .unknown
+        cmp     [esi], ax
+        je      .found
+        add     esi, 6
+        jmp     svc_route
+.found:
+        call    [esi+2]
+        jmp     svc_finish
+.unknown:
+        mov     ax, bx
+        stc
+        jmp     svc_finish
 
 ; ---------------------------------------------------------------------------
 ; svc_finish: the end of every service: the carry of the answer into the frame
