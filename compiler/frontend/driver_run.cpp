@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/objects.h"
+#include "frontend/debug_info.h"
 #include "frontend/diagnostics.h"
 #include "frontend/driver.h"
 #include "frontend/passes.h"
@@ -61,6 +62,7 @@ void Usage() {
   host::WriteLine(" -s = Set the string block size, read Orvik.txt for more info");
   host::WriteLine(" -max = Set the maximun number of objects, read Orvik.txt for more info");
   host::WriteLine("        Use this if you get the 'All data objects used' Error");
+  host::WriteLine(" -g = Write debug information: line labels in the asm file and NAME.DBG beside it");
   host::WriteLine("");
 }
 
@@ -110,6 +112,8 @@ Start ReadOptions(const std::string& commandLine) {
       maxGiven = true;
     } else if (option == "-logtofile") {
       g.LogFile = FindTempDir() + "\\orvik.log";
+    } else if (option == "-g") {
+      g.DebugInfo = true;
     } else if (option == "-h") {
       Usage();
       return {false, 0};
@@ -210,6 +214,7 @@ int RunCompilerImpl(const std::string& commandLine) {
     CompileProgram();
     CloseLog();
     ComposeOutput();
+    if (g.DebugInfo) WriteDebugFile();
   } catch (const CompileStop& stop) {
     CloseLog();
     return stop.status;
