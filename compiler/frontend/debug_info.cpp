@@ -118,13 +118,18 @@ void RawAssemblerLine(std::string_view text) {
   if (text.find(kLineLabelPrefix) != std::string_view::npos) ReportError(2);
 }
 
-std::string DebugFileName() {
-  std::string name = g.AsmFile;
+namespace {
+std::string WithExtension(std::string name, const char* ext) {
   size_t dot = name.rfind('.');
   size_t sep = name.find_last_of("\\/:");
   if (dot != std::string::npos && (sep == std::string::npos || dot > sep)) name.erase(dot);
-  return name + ".DBG";
+  return name + ext;
 }
+}  // namespace
+
+std::string DebugFileName() { return WithExtension(g.AsmFile, ".DBG"); }
+
+std::string SymbolFileName() { return WithExtension(g.ExeFile, ".ELF"); }
 
 void WriteDebugFile() {
   host::LineWriter out;

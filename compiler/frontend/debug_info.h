@@ -25,5 +25,9 @@ void RawAssemblerLine(std::string_view text);
 // The name of the debug file: the assembly file with the extension ".DBG".
 std::string DebugFileName();
 
+// The name of the linked program that stubit keeps for gdb (--symbols): the
+// executable with the extension ".ELF".
+std::string SymbolFileName();
+
 // Writes the debug file after the output pass.
 void WriteDebugFile();

@@ -62,7 +62,7 @@ void Usage() {
   host::WriteLine(" -s = Set the string block size, read Orvik.txt for more info");
   host::WriteLine(" -max = Set the maximun number of objects, read Orvik.txt for more info");
   host::WriteLine("        Use this if you get the 'All data objects used' Error");
-  host::WriteLine(" -g = Write debug information: line labels in the asm file and NAME.DBG beside it");
+  host::WriteLine(" -g = Debug information: line labels in the asm file, NAME.DBG beside it, NAME.ELF beside the exe");
   host::WriteLine("");
 }
 
@@ -179,6 +179,7 @@ int BuildExecutable() {
     const char* program;
     std::vector<std::string> args;
   } steps[] = {{"nasm", {"-o", exe, "-f", "elf32", asmFile}}, {"stubit", {exe}}};
+  if (g.DebugInfo) steps[1].args = {"--symbols", host::HostPath(SymbolFileName()), exe};
   for (const Step& step : steps) {
     std::string path = host::FindProgram(step.program);
     if (path.empty()) {

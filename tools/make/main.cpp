@@ -215,6 +215,7 @@ int Assemble(const Build& b) {
     const char* tool;
     std::vector<std::string> args;
   } steps[] = {{"nasm", {"-o", "prog.o", "-f", "elf32", "PROG.ASM"}}, {"stubit", {"prog.o"}}};
+  if (b.req.debug) steps[1].args = {"--symbols", "prog.elf", "prog.o"};
   for (const Step& s : steps) {
     std::string path = FindTool(b.req.appDir, s.tool);
     if (path.empty()) return Fail(b, 0, std::string("cannot find ") + s.tool, "");
@@ -241,7 +242,8 @@ int RunProgram(const Build& b) {
   return 0;
 }
 
-// The debug file beside the executable, its lines named in their own files.
+// The debug file beside the executable, its lines named in their own files,
+// and the linked program with its symbols.
 int WriteDebugFile(const Build& b) {
   if (!b.req.debug) return 0;
   auto origin = [&b](int joined, std::string& file, int& line) {
@@ -254,6 +256,10 @@ int WriteDebugFile(const Build& b) {
   std::string reason;
   std::string to = fs::path(b.req.exe).replace_extension(".dbg").string();
   if (!MapDebugFile(b.work + "/PROG.DBG", to, origin, reason)) return Fail(b, 0, reason, "");
+  std::string elf = fs::path(b.req.exe).replace_extension(".elf").string();
+  std::error_code ec;
+  fs::copy_file(b.work + "/prog.elf", elf, fs::copy_options::overwrite_existing, ec);
+  if (ec) return Fail(b, 0, "cannot write " + elf + ": " + ec.message(), "");
   return 0;
 }
 

@@ -87,9 +87,11 @@ line\tBasLine6\t$D\t2\r\nline\tBasLine7\t$D\t3\r\nline\tBasLine9\t$D\t5\r\nline\
 name\tcount\tvariable\tlong\tLongVar0\r\nname\tn\tvariable\tlong\tLongVar1\r
 name\ttrue\tconstant\tlong\t-1\r\nname\tfalse\tconstant\tlong\t0\r
 label\ttwice\tLabel0\r\nsub\tshow\tSub0\tn\r\n"
+  nm "$P/dbg.elf" 2>/dev/null | grep -q ' BasLine9$' && echo "ok   symbols_beside_the_executable" ||
+    { echo "FAIL symbols_beside_the_executable"; failures=$((failures + 1)); }
   # Without -g nothing is written beside the executable.
   "$A/make" -project "$P/dbg.ovp" "$P/plain.exe" "$A" 2>/dev/null
-  [ -e "$P/plain.exe" ] && [ ! -e "$P/plain.dbg" ] && echo "ok   no_debug_file_without_g" ||
+  [ -e "$P/plain.exe" ] && [ ! -e "$P/plain.dbg" ] && [ ! -e "$P/plain.elf" ] && echo "ok   no_debug_file_without_g" ||
     { echo "FAIL no_debug_file_without_g"; failures=$((failures + 1)); }
 elif [ "$GROUP" = debug ]; then
   echo "skip debug: stubit is not built yet"
