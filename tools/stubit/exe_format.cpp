@@ -91,16 +91,17 @@ std::string readSymbols(const std::vector<unsigned char>& file, const Payload& p
   out.clear();
   const Header& h = p.header;
   if (h.symbolOffset == 0) return "";
-  uint64_t at = p.offset + uint64_t(h.symbolOffset), end = at + h.symbolSize;
-  while (at < end) {
+  uint64_t start = p.offset + uint64_t(h.symbolOffset), end = start + h.symbolSize;
+  // The entries are counted first, so that the labels take one allocation.
+  size_t count = 0;
+  for (uint64_t at = start; at < end; at += 5 + file[at + 4], count++) {
     if (end - at < 6) return "has a damaged symbol table (an entry crosses its end)";
-    uint32_t address = get32(file, at);
-    uint32_t n = file[at + 4];
-    if (n == 0) return "has a damaged symbol table (a name of length 0)";
-    if (end - at - 5 < n) return "has a damaged symbol table (an entry crosses its end)";
-    out.push_back({address, std::string(reinterpret_cast<const char*>(file.data() + at + 5), n)});
-    at += 5 + n;
+    if (file[at + 4] == 0) return "has a damaged symbol table (a name of length 0)";
+    if (end - at - 5 < file[at + 4]) return "has a damaged symbol table (an entry crosses its end)";
   }
+  out.reserve(count);
+  for (uint64_t at = start; at < end; at += 5 + file[at + 4])
+    out.push_back({get32(file, at), std::string(reinterpret_cast<const char*>(file.data() + at + 5), file[at + 4])});
   return "";
 }
 
