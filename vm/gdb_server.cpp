@@ -162,9 +162,9 @@ bool Server::interruptRequested() {
   return interrupted_;
 }
 
-std::string Server::stopReply(const Stop& stop) const {
-  std::string out(1, stop.kind == Stop::Exited ? 'W' : stop.kind == Stop::Killed ? 'X' : 'S');
-  appendHexByte(out, uint8_t(stop.value));
+std::string Server::stopReply() const {
+  std::string out(1, last_.kind == Stop::Exited ? 'W' : last_.kind == Stop::Killed ? 'X' : 'S');
+  appendHexByte(out, uint8_t(last_.value));
   return out;
 }
 
@@ -276,12 +276,30 @@ std::string Server::query(const std::string& packet) {
   return "";
 }
 
-std::string Server::dispatch(const std::string& packet, bool& done, Stop& last) {
+// c [ADDR], s [ADDR], C SIG [;ADDR], S SIG [;ADDR]: a signal to deliver is
+// dropped (the machine has no handlers for them). An ended program does not
+// run again: the answer is its end once more.
+std::string Server::resume(char command, const std::string& args, std::optional<Resume>& go) {
+  std::string where = args;
+  if (command == 'C' || command == 'S') {
+    size_t semi = args.find(';');
+    where = semi == std::string::npos ? "" : args.substr(semi + 1);
+  }
+  if (!where.empty()) {
+    size_t end;
+    auto address = parseNumber(where, 0, end);
+    if (!address || end != where.size() || !target_.writeRegister(kEip, *address)) return kErrSyntax;
+  }
+  if (last_.kind == Stop::Signal) go = command == 's' || command == 'S' ? Resume::Step : Resume::Continue;
+  return stopReply();
+}
+
+std::string Server::dispatch(const std::string& packet, std::optional<Resume>& go) {
   const char command = packet.empty() ? '\0' : packet[0];
   const std::string args = packet.empty() ? "" : packet.substr(1);
   switch (command) {
     case '?':
-      return stopReply(last);
+      return stopReply();
     case 'g':
       return readRegisters();
     case 'G':
@@ -306,37 +324,16 @@ std::string Server::dispatch(const std::string& packet, bool& done, Stop& last) 
     case 'q':
       return query(packet);
     case 'D':
-      done = true;
-      last = Stop{Stop::Signal, 0};
+      go = Resume::Detach;
       return "OK";
     case 'c':
     case 's':
     case 'C':
-    case 'S': {
-      // c [ADDR], s [ADDR], C SIG [;ADDR], S SIG [;ADDR]: a signal to
-      // deliver is dropped (the machine has no handlers for them).
-      std::string where = args;
-      if (command == 'C' || command == 'S') {
-        size_t semi = args.find(';');
-        where = semi == std::string::npos ? "" : args.substr(semi + 1);
-      }
-      if (!where.empty()) {
-        size_t end;
-        auto address = parseNumber(where, 0, end);
-        if (!address || end != where.size() || !target_.writeRegister(kEip, *address)) return kErrSyntax;
-      }
-      if (!programOver_) {
-        interrupted_ = false;
-        last = target_.resume(command == 's' || command == 'S', breakpoints_,
-                              [this] { return interruptRequested(); });
-        programOver_ = last.kind != Stop::Signal;
-      }
-      return stopReply(last);
-    }
+    case 'S':
+      return resume(command, args, go);
     case 'v':
       if (startsWith(packet, "vKill")) {
-        done = true;
-        if (!programOver_) last = Stop{Stop::Killed, 9};
+        go = Resume::Kill;
         return "OK";
       }
       return "";
@@ -345,23 +342,26 @@ std::string Server::dispatch(const std::string& packet, bool& done, Stop& last) 
   }
 }
 
-Stop Server::serve(Stop first) {
-  Stop last = first;
-  programOver_ = first.kind != Stop::Signal;
+Resume Server::stopped(Stop why) {
+  last_ = why;
+  interrupted_ = false;
+  if (replyPending_) {
+    replyPending_ = false;
+    if (!send(stopReply())) return Resume::Detach;
+  }
   for (;;) {
     std::string packet;
-    if (!readPacket(packet)) break;  // gdb went away
-    if (packet == "k") {  // no reply
-      if (!programOver_) last = Stop{Stop::Killed, 9};
-      return last;
+    if (!readPacket(packet)) return Resume::Detach;  // gdb went away: the program runs on
+    if (packet == "k") return Resume::Kill;          // no reply
+    std::optional<Resume> go;
+    std::string reply = dispatch(packet, go);
+    if (go == Resume::Step || go == Resume::Continue) {
+      replyPending_ = true;  // the reply is the next stop
+      return *go;
     }
-    bool done = false;
-    std::string reply = dispatch(packet, done, last);
-    if (!send(reply)) break;
-    if (done) return last;
+    if (!send(reply)) return Resume::Detach;
+    if (go) return *go;
   }
-  // Without its debugger a stopped program runs on, as after D.
-  return programOver_ ? last : Stop{Stop::Signal, 0};
 }
 
 }  // namespace dosvm::gdb

@@ -5,7 +5,7 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -23,13 +23,16 @@ enum Register { kEax, kEcx, kEdx, kEbx, kEsp, kEbp, kEsi, kEdi, kEip, kEflags, k
 constexpr int kRegisterCount = 16;
 
 // Why the program stopped: a signal (it can go on, unless it faulted), its
-// end with an exit code, or its end by a fault it was not allowed past.
+// end with an exit code, or its end by a signal.
 struct Stop {
   enum Kind { Signal, Exited, Killed } kind = Signal;
   int value = kSigTrap;  // the signal, or the exit code
 };
 
-// The program being debugged, stopped whenever the server runs.
+// What gdb wants next of a stopped program.
+enum class Resume { Step, Continue, Detach, Kill };
+
+// The program being debugged, stopped whenever the server looks at it.
 class Target {
  public:
   virtual ~Target() = default;
@@ -40,12 +43,6 @@ class Target {
   // Linear guest addresses; false when any byte lies outside guest memory.
   virtual bool readMemory(uint32_t address, uint8_t* out, uint32_t length) = 0;
   virtual bool writeMemory(uint32_t address, const uint8_t* data, uint32_t length) = 0;
-  // Runs one instruction (step) or until a breakpoint of `breakpoints`, a
-  // fault, the program's end or interrupted() answering true (checked now
-  // and then while the program runs), and tells why it stopped. A
-  // breakpoint at the address it starts from does not stop it there.
-  virtual Stop resume(bool step, const std::set<uint32_t>& breakpoints,
-                      const std::function<bool()>& interrupted) = 0;
 };
 
 class Server {
@@ -53,28 +50,31 @@ class Server {
   // fd: a connected stream socket, owned by the caller.
   Server(int fd, Target& target) : fd_(fd), target_(target) {}
 
-  // Answers gdb until it detaches, kills the program, lets it run to its end
-  // or goes away; `first` is why the program stands where it stands now
-  // (SIGTRAP before its first instruction). Returns how the session ended:
-  // Exited/Killed when the program is over, Signal when the program should
-  // now run on without a debugger (detach or a lost connection).
-  Stop serve(Stop first);
+  // The program stopped (a signal) or ended (Exited, Killed): tells gdb, when
+  // it waits for the news, and answers it until it lets the program go on.
+  // Step and Continue come back only while the program can run; Detach when
+  // gdb detaches or goes away, Kill when it ends the program.
+  Resume stopped(Stop why);
+
+  // Where the program must stop before running the instruction (Z0 and Z1).
+  const std::set<uint32_t>& breakpoints() const { return breakpoints_; }
 
   // While the program runs: true when gdb sent its interrupt (the byte 0x03).
   bool interruptRequested();
 
-  // The packet framing, for the tests: "$" data "#" two hex digits of the
-  // sum of the data bytes, with '#', '$', '}' and '*' escaped as '}' and the
-  // byte XOR 0x20.
+  // The packet framing: "$" data "#" two hex digits of the sum of the bytes
+  // sent, with '#', '$', '}' and '*' sent as '}' and the byte XOR 0x20.
   static std::string frame(const std::string& data);
 
  private:
   bool readByte(uint8_t& c);
   bool readPacket(std::string& data);  // acknowledges it; false when the connection ended
   bool send(const std::string& data);  // waits for the acknowledgement
-  std::string stopReply(const Stop& stop) const;
-  // One command; sets done when the session is over.
-  std::string dispatch(const std::string& packet, bool& done, Stop& last);
+  std::string stopReply() const;
+  // One command's reply; `go` is set when the command lets the program go on
+  // or ends the session.
+  std::string dispatch(const std::string& packet, std::optional<Resume>& go);
+  std::string resume(char command, const std::string& args, std::optional<Resume>& go);
   std::string readRegisters();
   std::string writeRegisters(const std::string& hex);
   std::string readRegister(const std::string& args);
@@ -87,8 +87,9 @@ class Server {
   int fd_;
   Target& target_;
   std::set<uint32_t> breakpoints_;
-  bool interrupted_ = false;  // 0x03 arrived while the program ran
-  bool programOver_ = false;  // the program ended; only queries and k/D remain
+  Stop last_;                  // the latest stop, for '?'
+  bool replyPending_ = false;  // gdb waits for the stop reply of its c or s
+  bool interrupted_ = false;   // 0x03 arrived while the program ran
 };
 
 }  // namespace dosvm::gdb

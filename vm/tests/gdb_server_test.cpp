@@ -47,11 +47,11 @@ struct FakeTarget : Target {
     std::memcpy(memory + (address - 0x1000), data, length);
     return true;
   }
-  Stop resume(bool step, const std::set<uint32_t>& breakpoints,
-              const std::function<bool()>& interrupted) override {
+  // The machine's part: runs the program as gdb asked.
+  Stop run(bool step, const std::set<uint32_t>& breakpoints, Server& server) {
     resumes++;
     if (spin) {
-      while (!interrupted()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      while (!server.interruptRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       return {Stop::Signal, kSigInt};
     }
     for (bool first = true;; first = false) {
@@ -69,13 +69,19 @@ class Session : public ::testing::Test {
   FakeTarget target;
   int fds[2] = {-1, -1};
   std::thread server;
-  Stop ended{Stop::Signal, -1};
+  Resume ended = Resume::Step;  // how the session ended
 
+  // The machine: stopped before its first instruction, then as gdb says.
   void SetUp() override {
     ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM, 0, fds));
     server = std::thread([this] {
       Server s(fds[1], target);
-      ended = s.serve(Stop{Stop::Signal, kSigTrap});
+      Stop why{Stop::Signal, kSigTrap};
+      for (;;) {
+        ended = s.stopped(why);
+        if (ended == Resume::Detach || ended == Resume::Kill) return;
+        why = target.run(ended == Resume::Step, s.breakpoints(), s);
+      }
     });
   }
   void TearDown() override {
@@ -191,8 +197,7 @@ TEST_F(Session, BreakpointStepContinueAndTheEnd) {
   raw(Server::frame("k"));
   EXPECT_EQ('+', byte());
   finish();
-  EXPECT_EQ(Stop::Exited, ended.kind);
-  EXPECT_EQ(3, ended.value);
+  EXPECT_EQ(Resume::Kill, ended);
 }
 
 TEST_F(Session, InterruptStopsARunningProgramWithSigint) {
@@ -204,7 +209,7 @@ TEST_F(Session, InterruptStopsARunningProgramWithSigint) {
   EXPECT_EQ("S02", reply());
   EXPECT_EQ("OK", ask("vKill;1"));
   finish();
-  EXPECT_EQ(Stop::Killed, ended.kind);
+  EXPECT_EQ(Resume::Kill, ended);
 }
 
 TEST_F(Session, QueriesAndUnknownPackets) {
@@ -236,14 +241,13 @@ TEST_F(Session, ABadChecksumIsAskedAgain) {
 TEST_F(Session, DetachLetsTheProgramRunOn) {
   EXPECT_EQ("OK", ask("D"));
   finish();
-  EXPECT_EQ(Stop::Signal, ended.kind);
-  EXPECT_EQ(0, ended.value);
+  EXPECT_EQ(Resume::Detach, ended);
 }
 
 TEST_F(Session, ALostConnectionLetsTheProgramRunOn) {
   EXPECT_EQ("S05", ask("?"));
   finish();
-  EXPECT_EQ(Stop::Signal, ended.kind);
+  EXPECT_EQ(Resume::Detach, ended);
   EXPECT_EQ(0, target.resumes);
 }
 
