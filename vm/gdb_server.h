@@ -16,6 +16,7 @@ constexpr int kSigInt = 2;
 constexpr int kSigIll = 4;
 constexpr int kSigTrap = 5;
 constexpr int kSigFpe = 8;
+constexpr int kSigKill = 9;
 constexpr int kSigSegv = 11;
 
 // Registers in the order and size of gdb's i386 'g' packet.

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "gdb_target.h"
 #include "insn_length.h"
 #include "loader.h"
 #include "services.h"
@@ -240,6 +241,13 @@ int Machine::run() {
     dosHeap.reset(kDosMemBase, kDosMemEnd, 16);
     blockInsnsImage.assign(image.codeHigh - image.codeLow, 0);
     nextCheck = kCheckInterval;
+    if (s.opt.gdbPort >= 0 && !parent) {
+      std::string why = debuggerAttach(*this, s.opt.gdbPort);
+      if (!why.empty()) {
+        std::fprintf(stderr, "dosvm: %s\n", why.c_str());
+        return kExitNoDebugger;
+      }
+    }
 
     uint64_t eip = image.entry;
     for (;;) {
@@ -267,6 +275,7 @@ int Machine::run() {
   } catch (const std::exception& e) {
     stopWith(StopKind::Internal, kExitInternal, e.what());
   }
+  if (debugger) debuggerRunEnded(*this);
   s.instructions += icount;
   icount = 0;
   s.out.flush();
@@ -279,11 +288,13 @@ void Machine::reportEngineError(uc_err err) {
   ucCheck(uc_reg_read(uc, UC_X86_REG_EIP, &eip), "read EIP");
   switch (err) {
     case UC_ERR_INSN_INVALID:
+      faultException = 6;
       stopWith(StopKind::Fault, kExitFault, "invalid opcode at " + describeAddress(eip) + " in " + dosProgramPath);
       break;
     case UC_ERR_READ_UNMAPPED:
     case UC_ERR_WRITE_UNMAPPED:
     case UC_ERR_FETCH_UNMAPPED:
+      faultException = 14;
       stopWith(StopKind::Fault, kExitFault, "bad memory access near " + describeAddress(eip) + " in " + dosProgramPath);
       break;
     default:

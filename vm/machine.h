@@ -66,6 +66,7 @@ constexpr int kExitInternal = 70;  // the emulator failed
 constexpr int kExitStopped = 124;  // timeout or instruction budget
 constexpr int kExitFault = 125;    // processor fault or bad pointer
 constexpr int kExitCantCreate = 73;  // --png or --window-shot could not be written
+constexpr int kExitNoDebugger = 69;  // --gdb: no debugger could be attached
 
 struct Options {
   std::string program;                // host path of PROGRAM.EXE
@@ -83,6 +84,7 @@ struct Options {
   std::string png;                     // --png FILE: the final screen
   std::string windowShot;              // --window-shot FILE: the window at exit
   int window = -1;                     // --window 1, --no-window 0, -1 when a display and a terminal exist
+  int gdbPort = -1;                    // --gdb PORT: wait for gdb on 127.0.0.1:PORT (0: a free port), -1: none
 };
 
 // The standard output stream: what the program prints, in order, LF ended.
@@ -220,6 +222,8 @@ struct PortState {
   bool pitLatched = false, pitLowByteNext = true;
 };
 
+struct Debugger;  // an attached gdb (gdb_target.cpp)
+
 class Machine {
  public:
   Machine(Session& session, std::string hostProgram, std::vector<std::string> arguments);
@@ -255,6 +259,8 @@ class Machine {
   StopKind stop = StopKind::None;
   int exitCode = 0;
   std::string stopMessage;
+  int faultException = -1;             // the processor exception of a Fault stop, -1: a bad access
+  std::shared_ptr<Debugger> debugger;  // --gdb (gdb_target.cpp)
 
   // DOS
   std::vector<std::string> cwd;        // current directory, components below the root

@@ -35,6 +35,8 @@ const char* kUsage =
     "  --window, --no-window  show the screen live in a window, or never (default:\n"
     "                         a window when a display is set and output is a terminal)\n"
     "  --window-shot FILE     write what the window shows at exit as a PNG\n"
+    "  --gdb PORT             before the first instruction, wait for gdb on 127.0.0.1:PORT\n"
+    "                         (0: a free port, told on stderr) and let it debug the program\n"
     "Tracing: DOSVM_TRACE=int,port,dos,mem (or all) writes events to stderr.\n";
 
 [[noreturn]] void usageError(const std::string& message) {
@@ -98,6 +100,10 @@ Options parseOptions(int argc, char** argv) {
     } else if (a == "--window-shot") {
       o.windowShot = arg();
       o.window = 1;
+    } else if (a == "--gdb") {
+      uint64_t port = parseNumber(a, arg());
+      if (port > 65535) usageError("--gdb needs a port number from 0 to 65535");
+      o.gdbPort = int(port);
     } else if (a == "--window") {
       o.window = 1;
     } else if (a == "--no-window") {
