@@ -103,17 +103,15 @@ class UnicornEngine final : public Engine {
     uint64_t eip = reg(Reg::Eip);
     uc_err err = uc_emu_start(uc_, eip, 0xFFFFFFFF, 0, 0);
     RunResult res;
-    if (!failure_.empty()) {
-      res.end = RunEnd::Failed, res.detail = std::exchange(failure_, "");
-      return res;
-    }
     if (hole_) {
       res.end = RunEnd::BadAccess, res.address = holeAddress_;
       return res;
     }
     switch (err) {
       case UC_ERR_OK: break;
-      case UC_ERR_INSN_INVALID: res.end = RunEnd::InvalidOpcode; break;
+      case UC_ERR_INSN_INVALID:
+        if (!softwareInt6()) res.end = RunEnd::InvalidOpcode;
+        break;
       case UC_ERR_READ_UNMAPPED: case UC_ERR_WRITE_UNMAPPED: case UC_ERR_FETCH_UNMAPPED:
       case UC_ERR_READ_PROT: case UC_ERR_WRITE_PROT: case UC_ERR_FETCH_PROT:
       case UC_ERR_READ_UNALIGNED: case UC_ERR_WRITE_UNALIGNED: case UC_ERR_FETCH_UNALIGNED:
@@ -122,6 +120,7 @@ class UnicornEngine final : public Engine {
         break;
       default: res.end = RunEnd::Failed, res.detail = uc_strerror(err);
     }
+    if (!failure_.empty()) res.end = RunEnd::Failed, res.detail = std::exchange(failure_, "");
     return res;
   }
 
@@ -176,6 +175,17 @@ class UnicornEngine final : public Engine {
       at = uint64_t(r.address) + r.size;
     }
     hole(0x100000000ull);
+  }
+
+  // The emulator stops at INT 6 as at an invalid opcode instead of calling
+  // the interrupt hook: hand it to the machine as the INT it is.
+  bool softwareInt6() {
+    uint32_t eip = reg(Reg::Eip);
+    const uint8_t* code = guest(eip, 2);
+    if (!code || code[0] != 0xCD || code[1] != 6) return false;
+    writeReg(Reg::Eip, eip + 2);
+    guarded([&] { client_.onInterrupt(6); });
+    return true;
   }
 
   void addHooks() {
