@@ -47,9 +47,7 @@ std::vector<std::string> splitWords(const std::string& s) {
 
 // Runs a program of the machine with its command tail; answers its exit code.
 int runChild(Machine& m, const ResolvedPath& program, const std::string& tail) {
-  m.s.instructions += m.icount;  // the child counts against the same budget
-  m.icount = 0;
-  m.nextCheck = 0;
+  m.settleInstructions();  // the child counts against the same budget
   m.s.depth++;
   // The tail goes over as one argument, so its blanks stay as they were.
   Machine child(m.s, program.host.string(), tail.empty() ? std::vector<std::string>{} : std::vector<std::string>{tail});
@@ -122,6 +120,7 @@ void execProgram(Machine& m) {
     int code = runChild(m, p, tail);
     m.childReturnCode = uint16_t(code & 0xFF);
     if (m.s.aborted != StopKind::None) m.stopWith(m.s.aborted, kExitStopped, "");
+    m.stopEngine();  // the run loop goes on with the budget the child left
     return m.succeed();
   }
   if (!m.s.opt.allowHostShell) {

@@ -39,8 +39,7 @@ void reportFault(Machine& m, uint32_t intno) {
   std::string where = m.describeAddress(at);
   std::string what = exceptionName(intno);
   if (intno == 14) {
-    uint32_t cr2 = 0;
-    ucCheck(uc_reg_read(m.uc, UC_X86_REG_CR2, &cr2), "read CR2");
+    uint32_t cr2 = m.engine->reg(Reg::Cr2);
     if (cr2 >= kStackGuard && cr2 < kStackGuard + 0x1000) {
       what = "stack overflow";
     } else if (cr2 >= kGdtBase && cr2 < kPspBase) {

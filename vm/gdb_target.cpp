@@ -21,10 +21,9 @@ namespace dosvm {
 namespace {
 
 // gdb's register numbers -> the engine's.
-constexpr int kEngineRegs[gdb::kRegisterCount] = {
-    UC_X86_REG_EAX, UC_X86_REG_ECX, UC_X86_REG_EDX, UC_X86_REG_EBX, UC_X86_REG_ESP, UC_X86_REG_EBP,
-    UC_X86_REG_ESI, UC_X86_REG_EDI, UC_X86_REG_EIP, UC_X86_REG_EFLAGS, UC_X86_REG_CS, UC_X86_REG_SS,
-    UC_X86_REG_DS, UC_X86_REG_ES, UC_X86_REG_FS, UC_X86_REG_GS};
+constexpr Reg kEngineRegs[gdb::kRegisterCount] = {Reg::Eax, Reg::Ecx, Reg::Edx, Reg::Ebx, Reg::Esp, Reg::Ebp,
+                                                  Reg::Esi, Reg::Edi, Reg::Eip, Reg::Eflags, Reg::Cs, Reg::Ss,
+                                                  Reg::Ds,  Reg::Es,  Reg::Fs,  Reg::Gs};
 
 // The machine's registers and memory for the server. Selectors are changed
 // only to descriptors the machine has; CS not at all (a far jump would need
@@ -34,20 +33,13 @@ class MachineTarget : public gdb::Target {
   explicit MachineTarget(Machine& m) : m_(m) {}
 
   void readRegisters(uint32_t regs[gdb::kRegisterCount]) override {
-    for (int i = 0; i < gdb::kRegisterCount; i++) {
-      regs[i] = 0;
-      ucCheck(uc_reg_read(m_.uc, kEngineRegs[i], &regs[i]), "read a register for gdb");
-    }
+    for (int i = 0; i < gdb::kRegisterCount; i++) regs[i] = m_.engine->reg(kEngineRegs[i]);
   }
   bool writeRegister(int reg, uint32_t value) override {
     if (reg < 0 || reg >= gdb::kRegisterCount) return false;
-    if (reg == gdb::kCs) {
-      uint32_t cs = 0;
-      ucCheck(uc_reg_read(m_.uc, UC_X86_REG_CS, &cs), "read CS");
-      return value == cs;
-    }
+    if (reg == gdb::kCs) return value == m_.engine->reg(Reg::Cs);
     if (reg >= gdb::kSs && (value > 0xFFFF || !m_.selectorInUse(uint16_t(value)))) return false;
-    if (uc_reg_write(m_.uc, kEngineRegs[reg], &value) != UC_ERR_OK) return false;
+    m_.engine->writeReg(kEngineRegs[reg], value);
     if (reg == gdb::kEip) movedTo = value;
     return true;
   }
@@ -57,17 +49,18 @@ class MachineTarget : public gdb::Target {
     std::memcpy(out, p, length);
     return true;
   }
-  // EIP written while the program stood in the hook of an instruction: the
-  // engine leaves that instruction and calls the hook again at the new EIP.
-  std::optional<uint32_t> movedTo;
-
   // Code that the engine has translated is translated again after a change.
   bool writeMemory(uint32_t address, const uint8_t* data, uint32_t length) override {
     uint8_t* p = m_.at(address, length);
     if (!p) return false;
     std::memcpy(p, data, length);
-    return uc_ctl_remove_cache(m_.uc, address, uint64_t(address) + length) == UC_ERR_OK;
+    m_.engine->invalidate(address, length);
+    return true;
   }
+
+  // EIP written while the program stood before an instruction: the engine
+  // leaves that instruction and starts again at the new EIP.
+  std::optional<uint32_t> movedTo;
 
  private:
   Machine& m_;
@@ -81,7 +74,7 @@ struct Debugger {
   Debugger(Machine& m, int fd) : machine(m), fd(fd), target(m), server(fd, target) {}
   ~Debugger() { close(fd); }
 
-  void instruction(uint32_t eip);
+  void instruction(uint32_t eip, bool firstOfRun);
   void stop(gdb::Stop why);  // answers gdb until it lets the program go on
 
   Machine& machine;
@@ -91,22 +84,17 @@ struct Debugger {
   bool attached = true;     // false after D, k or a lost connection
   bool started = false;     // the stop before the first instruction is over
   bool stepping = false;    // stop before the next instruction
-  std::optional<uint32_t> resumeAt;  // gdb moved EIP here: the hook's call there is the resumption
+  // Where the program stood at its last stop: when a run begins there, that
+  // is the instruction resumed, not a new one.
+  std::optional<uint32_t> stoppedAt;
+  // Where gdb moved EIP at the last stop: the next call there is the resumption.
+  std::optional<uint32_t> movedTo;
   uint32_t sinceLook = 0;   // instructions since the connection was looked at
 };
 
 namespace {
 
 constexpr uint32_t kLookInterval = 4096;  // instructions between looks for gdb's interrupt
-
-void hookCode(uc_engine*, uint64_t address, uint32_t, void* user) {
-  auto* d = static_cast<Debugger*>(user);
-  try {
-    d->instruction(uint32_t(address));
-  } catch (const std::exception& e) {  // no C++ exception may cross the engine's C frames
-    d->machine.stopWith(StopKind::Internal, kExitInternal, e.what());
-  }
-}
 
 // A listening socket on 127.0.0.1:port; -1 with the reason.
 int listenOnLoopback(int port, int& bound, std::string& why) {
@@ -179,7 +167,8 @@ int faultSignal(int exception) {
 void Debugger::stop(gdb::Stop why) {
   target.movedTo.reset();
   gdb::Resume next = server.stopped(why);
-  resumeAt = target.movedTo;
+  movedTo = target.movedTo;
+  stoppedAt = machine.engine->reg(Reg::Eip);
   switch (next) {
     // The program stands in the hook of the instruction at EIP: returning
     // from it runs that instruction.
@@ -199,17 +188,26 @@ void Debugger::stop(gdb::Stop why) {
   }
 }
 
-void Debugger::instruction(uint32_t eip) {
+// The engine stops now and then (for the clock and the timer) and runs again
+// from EIP, and it leaves an instruction for a moved EIP: the instruction
+// the program was resumed at is then met a second time and runs without a
+// stop.
+void Debugger::instruction(uint32_t eip, bool firstOfRun) {
   if (!attached) return;
   if (!started) {
     started = true;
     return stop({gdb::Stop::Signal, gdb::kSigTrap});
   }
-  if (resumeAt && eip == *resumeAt) {
-    resumeAt.reset();
-    return;
+  if (movedTo) {
+    bool resumed = eip == *movedTo;
+    movedTo.reset();
+    stoppedAt.reset();
+    if (resumed) return;
+  } else if (stoppedAt) {
+    bool resumed = firstOfRun && eip == *stoppedAt;
+    if (!firstOfRun || resumed) stoppedAt.reset();
+    if (resumed) return;
   }
-  resumeAt.reset();
   if (stepping || server.breakpoints().count(eip)) return stop({gdb::Stop::Signal, gdb::kSigTrap});
   if (++sinceLook >= kLookInterval) {
     sinceLook = 0;
@@ -230,9 +228,8 @@ std::string debuggerAttach(Machine& m, int port) {
   int one = 1;
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   m.debugger = std::make_shared<Debugger>(m, fd);
-  uc_hook h;
-  ucCheck(uc_hook_add(m.uc, &h, UC_HOOK_CODE, reinterpret_cast<void*>(hookCode), m.debugger.get(), 1, 0),
-          "hook instructions for gdb");
+  Debugger* d = m.debugger.get();
+  m.engine->traceInstructions([d](uint32_t eip, bool firstOfRun) { d->instruction(eip, firstOfRun); });
   return "";
 }
 

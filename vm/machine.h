@@ -9,8 +9,6 @@
 // or device; they read and write `Machine::r` and the guest memory.
 #pragma once
 
-#include <unicorn/unicorn.h>
-
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -23,7 +21,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine.h"
 #include "exe_format.h"
+
 // Graphics, timer and mouse-script devices (their own files).
 #include "mouse_script.h"
 #include "timer.h"
@@ -76,7 +76,8 @@ struct Options {
   bool allowHostShell = false;        // --allow-host-shell
   std::optional<std::string> keys;    // --keys, escapes already decoded
   double timeoutSeconds = 0;          // --timeout, 0 = none
-  uint64_t maxInstructions = 100'000'000'000ull;  // --max-instructions, 0 = none
+  uint64_t maxInstructions = 0;       // --max-instructions, 0 = none
+  uint32_t codeBufferMiB = 32;        // --code-buffer: memory for translated code
   uint32_t memoryMiB = kDefaultMemoryMiB;         // --memory
   int mouseX = 320, mouseY = 100, mouseButtons = 0;  // --mouse
   // Graphics options
@@ -112,7 +113,8 @@ struct Session {
   std::chrono::steady_clock::time_point started;
   uint32_t ticksAtStart = 0;         // BIOS ticks since midnight when dosvm started
   std::optional<std::chrono::steady_clock::time_point> deadline;
-  uint64_t instructions = 0;         // executed so far, by every machine
+  uint64_t instructions = 0;         // executed so far, by every machine (counted with a budget only)
+  class Watchdog* watchdog = nullptr; // stops the running engine now and then (watchdog.h)
   StopKind aborted = StopKind::None; // a child ran out of time or budget
   int depth = 0;                     // SHELL nesting
   size_t mouseNext = 0;              // the next state of the --mouse script
@@ -224,7 +226,7 @@ struct PortState {
 
 struct Debugger;  // an attached gdb (gdb_target.cpp)
 
-class Machine {
+class Machine final : public EngineClient {
  public:
   Machine(Session& session, std::string hostProgram, std::vector<std::string> arguments);
   ~Machine();
@@ -239,7 +241,7 @@ class Machine {
   Regs r;                              // registers of the interrupt being served
   uint8_t intNo = 0;                   // the interrupt being served
 
-  uc_engine* uc = nullptr;
+  std::unique_ptr<Engine> engine;      // runs the guest code (engine.h)
   uint8_t* ram = nullptr;              // guest memory, also seen by the engine
   uint32_t ramSize = 0;
 
@@ -248,12 +250,6 @@ class Machine {
   std::vector<std::string> arguments;
   Image image;
   Machine* parent = nullptr;           // the machine whose SHELL started this one
-
-  // Instruction accounting (a block hook adds each block's instructions).
-  uint64_t icount = 0;                 // this machine's instructions
-  uint64_t nextCheck = 0;              // icount at which to look at the clock and budget
-  std::vector<uint16_t> blockInsnsImage;   // per code byte: instructions of the block there
-  std::unordered_map<uint32_t, uint16_t> blockInsnsOther;
 
   // Why the run stopped.
   StopKind stop = StopKind::None;
@@ -331,27 +327,32 @@ class Machine {
   // Moves the guest to a handler as an interrupt would (frame for IRETD).
   void reflectTo(const FarPointer& handler);
 
-  // Called from the engine's hooks.
-  void onInterrupt(uint32_t intno);
-  void onBlock(uint64_t address, uint32_t size);
-  uint32_t onPortIn(uint32_t port, int size);
-  void onPortOut(uint32_t port, int size, uint32_t value);
+  // Adds the instructions this machine's engine counted so far to the
+  // session's (before a SHELL child starts).
+  void settleInstructions();
+  // Ends the run when the deadline has passed; answers whether it had.
+  bool deadlinePassed();
+  // Asks the engine to stop after the current instruction, without a
+  // reason of its own: the run loop looks at the clock and goes on.
+  void stopEngine();
+
+  // Called by the engine while it runs (engine.h).
+  void onInterrupt(uint32_t intno) override;
+  uint32_t onPortIn(uint32_t port, int size) override;
+  void onPortOut(uint32_t port, int size, uint32_t value) override;
 
  private:
   void createEngine();
   void buildTables();
   void buildProcessData();
   void periodicCheck();
-  uint16_t blockInstructions(uint32_t address, uint32_t size);
+  bool budgetSpent();
+  RunResult runEngine();
   void readRegs();
   void writeRegs(const Regs& before);
-  void reportEngineError(uc_err err);
+  void reportRunEnd(const RunResult& res);
   void waitForInterrupt();
   void deliverTimer();
-  void stopEngine();
 };
-
-// Checks a Unicorn call; a failure throws std::runtime_error naming `what`.
-void ucCheck(uc_err err, const char* what);
 
 }  // namespace dosvm
