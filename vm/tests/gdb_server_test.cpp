@@ -8,6 +8,7 @@
 #include <cstring>
 #include <thread>
 
+#include "gdb_client.h"
 #include "gdb_server.h"
 
 using namespace dosvm::gdb;
@@ -74,6 +75,7 @@ class Session : public ::testing::Test {
   // The machine: stopped before its first instruction, then as gdb says.
   void SetUp() override {
     ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM, 0, fds));
+    client.setFd(fds[0]);
     server = std::thread([this] {
       Server s(fds[1], target);
       Stop why{Stop::Signal, kSigTrap};
@@ -95,39 +97,12 @@ class Session : public ::testing::Test {
     server.join();
     server = std::thread([] {});
   }
-  void raw(const std::string& bytes) { ASSERT_EQ(ssize_t(bytes.size()), write(fds[0], bytes.data(), bytes.size())); }
-  char byte() {
-    char c = 0;
-    EXPECT_EQ(1, read(fds[0], &c, 1));
-    return c;
-  }
-  // One reply packet, checked and acknowledged.
-  std::string reply() {
-    char c;
-    while ((c = byte()) != '$') EXPECT_TRUE(c == '+' || c == '-') << int(c);
-    std::string body;
-    while ((c = byte()) != '#') body += c;
-    std::string sum{byte(), byte()};
-    unsigned total = 0;
-    for (char b : body) total += uint8_t(b);
-    char want[3];
-    std::snprintf(want, sizeof want, "%02x", total & 0xFF);
-    EXPECT_EQ(want, sum) << body;
-    raw("+");
-    return body;
-  }
-  std::string ask(const std::string& data) {
-    raw(Server::frame(data));
-    EXPECT_EQ('+', byte()) << data;
-    return reply();
-  }
+  GdbClient client;
+  std::string ask(const std::string& data) { return client.ask(data); }
+  std::string reply() { return client.reply(); }
+  void raw(const std::string& bytes) { client.raw(bytes); }
+  char byte() { return client.byte(); }
 };
-
-std::string hex32(uint32_t v) {
-  char t[9];
-  std::snprintf(t, sizeof t, "%02x%02x%02x%02x", v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF, v >> 24);
-  return t;
-}
 
 TEST(Frame, ChecksumAndEscapes) {
   EXPECT_EQ("$OK#9a", Server::frame("OK"));
