@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -78,6 +79,7 @@ Program compile(const std::string& name, const std::string& source) {
 class Debuggee {
  public:
   explicit Debuggee(const Program& p) : dir_(p.dir) {
+    signal(SIGPIPE, SIG_IGN);  // a dosvm that went away fails the test, not the process
     int err[2];
     EXPECT_EQ(0, pipe2(err, O_CLOEXEC));
     posix_spawn_file_actions_t fa;
@@ -179,7 +181,7 @@ TEST(GdbSession, BreakAtALineStepReadAVariableAndRunToTheEnd) {
   z[0] = 'z';
   EXPECT_EQ("OK", c.ask(z));
   EXPECT_EQ("W00", c.ask("c"));
-  EXPECT_EQ(0, d.finish());
+  EXPECT_EQ(0, d.finish()) << d.err;
   EXPECT_EQ(" 103\n", d.out);
 }
 
@@ -223,7 +225,7 @@ TEST(GdbSession, FaultsStopWithTheirSignal) {
     std::snprintf(m, sizeof m, "m%x,2", eipOf(c));
     EXPECT_EQ(k.instruction, c.ask(m));  // it stands at the faulting instruction
     EXPECT_EQ(k.end, c.ask("c"));
-    EXPECT_EQ(125, d.finish());
+    EXPECT_EQ(125, d.finish()) << d.err;
   }
 }
 
