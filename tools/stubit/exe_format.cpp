@@ -61,13 +61,15 @@ uint64_t payloadOffset(const std::vector<unsigned char>& file) {
   if (file.size() < 6 || file[0] != 'M' || file[1] != 'Z') return 0;
   uint32_t lastPage = file[2] | file[3] << 8, pages = file[4] | file[5] << 8;
   uint64_t end = uint64_t(pages) * 512;
-  if (lastPage != 0) end -= 512 - (lastPage & 511);
-  return (end + 15) & ~uint64_t(15);
+  if (lastPage != 0) end = end < 512 ? 0 : end - 512 + (lastPage & 511);
+  return end < 28 ? 0 : (end + 15) & ~uint64_t(15);  // 28: the MZ header's fields
 }
 
 Kind locate(const std::vector<unsigned char>& file, uint64_t memory, uint32_t defaultStack, Payload& out,
             std::string& error) {
   uint64_t at = payloadOffset(file);
+  if (at == 0 && file.size() >= 2 && file[0] == 'M' && file[1] == 'Z')
+    return error = "has a damaged MZ header", Kind::Damaged;
   if (at == 0) return error = "has no MZ header", Kind::NotMz;
   if (at + kHeaderSize > file.size()) return error = "is truncated after its stub (no payload)", Kind::Damaged;
   out.offset = uint32_t(at);

@@ -80,7 +80,8 @@ std::vector<unsigned char> write(const std::vector<unsigned char>& stub, Header 
                                  const std::vector<Symbol>& symbols);
 
 // The offset of the payload after an MZ stub: the end of the load image its
-// header declares, rounded up to 16. Answers 0 when `file` has no MZ header.
+// header declares, rounded up to 16. Answers 0 when `file` has no MZ header
+// or one that declares less than its own fields.
 uint64_t payloadOffset(const std::vector<unsigned char>& file);
 
 }  // namespace exe

@@ -37,19 +37,33 @@ section .text
 stub_text_start:
 BITS 16
 %include "start.asm"
+%include "memory.asm"
+%include "tables.asm"
+%include "rmhooks.asm"
+%include "modes.asm"
+%include "loader.asm"
+%include "dispatch.asm"
+%include "faults.asm"
+%include "exit.asm"
 
 %ifdef HAVE_SERVICES
 %include "int21.asm"
 %include "dpmi.asm"
 %else
 BITS 32
-; Until the services are present: INT 21h and INT 31h fail with the carry.
+; Until the services are present: INT 21h ends the program (4Ch) or goes to
+; DOS with its registers as they are; INT 31h fails with the carry.
 pm_int21:
+        cmp     ah, 4Ch
+        je      pm_exit
+        jmp     dflt_stubs + 21h * 8
 pm_int31:
-        or      byte [esp+8], FLAG_CF
+        or      byte [esp + 8], FLAG_CF
         iretd
 %endif
 
+section .text
+%include "vars.asm"
 section .text
 stub_text_end:
 section .bss

@@ -1,0 +1,30 @@
+; hello: prints through DOS (AH=02h) and the BIOS (INT 10h AH=0Eh), reads
+; a relocated address, and ends with exit code 7.
+%include "payload.inc"
+PROGRAM_START
+        mov     esi, text
+        ABS
+.next:
+        lodsb
+        test    al, al
+        jz      .bios
+        mov     dl, al
+        mov     ah, 02h
+        int     21h
+        jmp     .next
+.bios:
+        mov     esi, [text_ptr]         ; a relocated data cell
+        ABS
+        mov     al, [esi + 6]           ; 'f'
+        mov     ah, 0Eh
+        xor     bx, bx
+        int     10h
+        mov     ax, 4C07h
+        int     21h
+CODE_END
+text    db 'Hello from the extender', 13, 10, 0
+text_ptr dd text
+        ABS
+PROGRAM_END 4096
+SYMBOL prog_entry
+SYMBOLS_END
