@@ -82,6 +82,10 @@ class UnicornEngine final : public Engine {
   void start(const CpuStart& cpu) override {
     mapHoles();
     addHooks();
+    // No end address: Unicorn would look the end address up in the guest's
+    // page tables at every start, and the page fault of that look-up makes
+    // the program's next fault a double fault.
+    check(uc_ctl_exits_enable(uc_), "run without an end address");
     started_ = true;
     uc_x86_mmr gdtr{0, cpu.gdtBase, cpu.gdtLimit, 0};
     check(uc_reg_write(uc_, UC_X86_REG_GDTR, &gdtr), "load the GDT register");
@@ -255,6 +259,18 @@ class UnicornEngine final : public Engine {
 };
 
 }  // namespace
+
+}  // namespace dosvm
+
+#if defined(__SANITIZE_ADDRESS__)
+// Unicorn 2.1.1 leaks 32 bytes of every engine it opens, with nothing but
+// uc_open, uc_mem_map and uc_close; the sanitizer build must not count
+// that as dosvm's leak.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libunicorn.so.2\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+#endif
+
+namespace dosvm {
 
 std::unique_ptr<Engine> makeUnicornEngine(EngineClient& client, const EngineConfig& config) {
   return std::make_unique<UnicornEngine>(client, config);

@@ -26,6 +26,8 @@ _start:
   je Rewrite
   cmp al, 'l'
   je LoadHigh
+  cmp al, 'd'
+  je HaltThenDivide
   exit 1
 
 FetchFrame:                     ; code fetched from the frame buffer
@@ -89,6 +91,14 @@ LoadHigh:                       ; a read at the top of the address space
   nop
 .read:
   mov eax, [ebx]
+  exit 0
+
+HaltThenDivide:                 ; a fault after the engine was started again
+  sti
+  hlt
+  xor ecx, ecx
+.divide:
+  div ecx
   exit 0
 
 section .data
