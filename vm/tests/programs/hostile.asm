@@ -28,6 +28,8 @@ _start:
   je LoadHigh
   cmp al, 'd'
   je HaltThenDivide
+  cmp al, 'g'
+  je NewCode
   exit 1
 
 FetchFrame:                     ; code fetched from the frame buffer
@@ -99,6 +101,25 @@ HaltThenDivide:                 ; a fault after the engine was started again
   xor ecx, ecx
 .divide:
   div ecx
+  exit 0
+
+NewCode:                        ; 262,144 routines, each called once
+  mov edi, 1000000h             ; from 16 MiB on: "inc ebx / ret" every 16 bytes
+  mov ecx, 40000h
+.write:
+  mov word [edi], 0C343h
+  add edi, 16
+  loop .write
+  xor ebx, ebx
+  mov esi, 1000000h
+.call:
+  call esi
+  add esi, 16
+  cmp esi, 1400000h
+  jb .call
+  mov eax, ebx
+  call print_dec
+  sayln " routines ran"
   exit 0
 
 section .data
