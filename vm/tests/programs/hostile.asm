@@ -30,6 +30,8 @@ _start:
   je HaltThenDivide
   cmp al, 'g'
   je NewCode
+  cmp al, 'S'
+  je ShellForever
   exit 1
 
 FetchFrame:                     ; code fetched from the frame buffer
@@ -122,7 +124,20 @@ NewCode:                        ; 262,144 routines, each called once
   sayln " routines ran"
   exit 0
 
+ShellForever:                   ; a SHELL child that never ends
+  mov ax, 4B00h
+  mov edx, ForeverName
+  mov ebx, ExecParams
+  mov dword [ExecParams + 6], NoTail
+  mov word [ExecParams + 10], 0
+  int 21h
+  sayln "the child ended"
+  exit 0
+
 section .data
+ForeverName db "forever.exe", 0
+NoTail db 0, 13
+ExecParams times 14 db 0
 Body:
   ret
   times 256 db 0
