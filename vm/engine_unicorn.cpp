@@ -1,16 +1,20 @@
 // The engine on the Unicorn emulator (2.1 or later).
 //
-// Without an instruction budget no hook runs per block: the guest code runs
-// at the emulator's full speed and the watchdog stops it when the machine
-// has something to do. With a budget, a block hook counts each block's
+// A stop asked from another thread (the watchdog) is only noted: a hook at
+// the start of every block stops the run there. Unicorn's own uc_emu_stop
+// from another thread may stop a block after its first instruction ran
+// with EIP left at the block's start, so that instruction runs twice.
+// With an instruction budget the same hook counts each block's
 // instructions, decoded from the bytes that are there when the block runs,
 // so rewritten code is counted as it is now.
 #include <unicorn/unicorn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -51,7 +55,7 @@ class BlockCounts {
  private:
   struct Entry {
     uint32_t address = 0, size = 0, count = 0;
-    uint8_t bytes[52];
+    uint8_t bytes[244];
   };
   static constexpr size_t kEntries = 4096;
   std::vector<Entry> table_ = std::vector<Entry>(kEntries);
@@ -82,6 +86,10 @@ class UnicornEngine final : public Engine {
   void start(const CpuStart& cpu) override {
     mapHoles();
     addHooks();
+    // No end address: Unicorn would look the end address up in the guest's
+    // page tables at every start, and the page fault of that look-up makes
+    // the program's next fault a double fault.
+    check(uc_ctl_exits_enable(uc_), "run without an end address");
     started_ = true;
     uc_x86_mmr gdtr{0, cpu.gdtBase, cpu.gdtLimit, 0};
     check(uc_reg_write(uc_, UC_X86_REG_GDTR, &gdtr), "load the GDT register");
@@ -101,8 +109,11 @@ class UnicornEngine final : public Engine {
     limit_ = limit;
     hole_ = false;
     firstOfRun_ = true;
+    stopAsked_.store(false, std::memory_order_relaxed);
+    runner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
     uint64_t eip = reg(Reg::Eip);
     uc_err err = uc_emu_start(uc_, eip, 0xFFFFFFFF, 0, 0);
+    runner_.store(std::thread::id(), std::memory_order_relaxed);
     RunResult res;
     if (hole_) {
       res.end = RunEnd::BadAccess, res.address = holeAddress_;
@@ -125,7 +136,10 @@ class UnicornEngine final : public Engine {
     return res;
   }
 
-  void stop() override { uc_emu_stop(uc_); }
+  void stop() override {
+    stopAsked_.store(true, std::memory_order_relaxed);
+    if (std::this_thread::get_id() == runner_.load(std::memory_order_relaxed)) uc_emu_stop(uc_);
+  }
   uint64_t executed() const override { return executed_; }
   uint64_t takeExecuted() override { return std::exchange(executed_, 0); }
 
@@ -205,8 +219,7 @@ class UnicornEngine final : public Engine {
     check(uc_hook_add(uc_, &h, UC_HOOK_INTR, reinterpret_cast<void*>(onIntr), this, 1, 0), "hook interrupts");
     check(uc_hook_add(uc_, &h, UC_HOOK_INSN, reinterpret_cast<void*>(onIn), this, 1, 0, UC_X86_INS_IN), "hook IN");
     check(uc_hook_add(uc_, &h, UC_HOOK_INSN, reinterpret_cast<void*>(onOut), this, 1, 0, UC_X86_INS_OUT), "hook OUT");
-    if (config_.countInstructions)
-      check(uc_hook_add(uc_, &h, UC_HOOK_BLOCK, reinterpret_cast<void*>(onBlock), this, 1, 0), "hook blocks");
+    check(uc_hook_add(uc_, &h, UC_HOOK_BLOCK, reinterpret_cast<void*>(onBlock), this, 1, 0), "hook blocks");
   }
 
   const uint8_t* guest(uint32_t address, uint32_t size) const {
@@ -248,6 +261,11 @@ class UnicornEngine final : public Engine {
   }
   static void onBlock(uc_engine* uc, uint64_t address, uint32_t size, void* self) {
     auto* e = static_cast<UnicornEngine*>(self);
+    if (e->stopAsked_.load(std::memory_order_relaxed)) {
+      uc_emu_stop(uc);
+      return;
+    }
+    if (!e->config_.countInstructions) return;
     e->executed_ += e->counts_.count(uint32_t(address), e->guest(uint32_t(address), size), size);
     if (e->limit_ && e->executed_ >= e->limit_) uc_emu_stop(uc);
   }
@@ -273,9 +291,23 @@ class UnicornEngine final : public Engine {
   InstructionHook eachInstruction_;  // traceInstructions
   bool codeHooked_ = false;
   bool firstOfRun_ = false;
+  std::atomic<bool> stopAsked_{false};
+  std::atomic<std::thread::id> runner_{};  // the thread in run(), none outside
 };
 
 }  // namespace
+
+}  // namespace dosvm
+
+#if defined(__SANITIZE_ADDRESS__)
+// Unicorn 2.1.1 leaks 32 bytes of every engine it opens, with nothing but
+// uc_open, uc_mem_map and uc_close; the sanitizer build must not count
+// that as dosvm's leak.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libunicorn.so.2\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+#endif
+
+namespace dosvm {
 
 std::unique_ptr<Engine> makeUnicornEngine(EngineClient& client, const EngineConfig& config) {
   return std::make_unique<UnicornEngine>(client, config);

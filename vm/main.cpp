@@ -26,8 +26,9 @@ const char* kUsage =
     "  --root DIR             confine file operations to DIR (default: the program's directory)\n"
     "  --allow-host-shell     let SHELL run host commands (else only programs inside the root)\n"
     "  --timeout SECONDS      stop the program after this much time\n"
-    "  --max-instructions N   stop the program after N instructions (default 100000000000, 0: none)\n"
+    "  --max-instructions N   stop the program after N instructions (default 0: none)\n"
     "  --memory MIB           guest memory in MiB (default 64)\n"
+    "  --code-buffer MIB      memory for the translated code, 4 to 1024 MiB (default 32)\n"
     "  --mouse X,Y[,BUTTONS][*N][;X,Y[,BUTTONS][*N]...]\n"
     "                         the mouse's position and buttons; with several states,\n"
     "                         each answers N position reads (default 1), then the next\n"
@@ -89,6 +90,10 @@ Options parseOptions(int argc, char** argv) {
       uint64_t mib = parseNumber(a, arg());
       if (mib < 8 || mib > 3072) usageError("--memory must be between 8 and 3072 MiB");
       o.memoryMiB = uint32_t(mib);
+    } else if (a == "--code-buffer") {
+      uint64_t mib = parseNumber(a, arg());
+      if (mib < 4 || mib > 1024) usageError("--code-buffer must be between 4 and 1024 MiB");
+      o.codeBufferMiB = uint32_t(mib);
     } else if (a == "--mouse") {
       std::string t = arg();
       std::string error = parseMouseScript(t, o.mouseScript);  // mouse_script.cpp

@@ -26,6 +26,12 @@ _start:
   je Rewrite
   cmp al, 'l'
   je LoadHigh
+  cmp al, 'd'
+  je HaltThenDivide
+  cmp al, 'g'
+  je NewCode
+  cmp al, 'S'
+  je ShellForever
   exit 1
 
 FetchFrame:                     ; code fetched from the frame buffer
@@ -91,7 +97,47 @@ LoadHigh:                       ; a read at the top of the address space
   mov eax, [ebx]
   exit 0
 
+HaltThenDivide:                 ; a fault after the engine was started again
+  sti
+  hlt
+  xor ecx, ecx
+.divide:
+  div ecx
+  exit 0
+
+NewCode:                        ; 262,144 routines, each called once
+  mov edi, 1000000h             ; from 16 MiB on: "inc ebx / ret" every 16 bytes
+  mov ecx, 40000h
+.write:
+  mov word [edi], 0C343h
+  add edi, 16
+  loop .write
+  xor ebx, ebx
+  mov esi, 1000000h
+.call:
+  call esi
+  add esi, 16
+  cmp esi, 1400000h
+  jb .call
+  mov eax, ebx
+  call print_dec
+  sayln " routines ran"
+  exit 0
+
+ShellForever:                   ; a SHELL child that never ends
+  mov ax, 4B00h
+  mov edx, ForeverName
+  mov ebx, ExecParams
+  mov dword [ExecParams + 6], NoTail
+  mov word [ExecParams + 10], 0
+  int 21h
+  sayln "the child ended"
+  exit 0
+
 section .data
+ForeverName db "forever.exe", 0
+NoTail db 0, 13
+ExecParams times 14 db 0
 Body:
   ret
   times 256 db 0
