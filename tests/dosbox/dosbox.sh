@@ -37,6 +37,8 @@ dosbox_session() {
     printf '[mixer]\nnosound=true\n[speaker]\npcspeaker=false\ntandy=off\ndisney=false\n'
     printf '[midi]\nmpu401=none\nmididevice=none\n[sblaster]\nsbtype=none\n[gus]\ngus=false\n'
     printf '[dos]\nxms=true\nems=false\numb=true\n'
+    # DOSBOX_EXTRA: more config lines; a section named again overrides the above
+    [ -n "${DOSBOX_EXTRA:-}" ] && printf '%s\n' "$DOSBOX_EXTRA"
     printf '[autoexec]\n@echo off\nmount c "%s" > NUL\nmount d "%s" > NUL\nc:\ncls\n' "$dir/c" "$dir/d"
     for line in "$@"; do printf '%s\n' "$line"; done
     printf 'exit\n'

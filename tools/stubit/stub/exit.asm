@@ -1,7 +1,7 @@
 ; ===========================================================================
 ; exit.asm - every way out: the program's exit, faults, refusals
 ;
-; Routines: pm_exit, pm_fault_exit, pm_refuse, pm_leave (protected mode);
+; Routines: pm_exit, pm_int20, pm_fault_exit, pm_refuse, pm_leave (protected mode);
 ; rm_refuse, rm_leave, set_exit_msg, video_reset, show_exit_msg,
 ; release_memory (real mode).
 ;
@@ -21,6 +21,14 @@ pm_exit:
         mov     ds, bx
         mov     [exit_code], al
         jmp     pm_leave
+
+; ---------------------------------------------------------------------------
+; pm_int20: INT 20h, the old way to end a program: exit code 0
+;  IN:  an IRETD frame (not used)
+; ---------------------------------------------------------------------------
+pm_int20:
+        xor     eax, eax
+        jmp     pm_exit
 
 ; ---------------------------------------------------------------------------
 ; pm_fault_exit: end the run with a message and exit code EXIT_FAULT
@@ -164,6 +172,17 @@ show_exit_msg:
         pusha
         cmp     byte [exit_msg], 0
         je      .done
+        mov     ah, 03h                 ; the cursor: a line of its own
+        xor     bh, bh
+        int     10h
+        test    dl, dl
+        jz      .start
+        mov     ah, 40h
+        mov     bx, 2
+        mov     cx, 2
+        mov     dx, msg_crlf
+        int     21h
+.start:
         mov     di, exit_msg
         xor     cx, cx
 .len:
@@ -183,6 +202,8 @@ show_exit_msg:
 .done:
         popa
         ret
+
+msg_crlf        db 13, 10
 
 ; ---------------------------------------------------------------------------
 ; release_memory: give back the extended memory and A20

@@ -35,6 +35,10 @@ exc_entry:
 .frame:
         mov     edx, [ss:esi]           ; EIP
         movzx   ecx, word [ss:esi + 4]  ; CS
+        mov     ax, SEL_DATA32          ; the stub's own stack from here:
+        mov     ss, ax                  ; the program's may be what failed
+        mov     esp, [stub_lin]
+        add     esp, pm_stack_top
         cmp     bl, 3                   ; traps report the next instruction
         je      .before
         cmp     bl, 4
@@ -148,7 +152,30 @@ put_hex:
         push    edx
         mov     edx, eax
         mov     ecx, 8
-.digit:
+        jmp     hex_digits
+
+; ---------------------------------------------------------------------------
+; put_hex_short: write EAX in hexadecimal without leading zeros
+;  IN:  EAX = the number, ES:EDI = where to
+;  OUT: EDI after the digits
+;  Preserves: every other register
+; ---------------------------------------------------------------------------
+put_hex_short:
+        push    eax
+        push    ecx
+        push    edx
+        mov     edx, eax
+        mov     ecx, 8
+.lead:
+        test    edx, 0F0000000h         ; skip leading zero digits, keep one
+        jnz     hex_digits
+        cmp     ecx, 1
+        je      hex_digits
+        shl     edx, 4
+        loop    .lead
+; hex_digits: the common end of both: ECX digits from the top of EDX, then
+; the registers the entry pushed
+hex_digits:
         rol     edx, 4
         mov     al, dl
         and     al, 0Fh
@@ -158,7 +185,7 @@ put_hex:
         add     al, 'A' - '9' - 1
 .put:
         stosb
-        loop    .digit
+        loop    hex_digits
         pop     edx
         pop     ecx
         pop     eax
@@ -224,39 +251,4 @@ put_sym:
         pop     ds
         mov     [esp], edi              ; pushad's EDI slot: the new end
         popad
-        ret
-
-; ---------------------------------------------------------------------------
-; put_hex_short: write EAX in hexadecimal without leading zeros
-;  IN:  EAX = the number, ES:EDI = where to
-;  OUT: EDI after the digits
-;  Preserves: every other register
-; ---------------------------------------------------------------------------
-put_hex_short:
-        push    eax
-        push    ecx
-        push    edx
-        mov     edx, eax
-        mov     ecx, 8
-.lead:
-        test    edx, 0F0000000h         ; skip leading zero digits, keep one
-        jnz     .digit
-        cmp     ecx, 1
-        je      .digit
-        shl     edx, 4
-        loop    .lead
-.digit:
-        rol     edx, 4
-        mov     al, dl
-        and     al, 0Fh
-        add     al, '0'
-        cmp     al, '9'
-        jbe     .put
-        add     al, 'A' - '9' - 1
-.put:
-        stosb
-        loop    .digit
-        pop     edx
-        pop     ecx
-        pop     eax
         ret

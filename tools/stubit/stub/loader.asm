@@ -582,7 +582,7 @@ msg_colon       db ': ', 0
 msg_open        db 'cannot open the program file.', 0
 msg_read        db 'cannot read the program file.', 0
 msg_cut         db 'the file is damaged (cut short).', 0
-msg_bad_hdr     db 'the file is damaged (no valid program header after the extender).', 0
+msg_bad_hdr     db 'the file is damaged (bad program header).', 0
 msg_version     db 'the program was made for another version of the extender.', 0
 msg_bad_reloc   db 'the file is damaged (a relocation lies outside the image).', 0
 msg_no_mem      db 'not enough extended memory to run this program.', 0

@@ -69,6 +69,7 @@ xms_memory:
         call    far [xms_entry]
         test    bl, bl
         jnz     .small
+        call    xms_share
         test    eax, eax
         jz      .none
         mov     edx, eax
@@ -82,7 +83,9 @@ xms_memory:
 .small:
         mov     ah, 08h                 ; largest free block in KiB (AX)
         call    far [xms_entry]
-        movzx   ecx, ax
+        movzx   eax, ax
+        call    xms_share
+        mov     ecx, eax
         test    ax, ax
         jz      .none
         mov     dx, ax
@@ -114,6 +117,24 @@ xms_memory:
 .no_lock:
         mov     si, msg_no_lock
         jmp     rm_refuse
+
+; ---------------------------------------------------------------------------
+; xms_share: how much of the largest free XMS block to take: all of a small
+; one, three quarters of one above XMS_KEEP_FROM, so that a program started
+; with SHELL (maybe with an extender of its own) finds memory too
+;  IN:  EAX = KiB free. OUT: EAX = KiB to take. Preserves: other registers
+; ---------------------------------------------------------------------------
+XMS_KEEP_FROM   equ 8192            ; KiB
+xms_share:
+        cmp     eax, XMS_KEEP_FROM
+        jbe     .all
+        push    ebx
+        mov     ebx, eax
+        shr     ebx, 2
+        sub     eax, ebx
+        pop     ebx
+.all:
+        ret
 
 ; ---------------------------------------------------------------------------
 ; bios_memory: extended memory as INT 15h reports it (no XMS driver)

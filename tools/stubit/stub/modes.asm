@@ -94,7 +94,8 @@ BITS 32
 ;  and finished; the real-mode code runs with interrupts on, and hardware
 ;  interrupts arriving then go to the real-mode handlers.
 ; ---------------------------------------------------------------------------
-rm_call:
+; RMC_SAVE: what rm_call and rm_exec keep of their caller (rmc_back undoes it)
+%macro RMC_SAVE 0
         pushfd
         cli
         pushad
@@ -102,6 +103,10 @@ rm_call:
         push    es
         push    fs
         push    gs
+%endmacro
+
+rm_call:
+        RMC_SAVE
         xor     edx, edx                ; a plain call
 rmc_prepare:                            ; EDX = 1 for rm_exec
         mov     ax, SEL_SDATA32
@@ -226,13 +231,7 @@ rmc_back:
 ;       DOS left it
 ; ---------------------------------------------------------------------------
 rm_exec:
-        pushfd
-        cli
-        pushad
-        push    ds
-        push    es
-        push    fs
-        push    gs
+        RMC_SAVE
         mov     bx, (RMC_INT << 8) | 21h
         mov     edx, 1
         jmp     rmc_prepare

@@ -13,7 +13,8 @@
 BITS 16
 
 ; ---------------------------------------------------------------------------
-; rm_stub_state: set the stub's real-mode vectors and move IRQ 0-7
+; rm_stub_state: set the stub's real-mode vectors, move IRQ 0-7, and put
+; the environment's selector into the PSP (offset 2Ch)
 ;  IN:  real mode, DS = stub_seg, interrupts disabled
 ;  OUT: old vectors kept in old_*; hooks_set = pic_remapped = 1
 ;  Preserves: every register but the flags
@@ -48,6 +49,8 @@ rm_stub_state:
         inc     bx
         cmp     bx, 8
         jb      .irq
+        mov     es, [psp_seg]           ; the PSP names the environment by
+        mov     word [es:2Ch], SEL_ENV  ; its selector, as under a DPMI host
         mov     byte [hooks_set], 1
         mov     bl, PIC_PM_BASE
         call    pic_base
@@ -59,8 +62,8 @@ rm_stub_state:
 ; ---------------------------------------------------------------------------
 ; rm_dos_state: undo rm_stub_state (only what was done)
 ;  IN:  real mode, DS = stub_seg, interrupts disabled
-;  OUT: PIC at its BIOS vectors, the old real-mode vectors back;
-;       hooks_set = pic_remapped = 0
+;  OUT: PIC at its BIOS vectors, the old real-mode vectors back, the
+;       environment's segment in the PSP; hooks_set = pic_remapped = 0
 ;  Preserves: every register but the flags
 ; ---------------------------------------------------------------------------
 rm_dos_state:
@@ -89,6 +92,9 @@ rm_dos_state:
         add     si, 4
         cmp     si, 32
         jb      .irq
+        mov     es, [psp_seg]           ; DOS's segment again (EXEC copies
+        mov     ax, [env_seg]           ; the environment it names)
+        mov     [es:2Ch], ax
         mov     byte [hooks_set], 0
 .done:
         pop     es

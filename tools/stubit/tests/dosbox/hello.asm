@@ -1,5 +1,6 @@
 ; hello: prints through DOS (AH=02h) and the BIOS (INT 10h AH=0Eh), reads
-; a relocated address, and ends with exit code 7.
+; a relocated address, and ends with exit code 7 (-DEND_INT20: ends with
+; INT 20h instead, exit code 0).
 %include "payload.inc"
 PROGRAM_START
         mov     esi, text
@@ -19,6 +20,14 @@ PROGRAM_START
         mov     ah, 0Eh
         xor     bx, bx
         int     10h
+        mov     dl, 13                  ; end the line
+        mov     ah, 02h
+        int     21h
+        mov     dl, 10
+        int     21h
+%ifdef END_INT20
+        int     20h
+%endif
         mov     ax, 4C07h
         int     21h
 CODE_END
