@@ -22,6 +22,10 @@ QStringList MakeCommand::runProject(const QString& appDir, const QString& projec
             QStringLiteral("-run"), directoryOf(projectFile)};
 }
 
+QStringList MakeCommand::debugged(QStringList run) {
+    return run << QStringLiteral("-gdb") << QStringLiteral("0");
+}
+
 QStringList MakeCommand::compileDocument(const QString& appDir, const QString& target) {
     return {QStringLiteral("-normal"), tmpSource, target, appDir};
 }
