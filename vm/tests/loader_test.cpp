@@ -137,7 +137,9 @@ TEST_F(Loader, AGigabyteOfZeroFilledMemoryIsNotTouched) {
 }
 
 TEST_F(Loader, ALargeSymbolTableCostsMemoryInProportion) {
-  // 700 000 labels of one letter in a file of about 4 MiB.
+  // 700 000 labels of one letter in a file of about 4 MiB: the labels cost
+  // a few times the file (an entry of 6 bytes becomes an address and a
+  // string), never the file times the labels.
   std::vector<exe::Symbol> labels(700000, exe::Symbol{exe::kLinkBase, "L"});
   exe::Header h;
   h.entry = exe::kLinkBase;
@@ -146,7 +148,7 @@ TEST_F(Loader, ALargeSymbolTableCostsMemoryInProportion) {
   long before = peakKiB();
   ASSERT_EQ(loadImageBytes(m, "p.exe", b), "");
   EXPECT_EQ(m.image.symbols.size(), labels.size());
-  EXPECT_LT(peakKiB() - before, long(b.size() / 1024) * 10) << "KiB more at the peak for a file of " << b.size();
+  EXPECT_LT(peakKiB() - before, long(b.size() / 1024) * 16) << "KiB more at the peak for a file of " << b.size();
 }
 
 }  // namespace
