@@ -121,7 +121,7 @@ std::vector<unsigned char> write(const std::vector<unsigned char>& stub, Header 
   h.symbolOffset = h.imageOffset + h.imageSize;
   out.resize(base + h.symbolOffset, 0);
   for (size_t i = 0; i < relocations.size(); i++) put32(out, base + h.relocOffset + 4 * i, relocations[i]);
-  std::memcpy(out.data() + base + h.imageOffset, image.data(), image.size());
+  if (!image.empty()) std::memcpy(out.data() + base + h.imageOffset, image.data(), image.size());
   for (const Symbol& s : symbols) {
     size_t n = std::min<size_t>(s.name.size(), kMaxNameLength);
     if (n == 0) continue;

@@ -97,6 +97,7 @@ std::string makeExecutable(const std::string& exe, const std::string& linked, st
   stubit::LinkedImage im;
   if (std::string error = stubit::readLinked(exe, readWhole(linked), exe::kLinkBase, im); !error.empty())
     return error;
+  if (im.codeSize == 0) return exe + ": the linked program has no code (no .text section)";
   exe::Header h;
   h.entry = im.entry;
   h.codeSize = im.codeSize;

@@ -3,7 +3,9 @@
 ;
 ; Routines: gate_stubs (the 256 entries of the IDT), int_entry (the router),
 ; dflt_stubs / dflt_entry (the default handler of every vector: reflection
-; to real mode), deliver_ticks (the timer for a protected-mode INT 1Ch).
+; to real mode), dflt_timer, reflect_hw, dflt_reflect, deliver_ticks (the
+; ticks the BIOS counted in real mode, for the program's timer handler),
+; vector_hooked, call_vector.
 ;
 ; How a vector is routed:
 ;  - gates 00h-0Fh are processor exceptions (faults.asm);
@@ -80,17 +82,19 @@ int_entry:
 ; dflt_entry: the default handler of a vector: reflect it to real mode
 ;  IN:  [ESP] = vector, then an IRETD frame
 ;  OUT: IRETD to the frame.
-;       Vectors 08h-0Fh and 70h-77h (hardware interrupts) run the real-mode
-;       handler with every register of the interrupted code preserved; after
-;       the timer (08h) a protected-mode INT 1Ch handler gets its ticks.
-;       Vector 1Ch does nothing (the timer calls it; see deliver_ticks).
-;       Any other vector is a software interrupt: the real-mode handler gets
-;       the 32-bit general registers and the flags (DS = ES = the transfer
-;       buffer's segment), and its registers and status flags come back.
+;       Vector 08h is the timer (dflt_timer). Vectors 09h-0Fh and 70h-77h
+;       (hardware interrupts) run the real-mode handler with every register
+;       of the interrupted code preserved. Vector 1Ch does nothing (the
+;       timer calls it). Any other vector is a software interrupt: the
+;       real-mode handler gets the 32-bit general registers and the flags
+;       (DS = ES = the transfer buffer's segment), and its registers and
+;       status flags come back.
 ; ---------------------------------------------------------------------------
 dflt_entry:
         cmp     byte [esp], 1Ch
         je      .nothing
+        cmp     byte [esp], 08h
+        je      dflt_timer
         push    eax
         mov     al, [esp + 4]
         cmp     al, 08h
@@ -102,20 +106,8 @@ dflt_entry:
         cmp     al, 77h
         ja      .software
 .hardware:
+        call    reflect_hw
         pop     eax
-        pushad                          ; the interrupted registers
-        push    dword [esp + 44]        ; a copy of the vector and frame for
-        push    dword 0                 ; dflt_reflect: EFLAGS, CS, EIP
-        push    dword 0
-        push    dword [esp + 44]        ; and the vector
-        sub     esp, 20                 ; the structure: pushad-shaped head,
-        pushad                          ; then flags and segments
-        call    dflt_reflect
-        add     esp, 32 + 20 + 16
-        popad
-        cmp     byte [esp], 08h
-        jne     .nothing
-        call    deliver_ticks
 .nothing:
         add     esp, 4
         iretd
@@ -134,6 +126,80 @@ dflt_entry:
         iretd
 
 ; ---------------------------------------------------------------------------
+; dflt_timer: the default INT 08h: the BIOS timer handler (its clock, its
+; INT 1Ch, the EOI), then the program's INT 1Ch handler once for each tick
+; the BIOS counted, then the ticks counted earlier in real mode
+; (deliver_ticks). A tick that deliver_ticks hands to the program's own
+; INT 08h handler, which chains here, was counted by the BIOS already: only
+; INT 1Ch runs for it.
+;  IN:  [ESP] = 08h, then an IRETD frame. OUT: IRETD to the frame.
+;  Preserves: every register
+; ---------------------------------------------------------------------------
+dflt_timer:
+        push    eax
+        push    ebx
+        push    ds                      ; [ds][ebx][eax][08h][frame]
+        mov     ax, SEL_SDATA32
+        mov     ds, ax
+        cmp     byte [tick_replay], 0
+        jne     .replay
+        movzx   ebx, word [rm_ticks]    ; ticks still to hand over
+        mov     eax, 08h
+        call    reflect_hw
+        mov     ax, [rm_ticks]
+        mov     [rm_ticks], bx
+        sub     eax, ebx                ; the ticks of this interrupt
+        movzx   eax, ax
+        mov     ebx, 1Ch
+        call    vector_hooked
+        jz      .pending
+.own:
+        test    eax, eax
+        jz      .pending
+        push    dword [esp]             ; the program's DS
+        call    call_vector
+        add     esp, 4
+        dec     eax
+        jmp     .own
+.pending:
+        mov     eax, [esp]
+        mov     ds, ax
+        call    deliver_ticks
+        jmp     .done
+.replay:
+        mov     ebx, 1Ch
+        call    vector_hooked
+        jz      .done
+        push    dword [esp]
+        call    call_vector
+        add     esp, 4
+.done:
+        pop     ds
+        pop     ebx
+        pop     eax
+        add     esp, 4
+        iretd
+
+; ---------------------------------------------------------------------------
+; reflect_hw: run the real-mode handler of a hardware interrupt
+;  IN:  AL = the vector; interrupts disabled
+;  OUT: the handler ran in real mode
+;  Preserves: every register and the flags
+; ---------------------------------------------------------------------------
+reflect_hw:
+        pushad
+        pushfd                          ; for dflt_reflect: a frame (EFLAGS,
+        push    dword 0                 ; CS, EIP) and the vector above
+        push    dword 0                 ; the structure
+        push    eax
+        sub     esp, 20
+        pushad
+        call    dflt_reflect
+        add     esp, 32 + 20 + 16
+        popad
+        ret
+
+; ---------------------------------------------------------------------------
 ; dflt_reflect: fill in and run the structure on the caller's stack
 ;  IN:  [ESP + 4] = a structure (RMC_SIZE rounded to 52 bytes) whose head
 ;       holds the registers to pass; after it the vector and the IRETD frame
@@ -144,15 +210,14 @@ dflt_reflect:
         push    eax
         push    ebx
         push    edi
-        lea     edi, [esp + 16]         ; the structure (SS is flat)
+        push    ds
+        mov     ax, SEL_DATA32          ; the structure is on the stack, and
+        mov     ds, ax                  ; every stack is flat
+        lea     edi, [esp + 20]
         mov     dword [edi + RMC_RESERVED], 0
         mov     eax, [edi + 52 + 12]    ; the frame's EFLAGS
         mov     [edi + RMC_FLAGS], ax
-        push    ds
-        mov     ax, SEL_SDATA32
-        mov     ds, ax
-        mov     ax, [xfer_seg]
-        pop     ds
+        mov     ax, [cs:xfer_seg]
         mov     [edi + RMC_ES], ax
         mov     [edi + RMC_DS], ax
         xor     eax, eax
@@ -161,59 +226,97 @@ dflt_reflect:
         mov     bl, [edi + 52]          ; the vector
         mov     bh, RMC_INT
         call    rm_call
+        pop     ds
         pop     edi
         pop     ebx
         pop     eax
         ret
 
 ; ---------------------------------------------------------------------------
-; deliver_ticks: give a protected-mode INT 1Ch handler the timer ticks the
-; BIOS counted (rm_int1c) since the last delivery
-;  IN:  interrupts disabled; the interrupted program's segment registers
-;  OUT: the handler in pm_vectors[1Ch] called once per tick (with an IRETD
-;       frame and interrupts disabled) unless it is the default; the count
-;       is cleared
+; deliver_ticks: hand the timer ticks the BIOS counted during real-mode
+; calls (rm_int1c) to the program's timer handler: its INT 08h handler when
+; it has one (whose chain to dflt_timer does not run the BIOS again), else
+; its INT 1Ch handler
+;  IN:  interrupts disabled; DS = the interrupted program's
+;  OUT: rm_ticks = 0
 ;  Preserves: every register and the flags
 ; ---------------------------------------------------------------------------
 deliver_ticks:
         pushfd
         push    eax
-        push    ds
+        push    ebx
+        push    ds                      ; [ds][ebx][eax][eflags]
         mov     ax, SEL_SDATA32
         mov     ds, ax
         cmp     byte [delivering], 0
         jne     .done
-        cmp     dword [pm_vectors + 1Ch * 8], dflt_stubs + 1Ch * 8
-        jne     .hooked
-        cmp     word [pm_vectors + 1Ch * 8 + 4], SEL_SCODE32
-        jne     .hooked
+        mov     ebx, 08h
+        call    vector_hooked
+        jnz     .hooked
+        mov     ebx, 1Ch
+        call    vector_hooked
+        jnz     .hooked
         mov     word [rm_ticks], 0      ; nobody listens in protected mode
         jmp     .done
 .hooked:
         mov     byte [delivering], 1
+        mov     byte [tick_replay], 1
 .next:
         cmp     word [rm_ticks], 0
         je      .end
         dec     word [rm_ticks]
-        movzx   eax, word [pm_vectors + 1Ch * 8 + 4]
+        push    dword [esp]             ; the program's DS
+        call    call_vector
+        add     esp, 4
+        jmp     .next
+.end:
+        mov     byte [tick_replay], 0
+        mov     byte [delivering], 0
+.done:
+        pop     ds
+        pop     ebx
+        pop     eax
+        popfd
+        ret
+
+; ---------------------------------------------------------------------------
+; vector_hooked: does the program handle vector EBX (not the default)?
+;  IN:  EBX = vector, DS = SEL_SDATA32. OUT: ZF = 0 when it does
+;  Preserves: every register
+; ---------------------------------------------------------------------------
+vector_hooked:
+        push    eax
+        lea     eax, [dflt_stubs + ebx * 8]
+        cmp     [pm_vectors + ebx * 8], eax
+        jne     .done
+        cmp     word [pm_vectors + ebx * 8 + 4], SEL_SCODE32
+.done:
+        pop     eax
+        ret
+
+; ---------------------------------------------------------------------------
+; call_vector: run the handler of vector EBX as an interrupt would
+;  IN:  EBX = vector, DS = SEL_SDATA32, interrupts disabled, [ESP + 4] = the
+;       DS the handler gets (the interrupted program's; the caller removes it)
+;  OUT: the handler ran (an IRETD frame, interrupts disabled)
+;  Preserves: every register (as a handler does) and DS
+; ---------------------------------------------------------------------------
+call_vector:
+        push    eax
+        movzx   eax, word [pm_vectors + ebx * 8 + 4]
         cmp     eax, SEL_DATA32
         jne     .sel
         mov     eax, SEL_CODE32
 .sel:
         push    eax                     ; the handler's far address
-        push    dword [pm_vectors + 1Ch * 8]
-        mov     eax, [esp + 8]          ; the program's DS
+        push    dword [pm_vectors + ebx * 8]
+        push    ds                      ; [ds][off][sel][eax][ret][DS for it]
+        mov     eax, [esp + 20]
         mov     ds, ax
+        mov     eax, [esp + 12]
         pushfd
-        call    far [esp + 4]           ; the handler ends with IRETD
-        add     esp, 8
-        mov     ax, SEL_SDATA32
-        mov     ds, ax
-        jmp     .next
-.end:
-        mov     byte [delivering], 0
-.done:
+        call    far [esp + 8]           ; the handler ends with IRETD
         pop     ds
+        add     esp, 8
         pop     eax
-        popfd
         ret

@@ -28,21 +28,9 @@ pm_int31:
         svc_enter
         mov     ax, [ebp+F_EAX]
         mov     esi, dpmi_table
-.find:
-        cmp     esi, dpmi_table_end
-        jae     .unknown
-        cmp     [esi], ax
-        je      .found
-        add     esi, 6
-        jmp     .find
-.found:
-        call    [esi+2]
-        jmp     .done
-.unknown:
-        mov     ax, ERR_UNSUPPORTED
-        stc
-.done:
-        call    svc_finish
+        mov     edi, dpmi_table_end
+        mov     bx, ERR_UNSUPPORTED
+        call    svc_route
         svc_leave
 
 %macro DPMI 2
@@ -554,11 +542,9 @@ dpmi_set_exception:
 ; INT 31h AX=0204h: the protected-mode vector BL (CX:EDX)
 dpmi_get_vector:
         movzx   ebx, byte [ebp+F_EBX]
-        mov     eax, [pm_vectors + ebx*8]
-        mov     [ebp+F_EDX], eax
-        mov     ax, [pm_vectors + ebx*8 + 4]
-        mov     [ebp+F_ECX], ax
-        clc
+        call    get_pm_vector
+        mov     [ebp+F_EDX], edx
+        mov     [ebp+F_ECX], cx
         ret
 
 ; INT 31h AX=0205h: set the protected-mode vector BL to CX:EDX (the flat data

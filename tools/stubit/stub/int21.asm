@@ -30,28 +30,16 @@ TAIL_MAX        equ 126         ; characters of a command tail
 ; ---------------------------------------------------------------------------
 pm_int21:
         svc_enter
-        mov     al, [ebp+F_EAX+1]
+        movzx   eax, byte [ebp+F_EAX+1]
         mov     esi, dos_table
-.find:
-        cmp     esi, dos_table_end
-        jae     .unknown
-        cmp     [esi], al
-        je      .found
-        add     esi, 5
-        jmp     .find
-.found:
-        call    [esi+1]
-        jmp     .done
-.unknown:
-        mov     ax, 1
-        stc
-.done:
-        call    svc_finish
+        mov     edi, dos_table_end
+        mov     bx, 1                   ; DOS: invalid function
+        call    svc_route
         svc_leave
 
 ; The functions, each with its service (AH, routine).
 %macro DOS 2
-        db      %1
+        dw      %1
         dd      %2
 %endmacro
 dos_table:
@@ -74,6 +62,7 @@ dos_table:
         DOS     2Bh, dos_plain          ; set date
         DOS     2Ch, dos_plain          ; get time
         DOS     2Dh, dos_plain          ; set time
+        DOS     2Eh, dos_plain          ; set the verify flag
         DOS     2Fh, dos_get_dta
         DOS     30h, dos_plain          ; DOS version
         DOS     33h, dos_plain          ; Ctrl-Break checking
@@ -82,8 +71,8 @@ dos_table:
         DOS     39h, dos_name           ; create directory
         DOS     3Ah, dos_name           ; remove directory
         DOS     3Bh, dos_name           ; set current directory
-        DOS     3Ch, dos_name           ; create file
-        DOS     3Dh, dos_name           ; open file
+        DOS     3Ch, dos_open           ; create file
+        DOS     3Dh, dos_open           ; open file
         DOS     3Eh, dos_plain          ; close file
         DOS     3Fh, dos_read
         DOS     40h, dos_write
@@ -91,7 +80,7 @@ dos_table:
         DOS     42h, dos_seek
         DOS     43h, dos_name           ; file attributes
         DOS     44h, dos_ioctl
-        DOS     45h, dos_plain          ; duplicate handle
+        DOS     45h, dos_duplicate
         DOS     46h, dos_plain          ; force duplicate handle
         DOS     47h, dos_get_directory
         DOS     4Bh, dos_exec
@@ -102,8 +91,10 @@ dos_table:
         DOS     51h, dos_get_psp
         DOS     54h, dos_plain          ; verify flag
         DOS     56h, dos_rename
-        DOS     57h, dos_plain          ; file date and time (AL 0 get, 1 set)
-        DOS     5Bh, dos_name           ; create new file
+        DOS     57h, dos_file_time
+        DOS     58h, dos_plain          ; allocation strategy
+        DOS     59h, dos_plain          ; extended error information
+        DOS     5Bh, dos_open           ; create new file
         DOS     62h, dos_get_psp
         DOS     68h, dos_plain          ; commit file
 dos_table_end:
@@ -297,10 +288,15 @@ code_selector:
 ; ---------------------------------------------------------------------------
 dos_get_vector:
         movzx   ebx, byte [ebp+F_EAX]
-        mov     eax, [pm_vectors + ebx*8]
-        mov     [ebp+F_EBX], eax
-        mov     ax, [pm_vectors + ebx*8 + 4]
-        mov     [ebp+F_ES], ax
+        call    get_pm_vector
+        mov     [ebp+F_EBX], edx
+        mov     [ebp+F_ES], cx
+        ret
+
+; get_pm_vector: CX:EDX = pm_vectors[EBX]; CF clear. Preserves the rest.
+get_pm_vector:
+        mov     edx, [pm_vectors + ebx*8]
+        mov     cx, [pm_vectors + ebx*8 + 4]
         clc
         ret
 
@@ -309,6 +305,16 @@ dos_get_vector:
 ; 43h, 5Bh); AX and CX come back as DOS left them
 ; ---------------------------------------------------------------------------
 dos_name:
+        call    name_call
+        jc      .done
+        call    name_results
+.done:
+        ret
+
+; name_call: the caller's function with its name (DS:EDX) copied to the
+; start of the transfer buffer. OUT: CF, AX as DOS answers (AX = 3 for a
+; name that is too long, ERR_BAD_POINTER for a bad selector).
+name_call:
         PTR     esi, F_DS, F_EDX
         xor     edi, edi
         call    xfer_asciz
@@ -316,11 +322,26 @@ dos_name:
         call    rmc_load
         mov     dword [ebp+F_RMC+RMC_EDX], 0
         call    rmc_dos
-        call    name_results
 .done:
         ret
 
-; name_results: the frame's EAX and ECX = the structure's; keeps CF.
+; ---------------------------------------------------------------------------
+; dos_open: 3Ch, 3Dh, 5Bh: a name at DS:EDX; all of EAX = the new handle
+; dos_duplicate: 45h: all of EAX = the new handle
+; ---------------------------------------------------------------------------
+dos_open:
+        call    dos_name
+        jmp     handle_result
+dos_duplicate:
+        call    dos_plain
+handle_result:
+        jc      .done
+        movzx   eax, word [ebp+F_EAX]
+        mov     [ebp+F_EAX], eax
+.done:
+        ret
+
+; name_results: the frame's EAX and ECX = the structure's.
 name_results:
         push    eax
         mov     eax, [ebp+F_RMC+RMC_ECX]
@@ -339,12 +360,8 @@ dos_read:
         xor     edx, edx                ; bytes read
 .piece:
         call    piece_size
-        call    rmc_load
-        mov     [ebp+F_RMC+RMC_ECX], ebx
-        mov     dword [ebp+F_RMC+RMC_EDX], 0
-        call    rmc_dos
+        call    piece_dos
         jc      transfer_error
-        movzx   eax, ax
         push    ecx
         mov     esi, [xfer_lin]
         mov     ecx, eax
@@ -352,6 +369,7 @@ dos_read:
         pop     ecx
         call    piece_done
         jnz     .piece
+        mov     [ebp+F_EAX], edx
         ret
 
 ; ---------------------------------------------------------------------------
@@ -370,14 +388,11 @@ dos_write:
         mov     ecx, ebx
         call    flat_copy               ; ESI advances
         pop     ecx
-        call    rmc_load
-        mov     [ebp+F_RMC+RMC_ECX], ebx
-        mov     dword [ebp+F_RMC+RMC_EDX], 0
-        call    rmc_dos
+        call    piece_dos
         jc      transfer_error
-        movzx   eax, ax
         call    piece_done
         jnz     .piece
+        mov     [ebp+F_EAX], edx
         ret
 
 ; piece_size: EBX = the next piece: ECX (bytes still to go), at most XFER_SIZE.
@@ -390,13 +405,26 @@ piece_size:
 .fits:
         ret
 
+; piece_dos: the caller's function (3Fh, 40h) for a piece of EBX bytes at
+; the start of the transfer buffer. OUT: CF and AX as DOS answers; EAX = the
+; bytes moved on success. Preserves the rest.
+piece_dos:
+        call    rmc_load
+        mov     [ebp+F_RMC+RMC_ECX], ebx
+        mov     dword [ebp+F_RMC+RMC_EDX], 0
+        call    rmc_dos
+        jc      .done
+        movzx   eax, ax
+.done:
+        ret
+
 ; piece_done: count a piece of EAX bytes of the EBX asked for: EDX += EAX,
-; ECX -= EAX, the frame's EAX = EDX. ZF clear when another piece follows
-; (the piece was full and bytes are left); CF clear.
+; ECX -= EAX. ZF clear when another piece follows (the piece was full and
+; bytes are left); CF clear. (The frame's EAX keeps the function for the
+; next piece; the total goes there at the end.)
 piece_done:
         add     edx, eax
         sub     ecx, eax
-        mov     [ebp+F_EAX], edx
         cmp     eax, ebx
         jne     .last
         test    ecx, ecx
@@ -457,6 +485,17 @@ dos_ioctl:
         ret
 
 ; ---------------------------------------------------------------------------
+; INT 21h AH=57h: a file's date and time (AL 00h get: CX time, DX date; 01h
+; set); the subfunctions with a buffer are refused
+; ---------------------------------------------------------------------------
+dos_file_time:
+        cmp     byte [ebp+F_EAX], 01h
+        jbe     dos_plain
+        mov     ax, 1
+        stc
+        ret
+
+; ---------------------------------------------------------------------------
 ; INT 21h AH=47h: get the current directory (DL drive, DS:ESI 64 bytes)
 ; ---------------------------------------------------------------------------
 dos_get_directory:
@@ -498,17 +537,9 @@ dos_rename:
 ; the program's DTA)
 ; ---------------------------------------------------------------------------
 dos_find_first:
-        PTR     esi, F_DS, F_EDX
-        xor     edi, edi
-        call    xfer_asciz
-        jc      .done
         call    real_dta
-        call    rmc_load
-        mov     dword [ebp+F_RMC+RMC_EDX], 0
-        call    rmc_dos
-        call    find_results
-.done:
-        ret
+        call    name_call
+        jmp     find_results
 
 ; ---------------------------------------------------------------------------
 ; INT 21h AH=4Fh: find next (the search state in the program's DTA)

@@ -7,11 +7,13 @@
 ; reads its arguments from the frame and writes its results into it; the
 ; carry and the status flags go back through the frame's EFLAGS.
 ;
-; The state the services keep lives in the .bss block at the end of this
-; file (one place): the program's DTA, the memory block allocator's table.
+; The state the services keep lives in the block at the end of this file
+; (one place): the program's DTA, the memory block allocator's bookkeeping,
+; the descriptors of DOS blocks.
 ;
 ; Routines:
 ;   svc_enter / svc_leave  build and take down the frame (macros)
+;   svc_route              run the service of a function from a table
 ;   svc_finish             set or clear the frame's carry from CF, AX
 ;   sel_base               base address of a selector
 ;   frame_ptr              flat address of a selector:offset pair of the frame
@@ -65,6 +67,29 @@ ERR_BAD_POINTER equ 9           ; a pointer through a selector that is not there
         pop     ds
         iretd
 %endmacro
+
+; ---------------------------------------------------------------------------
+; svc_route: find a function in a table of services and run it
+;  IN:  AX the function; ESI the table, EDI its end: entries of a word (the
+;       function) and a dword (the service); BX the error code of a function
+;       not in the table; the frame (EBP)
+;  OUT: the service's answer in the frame (svc_finish)
+;  Destroys: every register but EBP
+; ---------------------------------------------------------------------------
+svc_route:
+        cmp     esi, edi
+        jae     .unknown
+        cmp     [esi], ax
+        je      .found
+        add     esi, 6
+        jmp     svc_route
+.found:
+        call    [esi+2]
+        jmp     svc_finish
+.unknown:
+        mov     ax, bx
+        stc
+        jmp     svc_finish
 
 ; ---------------------------------------------------------------------------
 ; svc_finish: the end of every service: the carry of the answer into the frame
@@ -298,15 +323,15 @@ rmc_results:
         ret
 
 ; --- the services' state ----------------------------------------------------
-section .bss
-alignb 4
-dta_flat        resd 1          ; flat address of the program's DTA (0: PSP:80h)
-heap_lo         resd 1          ; memory blocks (xmem.asm): the memory they
-heap_hi         resd 1          ; take from, [heap_lo, heap_hi)
-heap_tbl        resd 1          ; flat address of the table of blocks
-heap_cap        resd 1          ; entries the table holds
-heap_count      resd 1          ; entries in use, sorted by address
-heap_last_handle resd 1         ; the handle given last
-heap_ready      resb 1          ; 1 once heap_init has run
-desc_dos        resb GDT_ENTRIES ; 1 for a descriptor of a DOS block (0100h)
-section .text
+; Initialised cells in .text, as the stub's other variables (DOS does not
+; clear the .bss of a program), written through SEL_SDATA32.
+align 4, db 0
+dta_flat        dd 0            ; flat address of the program's DTA (0: PSP:80h)
+heap_lo         dd 0            ; memory blocks (xmem.asm): the memory they
+heap_hi         dd 0            ; take from, [heap_lo, heap_hi)
+heap_tbl        dd 0            ; flat address of the table of blocks
+heap_cap        dd 0            ; entries the table holds
+heap_count      dd 0            ; entries in use, sorted by address
+heap_last_handle dd 0           ; the handle given last
+heap_ready      db 0            ; 1 once heap_init has run
+desc_dos        times GDT_ENTRIES db 0 ; 1 for a descriptor of a DOS block (0100h)

@@ -54,6 +54,7 @@ ldr_rmc         times RMC_SIZE db 0 ; structure for the stub's own DOS calls
 virt_if         db 1            ; the virtual interrupt flag (DPMI 0900h-0902h)
 rm_ticks        dw 0            ; timer ticks the BIOS counted while in real mode, not yet given to a protected-mode 1Ch handler
 delivering      db 0            ; 1 = deliver_ticks is running (no nesting)
+tick_replay     db 0            ; 1 = deliver_ticks runs the program's INT 08h handler for a tick the BIOS counted
 old_int1c       dd 0            ; real-mode vectors we replaced
 old_int23       dd 0
 old_int24       dd 0

@@ -72,6 +72,11 @@ if ! cmp -s gotoff.exe gotoff.o || ls | grep -q stubit-; then
   echo "FAIL gotoff: the object was changed or a temporary file left"; failures=$((failures + 1))
 fi
 
+# An object with data and no code links, but makes no program.
+printf 'section .data\nv dd 5\n' > nocode.asm
+nasm -f elf32 nocode.asm -o nocode.exe
+expect no-code "nocode.exe: the linked program has no code" nocode.exe
+
 # u32 FILE OFFSET: the little-endian dword there, in hex (8 digits).
 u32() { od -A n -t x4 -j "$2" -N 4 "$1" | tr -d ' '; }
 # check NAME WANT GOT

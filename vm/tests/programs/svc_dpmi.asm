@@ -318,13 +318,7 @@ try_block:
   shr ebx, 16
   mov ebp, edi                  ; DI is a result
   dpmi 0501h
-  jc .done
-  mov [ebp], cx
-  mov [ebp + 2], bx
-  mov [ebp + 4], di
-  mov [ebp + 6], si
-  clc
-.done:
+  jnc store_block
   ret
 
 ; resize_block: the block of the record at ESI to EAX bytes; CF set when refused.
@@ -332,18 +326,20 @@ resize_block:
   mov ecx, eax
   mov ebx, eax
   shr ebx, 16
-  push esi
+  mov ebp, esi
   mov di, [esi + 4]
   mov si, [esi + 6]
   dpmi 0503h
-  pop eax
-  jc .done
-  mov [eax], cx
-  mov [eax + 2], bx
-  mov [eax + 4], di
-  mov [eax + 6], si
+  jnc store_block
+  ret
+
+; store_block: the record at EBP = BX:CX (address), SI:DI (handle); CF clear.
+store_block:
+  mov [ebp], cx
+  mov [ebp + 2], bx
+  mov [ebp + 4], di
+  mov [ebp + 6], si
   clc
-.done:
   ret
 
 ; fill_bytes: ECX bytes of AL at the address held at [ESI].

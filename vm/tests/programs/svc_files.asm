@@ -1,9 +1,10 @@
 ; DOS files through flat pointers: buffers larger than the extender's
 ; transfer buffer in one call (written, read back, compared), the file
 ; pointer in EAX and DX:AX, a short read at the end, a write of 0 bytes that
-; cuts the file, duplicate handles, device information, attributes, rename,
-; delete, directories and the current directory, a name that is too long,
-; a pointer through a selector with a base, and the vectors of AH=25h/35h.
+; cuts the file, duplicate handles, device information, the file's date,
+; attributes, rename, delete, directories and the current directory, a name
+; that is too long, a pointer through a selector with a base, and the
+; vectors of AH=25h/35h.
 ; The program judges the results itself; each group ends in an "OK" line.
 %include "checks.inc"
 BIG equ 100000                  ; three pieces and more of a 32 KiB buffer
@@ -111,11 +112,19 @@ _start:
   fail_if c, "device information of a file"
   test dl, 80h
   fail_if nz, "a file is no device"
-  mov ebx, 1
+  mov ebx, 2
   dos 4400h
   test dl, 80h
-  fail_if z, "standard output is a device"
-  ok "duplicate handle, device information"
+  fail_if z, "standard error is a device"
+  mov ebx, [handle]
+  dos 5700h
+  fail_if c, "the file's date"
+  shr edx, 5
+  and edx, 0Fh
+  fail_if z, "the month of the file's date"
+  cmp edx, 12
+  fail_if a, "the month of the file's date"
+  ok "duplicate handle, device information, the file's date"
   mov ebx, [handle]
   dos 3Eh
   fail_if c, "close"

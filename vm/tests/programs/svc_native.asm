@@ -3,12 +3,31 @@
 ; longer than the transfer buffer (standard output redirected to a file with
 ; AH=46h, then read back); block sizes that would wrap around when rounded;
 ; resizing DOS memory; access rights, aliases and whole descriptors; far
-; calls into real-mode code (0301h with RETF, 0302h with IRET).
+; calls into real-mode code (0301h with RETF, 0302h with IRET); SHELL of
+; the program itself (its path from behind the environment) with a command
+; tail, and the child's exit code.
 ; The program judges the results itself; each group ends in an "OK" line.
 %include "checks.inc"
 TEXTLEN equ 40000                  ; a '$' text of more than one piece
 
 _start:
+  mov ah, 62h                   ; started as the child: " child" in the tail
+  int 21h
+  mov es, bx
+  cmp byte [es:80h], child_tail_len
+  jne .parent
+  mov esi, child_tail + 1
+  mov edi, 81h
+  mov ecx, child_tail_len
+  repe cmpsb
+  jne .parent
+  push ds
+  pop es
+  ok "the child runs with its command tail"
+  exit 7
+.parent:
+  push ds
+  pop es
   mov edx, dirname
   dos 39h
   fail_if c, "mkdir"
@@ -240,6 +259,38 @@ _start:
   mov dx, [dos_sel]
   dpmi 0101h
   ok "far calls into real mode with RETF and with IRET"
+
+  mov ah, 62h                   ; SHELL: the program's own path, behind
+  int 21h                       ; the environment's strings
+  mov es, bx
+  mov es, [es:2Ch]
+  xor esi, esi
+.env:
+  cmp word [es:esi], 0
+  je .path
+  inc esi
+  jmp .env
+.path:
+  add esi, 4                    ; the zero word, then the count of strings
+  mov edi, ownpath
+.copy:
+  mov al, [es:esi]
+  mov [edi], al
+  inc esi
+  inc edi
+  test al, al
+  jnz .copy
+  push ds
+  pop es
+  mov dword [params + 6], child_tail
+  mov word [params + 10], 0
+  mov edx, ownpath
+  mov ebx, params
+  dos 4B00h
+  fail_if c, "SHELL of the program itself"
+  dos 4Dh
+  expect al, 7, "the child's exit code"
+  ok "SHELL gives the child its tail and its exit code"
   exit 0
 
 SEL_DATA32 equ 10h
@@ -254,6 +305,9 @@ name_len equ $ - names
 names_end:
 pattern db "XFIND\*.TMP", 0
 outname db "OUT09.TXT", 0
+child_tail db child_tail_len, " child", 13
+child_tail_len equ $ - child_tail - 2
+params dd 0, 0, 0, 0
 
 section .bss
 dta resb 128
@@ -269,3 +323,4 @@ descbuf resb 8
 regs resb 50
 longtext resb TEXTLEN + 1
 readback resb TEXTLEN + 100
+ownpath resb 260

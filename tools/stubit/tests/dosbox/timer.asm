@@ -1,7 +1,8 @@
 ; timer: handlers for INT 1Ch (DPMI 0205h with the data selector, as SETVECT
 ; passes it) and INT 08h (INT 21h AH=25h, chaining to the old handler) are
-; called about 18.2 times a second, while the program runs in protected mode
-; and while it waits in BIOS calls; the BIOS clock at 0:046Ch keeps counting.
+; called about 18.2 times a second (within 2 ticks of the BIOS clock),
+; while the program runs in protected mode and while it waits in BIOS calls;
+; the BIOS clock at 0:046Ch keeps counting.
 ; Ends with exit code 0 when every check holds, else 1 with the failed check
 ; on the screen.
 %include "payload.inc"
@@ -27,6 +28,10 @@ PROGRAM_START
 .wait:
         mov     ah, 01h                 ; a BIOS call between the checks
         int     16h
+        mov     ah, 86h                 ; and a wait of 65 ms in real mode:
+        mov     cx, 1                   ; ticks that arrive there are handed
+        xor     dx, dx                  ; over afterwards
+        int     15h
         mov     ecx, 20000
 .spin:
         loop    .spin                   ; and time in protected mode
