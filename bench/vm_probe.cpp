@@ -9,10 +9,6 @@
 //   plain      no hooks
 //   block      a block hook on every block (how dosvm counts instructions)
 //   dosvm      the hooks dosvm adds: block, interrupt, IN and OUT
-// Built twice: vm_probe against the library as installed, and
-// vm_probe_storefix with dosvm's replacement of the library's per-store
-// page collection (vm/unicorn_store_fix.cpp), so the two show what that
-// replacement saves and what a store still costs.
 //   vm_probe [PASSES]
 #include <unicorn/unicorn.h>
 

@@ -9,6 +9,10 @@
 #                  driver make is never linked there: it would hide the
 #                  system's make.
 #   P/share/       the desktop entry and the icon of the editor
+#   P/lib/orvik/libunicorn.so.2
+#                  when dosvm was built against a private copy of the
+#                  emulator library (cmake/Unicorn.cmake): that copy, found
+#                  by dosvm's run path $ORIGIN
 #
 # Each program is installed only when its target exists, so a part that is
 # not in the tree yet leaves the others installable.
@@ -34,6 +38,10 @@ foreach(program IN LISTS ORVIK_PROGRAMS)
     install(FILES ${ORVIK_LINK_DIR}/${program} DESTINATION bin)
   endif()
 endforeach()
+
+if(TARGET dosvm AND ORVIK_UNICORN_PRIVATE)
+  install(FILES ${ORVIK_UNICORN_PRIVATE} DESTINATION ${ORVIK_APPDIR})
+endif()
 
 # The run-time library texts, straight from the source tree.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/include/
@@ -79,6 +87,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # Libraries found by dpkg-shlibdeps, and the programs the compiler and
 # stubit start.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(ORVIK_UNICORN_PRIVATE)
+  # The private copy of the emulator library travels in the package, so the
+  # package needs no emulator library of the system.
+  get_filename_component(ORVIK_UNICORN_PRIVATE_DIR ${ORVIK_UNICORN_PRIVATE} DIRECTORY)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${ORVIK_UNICORN_PRIVATE_DIR})
+endif()
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "nasm, binutils")
 find_program(ORVIK_DPKG dpkg)
 if(ORVIK_DPKG)

@@ -66,6 +66,16 @@ case " $present " in
   *) fail "orvik is not built in $BUILD/bin" ;;
 esac
 
+# dosvm built against the private copy of the emulator library (in the
+# build tree) runs on the copy installed beside it, not on the system's.
+if [ -f "$BUILD/bin/dosvm" ] && ldd "$BUILD/bin/dosvm" 2>/dev/null | grep -q "libunicorn.so.2 => $BUILD/"; then
+  if [ ! -f "$APP/libunicorn.so.2" ]; then
+    fail "dosvm uses a private libunicorn.so.2, but lib/orvik/libunicorn.so.2 is not installed"
+  elif ! ldd "$APP/dosvm" | grep -q "libunicorn.so.2 => $APP/libunicorn.so.2"; then
+    fail "the installed dosvm does not load lib/orvik/libunicorn.so.2: $(ldd "$APP/dosvm" | grep unicorn)"
+  fi
+fi
+
 # The build driver must not hide the system's make, and bin/ holds only the
 # programs a user starts.
 if [ -e "$P/bin/make" ] || [ -L "$P/bin/make" ]; then fail "make is installed in bin/"; fi

@@ -48,9 +48,7 @@ std::vector<std::string> splitWords(const std::string& s) {
 // The child loads the file open as `file` (through /proc/self/fd), so what
 // runs is what was checked, whatever the tree holds by then.
 int runChild(Machine& m, const ResolvedPath& program, int file, const std::string& tail) {
-  m.s.instructions += m.icount;  // the child counts against the same budget
-  m.icount = 0;
-  m.nextCheck = 0;
+  m.settleInstructions();  // the child counts against the same budget
   m.s.depth++;
   // The tail goes over as one argument, so its blanks stay as they were.
   Machine child(m.s, "/proc/self/fd/" + std::to_string(file), tail.empty() ? std::vector<std::string>{} : std::vector<std::string>{tail});
@@ -125,6 +123,7 @@ void execProgram(Machine& m) {
     m.childReturnCode = uint16_t(code & 0xFF);
     if (m.s.aborted != StopKind::None)  // the child ran out of time or reached a limit: so does the program
       m.stopWith(m.s.aborted, m.s.aborted == StopKind::Limit ? kExitLimit : kExitStopped, "");
+    m.stopEngine();  // the run loop goes on with the budget the child left
     return m.succeed();
   }
   if (!m.s.opt.allowHostShell) {

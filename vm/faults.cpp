@@ -33,13 +33,13 @@ const char* exceptionName(uint32_t n) {
 
 void reportFault(Machine& m, uint32_t intno) {
   char text[96];
+  m.faultException = int(intno);
   // Traps (INT 3, INTO) report the instruction after; name the one before.
   uint32_t at = (intno == 3 || intno == 4) ? m.r.eip - 1 : m.r.eip;
   std::string where = m.describeAddress(at);
   std::string what = exceptionName(intno);
   if (intno == 14) {
-    uint32_t cr2 = 0;
-    ucCheck(uc_reg_read(m.uc, UC_X86_REG_CR2, &cr2), "read CR2");
+    uint32_t cr2 = m.engine->reg(Reg::Cr2);
     if (cr2 >= kStackGuard && cr2 < kStackGuard + 0x1000) {
       what = "stack overflow";
     } else if (cr2 >= kGdtBase && cr2 < kPspBase) {

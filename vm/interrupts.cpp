@@ -31,6 +31,7 @@ void biosWait(Machine& m) {
   auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(micros);
   if (m.s.deadline && until > *m.s.deadline) until = *m.s.deadline;
   std::this_thread::sleep_until(until);
+  if (m.deadlinePassed()) return;
   m.succeed();
 }
 

@@ -11,71 +11,27 @@
 #include <stdexcept>
 #include <thread>
 
+#include "gdb_target.h"
 #include "insn_length.h"
 #include "loader.h"
 #include "services.h"
 #include "trace.h"
+#include "watchdog.h"
 #include "window.h"
 
 namespace dosvm {
 
-void ucCheck(uc_err err, const char* what) {
-  if (err != UC_ERR_OK) throw std::runtime_error(std::string("Unicorn: ") + what + ": " + uc_strerror(err));
-}
-
 namespace {
 
-constexpr uint64_t kCheckInterval = 1u << 18;  // instructions between looks at the clock
-
-// Hook trampolines: no C++ exception may cross the engine's C frames.
-template <typename F>
-void guarded(Machine* m, F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    m->stopWith(StopKind::Internal, kExitInternal, e.what());
-  }
-}
-
-void hookInterrupt(uc_engine*, uint32_t intno, void* user) {
-  auto* m = static_cast<Machine*>(user);
-  guarded(m, [&] { m->onInterrupt(intno); });
-}
-
-void hookBlock(uc_engine*, uint64_t address, uint32_t size, void* user) {
-  static_cast<Machine*>(user)->onBlock(address, size);
-}
-
-uint32_t hookIn(uc_engine*, uint32_t port, int size, void* user) {
-  auto* m = static_cast<Machine*>(user);
-  uint32_t value = 0xFFFFFFFF;
-  guarded(m, [&] { value = m->onPortIn(port, size); });
-  return value;
-}
-
-void hookOut(uc_engine*, uint32_t port, int size, uint32_t value, void* user) {
-  auto* m = static_cast<Machine*>(user);
-  guarded(m, [&] { m->onPortOut(port, size, value); });
-}
-
-// The address space above guest memory is mapped as I/O so that an access
-// there reaches the page tables, which raise an exact page fault. These
-// callbacks only run if that ever fails.
-uint64_t holeRead(uc_engine*, uint64_t offset, unsigned, void* user) {
-  auto* m = static_cast<Machine*>(user);
-  m->stopWith(StopKind::Fault, kExitFault, "bad memory access at " + m->describeAddress(uint32_t(offset + m->ramSize)));
-  return 0;
-}
-
-void holeWrite(uc_engine* uc, uint64_t offset, unsigned size, uint64_t, void* user) {
-  holeRead(uc, offset, size, user);
-}
+// How often the watchdog stops the engine to let the machine look at the
+// clock, the timer and the window.
+constexpr std::chrono::milliseconds kCheckPeriod{10};
 
 // The machine whose engine is running, for the handler below.
 Machine* runningMachine = nullptr;
 
-// Unicorn 2.0 aborts the process when it cannot translate some instructions
-// (FF /3 and FF /5, far call and jump, with a register operand). The handler
+// Should the engine abort the process on code it cannot translate (Unicorn
+// 2.0 did so on FF /3 and FF /5 with a register operand), the handler
 // turns that into the machine's internal failure: what the program printed,
 // a message naming the code being translated, and exit code 70.
 void onEngineAbort(int) {
@@ -87,8 +43,7 @@ void onEngineAbort(int) {
   }
   m->s.out.flush();
   std::fflush(stdout);
-  uint32_t eip = 0;
-  uc_reg_read(m->uc, UC_X86_REG_EIP, &eip);
+  uint32_t eip = m->engine->reg(Reg::Eip);
   std::string text = "dosvm: the emulator failed on the code at " + m->describeAddress(eip) + " in " +
                      m->dosProgramPath + " (an instruction it cannot translate)\n";
   if (write(STDERR_FILENO, text.data(), text.size()) < 0) _exit(kExitInternal);
@@ -102,15 +57,7 @@ Machine::Machine(Session& session, std::string program, std::vector<std::string>
 
 Machine::~Machine() {
   closeAllFiles(*this);
-  if (uc) {
-    // Flushing the translated code first frees the write-tracking bitmaps
-    // that Unicorn 2.0 keeps for pages holding code which the program
-    // stored to; uc_close alone leaks them.
-    uc_err err = uc_ctl(uc, UC_CTL_WRITE(UC_CTL_TB_FLUSH, 0));
-    if (err != UC_ERR_OK) std::fprintf(stderr, "dosvm: Unicorn: flush the translated code: %s\n", uc_strerror(err));
-    err = uc_close(uc);
-    if (err != UC_ERR_OK) std::fprintf(stderr, "dosvm: Unicorn: close the engine: %s\n", uc_strerror(err));
-  }
+  engine.reset();
   if (ram) munmap(ram, ramSize);
 }
 
@@ -119,17 +66,11 @@ void Machine::createEngine() {
   void* p = mmap(nullptr, ramSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (p == MAP_FAILED) throw std::runtime_error("cannot reserve " + std::to_string(ramSize >> 20) + " MiB of guest memory");
   ram = static_cast<uint8_t*>(p);
-
-  ucCheck(uc_open(UC_ARCH_X86, UC_MODE_32, &uc), "open an x86 32-bit engine");
-  ucCheck(uc_mem_map_ptr(uc, 0, ramSize, UC_PROT_ALL, ram), "map guest memory");
-  ucCheck(uc_mmio_map(uc, ramSize, 0x100000000ull - ramSize, holeRead, this, holeWrite, this),
-          "map the unmapped address space");
-
-  uc_hook h;
-  ucCheck(uc_hook_add(uc, &h, UC_HOOK_INTR, reinterpret_cast<void*>(hookInterrupt), this, 1, 0), "hook interrupts");
-  ucCheck(uc_hook_add(uc, &h, UC_HOOK_BLOCK, reinterpret_cast<void*>(hookBlock), this, 1, 0), "hook blocks");
-  ucCheck(uc_hook_add(uc, &h, UC_HOOK_INSN, reinterpret_cast<void*>(hookIn), this, 1, 0, UC_X86_INS_IN), "hook IN");
-  ucCheck(uc_hook_add(uc, &h, UC_HOOK_INSN, reinterpret_cast<void*>(hookOut), this, 1, 0, UC_X86_INS_OUT), "hook OUT");
+  EngineConfig config;
+  config.codeBufferMiB = s.opt.codeBufferMiB;
+  config.countInstructions = s.opt.maxInstructions != 0;
+  engine = makeUnicornEngine(*this, config);
+  engine->map(0, ramSize, ram, true);
 }
 
 // Descriptors, page tables, vector stubs and the BIOS data area.
@@ -168,21 +109,11 @@ void Machine::buildTables() {
   updateBiosTicks(*this);
   screenReset(*this);
 
-  uc_x86_mmr gdtr{0, kGdtBase, kGdtEntries * 8 - 1, 0};
-  ucCheck(uc_reg_write(uc, UC_X86_REG_GDTR, &gdtr), "load the GDT register");
-  uint64_t cr3 = kPageDirBase, cr4 = 0x10, cr0 = 0;  // CR4.PSE for 4 MiB pages
-  ucCheck(uc_reg_read(uc, UC_X86_REG_CR0, &cr0), "read CR0");
-  cr0 = (cr0 & 0xFFFFFFFF) | 0x80010001;           // paging, write protection, protected mode
-  ucCheck(uc_reg_write(uc, UC_X86_REG_CR3, &cr3), "load CR3");
-  ucCheck(uc_reg_write(uc, UC_X86_REG_CR4, &cr4), "load CR4");
-  ucCheck(uc_reg_write(uc, UC_X86_REG_CR0, &cr0), "enable paging");
-  uint32_t code = kCodeSel, data = kDataSel;
-  ucCheck(uc_reg_write(uc, UC_X86_REG_CS, &code), "load CS");
-  for (int reg : {UC_X86_REG_SS, UC_X86_REG_DS, UC_X86_REG_ES, UC_X86_REG_FS, UC_X86_REG_GS})
-    ucCheck(uc_reg_write(uc, reg, &data), "load a data segment register");
-  uint32_t esp = kStackTop, eflags = 0x202;
-  ucCheck(uc_reg_write(uc, UC_X86_REG_ESP, &esp), "set ESP");
-  ucCheck(uc_reg_write(uc, UC_X86_REG_EFLAGS, &eflags), "set EFLAGS");
+  CpuStart cpu;
+  cpu.gdtBase = kGdtBase, cpu.gdtLimit = kGdtEntries * 8 - 1, cpu.pageDirectory = kPageDirBase;
+  cpu.codeSelector = kCodeSel, cpu.dataSelector = kDataSel;
+  cpu.esp = kStackTop, cpu.eflags = 0x202;
+  engine->start(cpu);
 }
 
 // The PSP with the command tail, and the environment with the program path.
@@ -224,8 +155,8 @@ int Machine::run() {
       std::fprintf(stderr, "dosvm: %s\n", error.c_str());
       return kExitNoInput;
     }
-    buildTables();
     vgaAttach(*this);  // frame buffers and palette
+    buildTables();
     buildProcessData();
     openStandardHandles(*this);
     mouse.x = s.opt.mouseX, mouse.y = s.opt.mouseY, mouse.buttons = s.opt.mouseButtons;
@@ -238,66 +169,90 @@ int Machine::run() {
     uint32_t heapStart = (image.high + 0xFFF) & ~0xFFFu;
     heap.reset(heapStart, ramSize, 16);
     dosHeap.reset(kDosMemBase, kDosMemEnd, 16);
-    blockInsnsImage.assign(image.codeHigh - image.codeLow, 0);
-    nextCheck = kCheckInterval;
-
-    uint64_t eip = image.entry;
-    for (;;) {
-      if (timerPending) {
-        deliverTimer();
-        ucCheck(uc_reg_read(uc, UC_X86_REG_EIP, &eip), "read EIP");
+    engine->writeReg(Reg::Eip, image.entry);
+    if (s.opt.gdbPort >= 0 && !parent) {
+      std::string why = debuggerAttach(*this, s.opt.gdbPort);
+      if (!why.empty()) {
+        std::fprintf(stderr, "dosvm: %s\n", why.c_str());
+        return kExitNoDebugger;
       }
-      Machine* outer = runningMachine;  // a SHELL child runs inside its parent's run
-      runningMachine = this;
-      uc_err err = uc_emu_start(uc, eip, 0xFFFFFFFF, 0, 0);
-      runningMachine = outer;
-      if (stop == StopKind::None && err != UC_ERR_OK) reportEngineError(err);
+    }
+
+    // The outermost machine keeps the watchdog; a SHELL child shares it.
+    std::optional<Watchdog> watchdog;
+    if (!s.watchdog) s.watchdog = &watchdog.emplace(kCheckPeriod);
+    for (;;) {
+      if (timerPending) deliverTimer();
+      if (budgetSpent()) break;
+      RunResult res = runEngine();
       if (stop != StopKind::None) break;
-      ucCheck(uc_reg_read(uc, UC_X86_REG_EIP, &eip), "read EIP");
-      eip &= 0xFFFFFFFF;
-      if (eip >= 1 && inRam(uint32_t(eip) - 1, 1) && ram[eip - 1] == 0xF4) {
+      if (res.end != RunEnd::Stopped) {
+        reportRunEnd(res);
+        break;
+      }
+      periodicCheck();
+      if (stop != StopKind::None || budgetSpent()) break;
+      uint32_t eip = engine->reg(Reg::Eip);
+      if (eip >= 1 && inRam(eip - 1, 1) && ram[eip - 1] == 0xF4) {
         waitForInterrupt();  // HLT: wait for the next timer tick
         if (stop != StopKind::None) break;
-        continue;
       }
-      if (timerPending) continue;  // stopped to raise the timer interrupt
-      stopWith(StopKind::Internal, kExitInternal, "the emulator stopped unexpectedly at " + describeAddress(uint32_t(eip)));
-      break;
     }
+    if (watchdog) s.watchdog = nullptr;
   } catch (const std::exception& e) {
     stopWith(StopKind::Internal, kExitInternal, e.what());
   }
-  s.instructions += icount;
-  icount = 0;
+  if (debugger) debuggerRunEnded(*this);
+  if (engine) settleInstructions();
   s.out.flush();
   if (!stopMessage.empty()) std::fprintf(stderr, "dosvm: %s\n", stopMessage.c_str());
   return exitCode;
 }
 
-void Machine::reportEngineError(uc_err err) {
-  uint32_t eip = 0;
-  ucCheck(uc_reg_read(uc, UC_X86_REG_EIP, &eip), "read EIP");
-  switch (err) {
-    case UC_ERR_INSN_INVALID:
+// Runs the engine until it stops, as the machine whose code runs now (for
+// the watchdog and the abort handler).
+RunResult Machine::runEngine() {
+  uint64_t limit = 0;
+  if (s.opt.maxInstructions) limit = s.opt.maxInstructions - s.instructions;
+  Machine* outer = runningMachine;  // a SHELL child runs inside its parent's run
+  runningMachine = this;
+  Engine* outerEngine = s.watchdog->watch(engine.get());
+  RunResult res = engine->run(limit);
+  s.watchdog->watch(outerEngine);
+  runningMachine = outer;
+  return res;
+}
+
+void Machine::settleInstructions() { s.instructions += engine->takeExecuted(); }
+
+// A fault the guest code made that the engine could not hand to the
+// machine as a processor exception.
+void Machine::reportRunEnd(const RunResult& res) {
+  uint32_t eip = engine->reg(Reg::Eip);
+  char text[64];
+  switch (res.end) {
+    case RunEnd::InvalidOpcode:
+      faultException = 6;
       stopWith(StopKind::Fault, kExitFault, "invalid opcode at " + describeAddress(eip) + " in " + dosProgramPath);
       break;
-    case UC_ERR_READ_UNMAPPED:
-    case UC_ERR_WRITE_UNMAPPED:
-    case UC_ERR_FETCH_UNMAPPED:
-      stopWith(StopKind::Fault, kExitFault, "bad memory access near " + describeAddress(eip) + " in " + dosProgramPath);
+    case RunEnd::BadAccess:
+      faultException = 14;
+      if (res.address == eip)
+        std::snprintf(text, sizeof text, "jump to an address outside memory (0x%08X)", eip);
+      else
+        std::snprintf(text, sizeof text, "bad memory access to 0x%08X", res.address);
+      stopWith(StopKind::Fault, kExitFault, std::string(text) + " at " + describeAddress(eip) + " in " + dosProgramPath);
       break;
     default:
       stopWith(StopKind::Internal, kExitInternal,
-               std::string("the emulator stopped at ") + describeAddress(eip) + ": " + uc_strerror(err));
+               "the emulator stopped at " + describeAddress(eip) + ": " + res.detail);
   }
 }
 
 void Machine::waitForInterrupt() {
-  uint32_t eflags = 0;
-  ucCheck(uc_reg_read(uc, UC_X86_REG_EFLAGS, &eflags), "read EFLAGS");
+  uint32_t eflags = engine->reg(Reg::Eflags);
   if (!(eflags & kFlagInterrupt)) {
-    uint32_t eip = 0;
-    ucCheck(uc_reg_read(uc, UC_X86_REG_EIP, &eip), "read EIP");
+    uint32_t eip = engine->reg(Reg::Eip);
     stopWith(StopKind::Fault, kExitFault, "HLT with interrupts disabled at " + describeAddress(eip - 1));
     return;
   }
@@ -316,12 +271,8 @@ void Machine::stopWith(StopKind kind, int code, std::string message) {
   stopEngine();
 }
 
-// Asks the engine to stop after the current block. Called from hooks, so a
-// failure is told rather than thrown.
 void Machine::stopEngine() {
-  if (!uc) return;
-  uc_err err = uc_emu_stop(uc);
-  if (err != UC_ERR_OK) std::fprintf(stderr, "dosvm: Unicorn: stop the emulation: %s\n", uc_strerror(err));
+  if (engine) engine->stop();
 }
 
 // Raises the timer interrupt: INT 08h when the program hooked it (its
@@ -366,10 +317,20 @@ std::string Machine::describeAddress(uint32_t address) const {
   return out;
 }
 
+// The frame is written as the processor would: never into the page kept
+// unmapped under the stack, nor into the machine's own tables.
 void Machine::reflectTo(const FarPointer& handler) {
   r.esp -= 12;
   uint32_t frame = linear(r.ss, r.esp);
   if (!inRam(frame, 12)) return badPointer(frame, 12);
+  auto overlaps = [&](uint32_t begin, uint32_t end) { return frame < end && frame + 12 > begin; };
+  if (overlaps(kStackGuard, kStackGuard + 0x1000))
+    return stopWith(StopKind::Fault, kExitFault, "stack overflow at " + describeAddress(r.eip) + " in " + dosProgramPath);
+  if (overlaps(kGdtBase, kPspBase)) {
+    char text[96];
+    std::snprintf(text, sizeof text, "write to the machine's own tables (0x%08X) at ", frame);
+    return stopWith(StopKind::Fault, kExitFault, text + describeAddress(r.eip) + " in " + dosProgramPath);
+  }
   write32(frame, r.eip);
   write32(frame + 4, r.cs);
   write32(frame + 8, r.eflags);
@@ -441,19 +402,9 @@ std::optional<std::string> Machine::readAsciz(uint32_t address, size_t max) cons
 
 // ---- registers of an interrupt ----
 
-namespace {
-constexpr int kRegIds[] = {UC_X86_REG_EAX, UC_X86_REG_EBX, UC_X86_REG_ECX, UC_X86_REG_EDX,
-                           UC_X86_REG_ESI, UC_X86_REG_EDI, UC_X86_REG_EBP, UC_X86_REG_ESP,
-                           UC_X86_REG_EIP, UC_X86_REG_EFLAGS, UC_X86_REG_CS, UC_X86_REG_DS,
-                           UC_X86_REG_ES,  UC_X86_REG_FS,  UC_X86_REG_GS,  UC_X86_REG_SS};
-constexpr int kRegCount = sizeof kRegIds / sizeof kRegIds[0];
-}  // namespace
-
 void Machine::readRegs() {
-  uint32_t v[kRegCount] = {};
-  void* p[kRegCount];
-  for (int i = 0; i < kRegCount; i++) p[i] = &v[i];
-  ucCheck(uc_reg_read_batch(uc, const_cast<int*>(kRegIds), p, kRegCount), "read registers");
+  uint32_t v[kRegBatch];
+  engine->readRegs(v);
   r = Regs{};
   r.eax = v[0], r.ebx = v[1], r.ecx = v[2], r.edx = v[3], r.esi = v[4], r.edi = v[5], r.ebp = v[6], r.esp = v[7];
   r.eip = v[8], r.eflags = v[9];
@@ -462,26 +413,26 @@ void Machine::readRegs() {
 }
 
 // Writes back what the service changed. EIP written inside the interrupt
-// hook is where Unicorn 2.0.1 continues (checked by unicorn_behaviour_test).
+// hook is where the engine continues (checked by unicorn_behaviour_test).
 void Machine::writeRegs(const Regs& b) {
-  auto put = [&](int id, uint32_t now, uint32_t was, const char* what) {
-    if (now != was) ucCheck(uc_reg_write(uc, id, &now), what);
+  auto put = [&](Reg id, uint32_t now, uint32_t was) {
+    if (now != was) engine->writeReg(id, now);
   };
-  put(UC_X86_REG_EAX, r.eax, b.eax, "write EAX");
-  put(UC_X86_REG_EBX, r.ebx, b.ebx, "write EBX");
-  put(UC_X86_REG_ECX, r.ecx, b.ecx, "write ECX");
-  put(UC_X86_REG_EDX, r.edx, b.edx, "write EDX");
-  put(UC_X86_REG_ESI, r.esi, b.esi, "write ESI");
-  put(UC_X86_REG_EDI, r.edi, b.edi, "write EDI");
-  put(UC_X86_REG_EBP, r.ebp, b.ebp, "write EBP");
-  put(UC_X86_REG_ESP, r.esp, b.esp, "write ESP");
-  put(UC_X86_REG_EFLAGS, r.eflags, b.eflags, "write EFLAGS");
-  put(UC_X86_REG_DS, r.ds, b.ds, "write DS");
-  put(UC_X86_REG_ES, r.es, b.es, "write ES");
-  put(UC_X86_REG_FS, r.fs, b.fs, "write FS");
-  put(UC_X86_REG_GS, r.gs, b.gs, "write GS");
-  put(UC_X86_REG_CS, r.cs, b.cs, "write CS");
-  put(UC_X86_REG_EIP, r.eip, b.eip, "write EIP");
+  put(Reg::Eax, r.eax, b.eax);
+  put(Reg::Ebx, r.ebx, b.ebx);
+  put(Reg::Ecx, r.ecx, b.ecx);
+  put(Reg::Edx, r.edx, b.edx);
+  put(Reg::Esi, r.esi, b.esi);
+  put(Reg::Edi, r.edi, b.edi);
+  put(Reg::Ebp, r.ebp, b.ebp);
+  put(Reg::Esp, r.esp, b.esp);
+  put(Reg::Eflags, r.eflags, b.eflags);
+  put(Reg::Ds, r.ds, b.ds);
+  put(Reg::Es, r.es, b.es);
+  put(Reg::Fs, r.fs, b.fs);
+  put(Reg::Gs, r.gs, b.gs);
+  put(Reg::Cs, r.cs, b.cs);
+  put(Reg::Eip, r.eip, b.eip);
 }
 
 void Machine::onInterrupt(uint32_t intno) {
@@ -499,52 +450,35 @@ void Machine::onInterrupt(uint32_t intno) {
 
 // ---- instruction budget, clock and timeout ----
 
-uint16_t Machine::blockInstructions(uint32_t address, uint32_t size) {
-  uint16_t* slot;
-  if (address >= image.codeLow && address < image.codeHigh) {
-    slot = &blockInsnsImage[address - image.codeLow];
-  } else {
-    slot = &blockInsnsOther[address];
-  }
-  if (*slot == 0) {
-    uint32_t n = inRam(address, size) ? countInstructions(ram + address, size) : 1;
-    *slot = uint16_t(n ? n : 1);
-  }
-  return *slot;
+bool Machine::budgetSpent() {
+  if (!s.opt.maxInstructions || s.instructions + engine->executed() < s.opt.maxInstructions) return false;
+  stopWith(StopKind::Budget, kExitStopped,
+           "the program ran out of its instruction budget (" + std::to_string(s.opt.maxInstructions) +
+               " instructions, see --max-instructions)");
+  s.aborted = StopKind::Budget;
+  return true;
 }
 
-void Machine::onBlock(uint64_t address, uint32_t size) {
-  icount += blockInstructions(uint32_t(address), size);
-  if (icount >= nextCheck) periodicCheck();
+bool Machine::deadlinePassed() {
+  if (!s.deadline || std::chrono::steady_clock::now() < *s.deadline) return false;
+  char text[64];
+  std::snprintf(text, sizeof text, "%g", s.opt.timeoutSeconds);
+  stopWith(StopKind::Timeout, kExitStopped, std::string("the program ran out of time (--timeout ") + text + " seconds)");
+  s.aborted = StopKind::Timeout;
+  return true;
 }
 
+// Between two runs of the engine: the clock, the timer interrupt, the
+// output a person watches, the deadline and the window.
 void Machine::periodicCheck() {
   updateBiosTicks(*this);
   if (s.stdoutTerminal && !s.out.line.empty()) s.out.flush();
   if (programVector[0x08] || programVector[0x1C]) {
     uint32_t tick = biosTicks(*this);
     if (tick != lastTimerTick) lastTimerTick = tick, timerPending = true;
-    if (timerPending) stopEngine();
   }
-  uint64_t used = s.instructions + icount;
-  if (s.opt.maxInstructions && used >= s.opt.maxInstructions) {
-    stopWith(StopKind::Budget, kExitStopped,
-             "the program ran out of its instruction budget (" + std::to_string(s.opt.maxInstructions) +
-                 " instructions, see --max-instructions)");
-    s.aborted = StopKind::Budget;
-    return;
-  }
-  if (s.deadline && std::chrono::steady_clock::now() >= *s.deadline) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%g", s.opt.timeoutSeconds);
-    stopWith(StopKind::Timeout, kExitStopped, std::string("the program ran out of time (--timeout ") + text + " seconds)");
-    s.aborted = StopKind::Timeout;
-    return;
-  }
+  if (deadlinePassed()) return;
   windowPoll(*this);  // window.cpp
-  nextCheck = icount + kCheckInterval;
-  if (s.opt.maxInstructions && nextCheck > s.opt.maxInstructions - s.instructions)
-    nextCheck = s.opt.maxInstructions - s.instructions;
 }
 
 }  // namespace dosvm

@@ -9,8 +9,6 @@
 // or device; they read and write `Machine::r` and the guest memory.
 #pragma once
 
-#include <unicorn/unicorn.h>
-
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -23,7 +21,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine.h"
 #include "exe_format.h"
+
 // Graphics, timer and mouse-script devices (their own files).
 #include "confine.h"
 #include "mouse_script.h"
@@ -69,6 +69,7 @@ constexpr int kExitInternal = 70;  // the emulator failed
 constexpr int kExitStopped = 124;  // timeout or instruction budget
 constexpr int kExitFault = 125;    // processor fault or bad pointer
 constexpr int kExitCantCreate = 73;  // --png or --window-shot could not be written
+constexpr int kExitNoDebugger = 69;  // --gdb: no debugger could be attached
 constexpr int kExitLimit = 123;    // a limit of the sandbox was reached (disk, files, memory, SHELL depth)
 
 struct Options {
@@ -79,7 +80,8 @@ struct Options {
   bool allowHostShell = false;        // --allow-host-shell
   std::optional<std::string> keys;    // --keys, escapes already decoded
   double timeoutSeconds = kDefaultTimeoutSeconds;  // --timeout, 0 = none
-  uint64_t maxInstructions = 100'000'000'000ull;  // --max-instructions, 0 = none
+  uint64_t maxInstructions = 0;       // --max-instructions, 0 = none
+  uint32_t codeBufferMiB = 32;        // --code-buffer: memory for translated code
   uint32_t memoryMiB = kDefaultMemoryMiB;         // --memory
   int mouseX = 320, mouseY = 100, mouseButtons = 0;  // --mouse
   // Graphics options
@@ -87,6 +89,7 @@ struct Options {
   std::string png;                     // --png FILE: the final screen
   std::string windowShot;              // --window-shot FILE: the window at exit
   int window = -1;                     // --window 1, --no-window 0, -1 when a display and a terminal exist
+  int gdbPort = -1;                    // --gdb PORT: wait for gdb on 127.0.0.1:PORT (0: a free port), -1: none
   // Sandbox limits of the whole run, SHELL children included (kNoLimit: none)
   uint64_t maxDiskBytes = 1ull << 30;  // --max-disk-bytes: bytes written to files
   uint64_t maxFiles = 4096;            // --max-files: files and directories created
@@ -121,7 +124,8 @@ struct Session {
   std::chrono::steady_clock::time_point started;
   uint32_t ticksAtStart = 0;         // BIOS ticks since midnight when dosvm started
   std::optional<std::chrono::steady_clock::time_point> deadline;
-  uint64_t instructions = 0;         // executed so far, by every machine
+  uint64_t instructions = 0;         // executed so far, by every machine (counted with a budget only)
+  class Watchdog* watchdog = nullptr; // stops the running engine now and then (watchdog.h)
   StopKind aborted = StopKind::None; // a child ran out of time or budget
   int depth = 0;                     // SHELL nesting
   size_t mouseNext = 0;              // the next state of the --mouse script
@@ -237,7 +241,9 @@ struct PortState {
   bool pitLatched = false, pitLowByteNext = true;
 };
 
-class Machine {
+struct Debugger;  // an attached gdb (gdb_target.cpp)
+
+class Machine final : public EngineClient {
  public:
   Machine(Session& session, std::string hostProgram, std::vector<std::string> arguments);
   ~Machine();
@@ -252,7 +258,7 @@ class Machine {
   Regs r;                              // registers of the interrupt being served
   uint8_t intNo = 0;                   // the interrupt being served
 
-  uc_engine* uc = nullptr;
+  std::unique_ptr<Engine> engine;      // runs the guest code (engine.h)
   uint8_t* ram = nullptr;              // guest memory, also seen by the engine
   uint32_t ramSize = 0;
 
@@ -262,16 +268,12 @@ class Machine {
   Image image;
   Machine* parent = nullptr;           // the machine whose SHELL started this one
 
-  // Instruction accounting (a block hook adds each block's instructions).
-  uint64_t icount = 0;                 // this machine's instructions
-  uint64_t nextCheck = 0;              // icount at which to look at the clock and budget
-  std::vector<uint16_t> blockInsnsImage;   // per code byte: instructions of the block there
-  std::unordered_map<uint32_t, uint16_t> blockInsnsOther;
-
   // Why the run stopped.
   StopKind stop = StopKind::None;
   int exitCode = 0;
   std::string stopMessage;
+  int faultException = -1;             // the processor exception of a Fault stop, -1: a bad access
+  std::shared_ptr<Debugger> debugger;  // --gdb (gdb_target.cpp)
 
   // DOS
   std::vector<std::string> cwd;        // current directory, components below the root
@@ -351,27 +353,32 @@ class Machine {
   // Moves the guest to a handler as an interrupt would (frame for IRETD).
   void reflectTo(const FarPointer& handler);
 
-  // Called from the engine's hooks.
-  void onInterrupt(uint32_t intno);
-  void onBlock(uint64_t address, uint32_t size);
-  uint32_t onPortIn(uint32_t port, int size);
-  void onPortOut(uint32_t port, int size, uint32_t value);
+  // Adds the instructions this machine's engine counted so far to the
+  // session's (before a SHELL child starts).
+  void settleInstructions();
+  // Ends the run when the deadline has passed; answers whether it had.
+  bool deadlinePassed();
+  // Asks the engine to stop after the current instruction, without a
+  // reason of its own: the run loop looks at the clock and goes on.
+  void stopEngine();
+
+  // Called by the engine while it runs (engine.h).
+  void onInterrupt(uint32_t intno) override;
+  uint32_t onPortIn(uint32_t port, int size) override;
+  void onPortOut(uint32_t port, int size, uint32_t value) override;
 
  private:
   void createEngine();
   void buildTables();
   void buildProcessData();
   void periodicCheck();
-  uint16_t blockInstructions(uint32_t address, uint32_t size);
+  bool budgetSpent();
+  RunResult runEngine();
   void readRegs();
   void writeRegs(const Regs& before);
-  void reportEngineError(uc_err err);
+  void reportRunEnd(const RunResult& res);
   void waitForInterrupt();
   void deliverTimer();
-  void stopEngine();
 };
-
-// Checks a Unicorn call; a failure throws std::runtime_error naming `what`.
-void ucCheck(uc_err err, const char* what);
 
 }  // namespace dosvm

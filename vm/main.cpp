@@ -27,8 +27,9 @@ const char* kUsage =
     "  --root DIR             confine file operations to DIR (default: the program's directory)\n"
     "  --allow-host-shell     let SHELL run host commands (else only programs inside the root)\n"
     "  --timeout SECONDS      stop the program after this much time (default 600, 0 or none: never)\n"
-    "  --max-instructions N   stop the program after N instructions (default 100000000000, 0: none)\n"
+    "  --max-instructions N   stop the program after N instructions (default 0: none)\n"
     "  --memory MIB           guest memory in MiB, 8 to 3072 (default 64)\n"
+    "  --code-buffer MIB      memory for the translated code, 4 to 1024 MiB (default 32)\n"
     "  --max-disk-bytes N     bytes the programs may write to files (K, M, G: KiB, MiB, GiB;\n"
     "                         default 1G, none: no limit)\n"
     "  --max-files N          files and directories they may create (default 4096, none: no limit)\n"
@@ -41,6 +42,8 @@ const char* kUsage =
     "  --window, --no-window  show the screen live in a window, or never (default:\n"
     "                         a window when a display is set and output is a terminal)\n"
     "  --window-shot FILE     write what the window shows at exit as a PNG\n"
+    "  --gdb PORT             before the first instruction, wait for gdb on 127.0.0.1:PORT\n"
+    "                         (0: a free port, told on stderr) and let it debug the program\n"
     "Tracing: DOSVM_TRACE=int,port,dos,mem (or all) writes events to stderr.\n";
 
 [[noreturn]] void usageError(const std::string& message) {
@@ -103,6 +106,8 @@ Options parseOptions(int argc, char** argv) {
       o.maxInstructions = parseNumber(a, arg(), 0, kMaxInstructionCount);
     } else if (a == "--memory") {
       o.memoryMiB = uint32_t(parseNumber(a, arg(), 8, 3072));
+    } else if (a == "--code-buffer") {
+      o.codeBufferMiB = uint32_t(parseNumber(a, arg(), 4, 1024));
     } else if (a == "--max-disk-bytes") {
       std::string t = arg();
       std::optional<uint64_t> bytes = t == "none" ? kNoLimit : parseByteCount(t, kMaxDiskBytes);
@@ -125,6 +130,8 @@ Options parseOptions(int argc, char** argv) {
     } else if (a == "--window-shot") {
       o.windowShot = arg();
       o.window = 1;
+    } else if (a == "--gdb") {
+      o.gdbPort = int(parseNumber(a, arg(), 0, 65535));
     } else if (a == "--window") {
       o.window = 1;
     } else if (a == "--no-window") {

@@ -372,10 +372,9 @@ void vgaAttach(Machine& m) {
   if (p == MAP_FAILED) throw std::runtime_error("cannot reserve the frame buffer");
   g.lfbMemory = std::shared_ptr<uint8_t>(static_cast<uint8_t*>(p), [](uint8_t* q) { munmap(q, kLfbSize); });
   g.lfb = g.lfbMemory.get();
-  // The frame buffer replaces part of the unmapped address space above
-  // memory, and one large page maps it one to one.
-  ucCheck(uc_mem_unmap(m.uc, kLfbBase, kLfbSize), "make room for the frame buffer");
-  ucCheck(uc_mem_map_ptr(m.uc, kLfbBase, kLfbSize, UC_PROT_READ | UC_PROT_WRITE, g.lfb), "map the frame buffer");
+  // The frame buffer lies in the address space above memory, one large
+  // page maps it one to one, and it holds no code.
+  m.engine->map(kLfbBase, kLfbSize, g.lfb, false);
   m.write32(kPageDirBase + (kLfbBase >> 22) * 4, kLfbBase | 0x83);
   vgaDefaultPalette(m.video.dac.data());
   // VESA tables in low memory: the OEM string and the mode list.

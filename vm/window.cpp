@@ -120,8 +120,10 @@ void drawCursor(Machine& m, Picture& pic) {
     }
 }
 
-// Draws the screen into the renderer (shown by SDL_RenderPresent).
-void draw(Machine& m) {
+// Draws the screen into the renderer (shown by SDL_RenderPresent); answers
+// whether the window was resized for a new mode.
+bool draw(Machine& m) {
+  bool resized = false;
   Picture pic = vgaPicture(m);
   if (!m.vga.graphics) drawCursor(m, pic);
   if (pic.width != w.width || pic.height != w.height || !w.texture) {
@@ -131,11 +133,13 @@ void draw(Machine& m) {
     int scale = std::max(1, std::min(kMaxWidth / pic.width, kMaxHeight / pic.height));
     SDL_SetWindowSize(w.window, pic.width * scale, pic.height * scale);
     SDL_SetWindowPosition(w.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    resized = true;
   }
-  if (!w.texture) return;
+  if (!w.texture) return resized;
   SDL_UpdateTexture(w.texture, nullptr, pic.rgb.data(), pic.width * 3);
   SDL_RenderClear(w.renderer);
   SDL_RenderCopy(w.renderer, w.texture, nullptr, nullptr);
+  return resized;
 }
 
 }  // namespace
@@ -186,7 +190,21 @@ std::string windowSnapshot(Machine& m, const std::string& path) {
   if (!w.renderer) return "no window";
   SDL_Event e;
   while (SDL_PollEvent(&e)) handleEvent(m, e);
-  draw(m);
+  // A mode the window has not shown yet resizes it first; the renderer
+  // takes the new size from the event that follows (waited for up to 1 s).
+  if (draw(m)) {
+    SDL_RenderPresent(w.renderer);
+    for (int i = 0; i < 100; i++) {
+      bool sized = false;
+      while (SDL_PollEvent(&e)) {
+        handleEvent(m, e);
+        sized |= e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED;
+      }
+      if (sized) break;
+      SDL_Delay(5);
+    }
+    draw(m);
+  }
   int ww = 0, wh = 0;
   if (SDL_GetRendererOutputSize(w.renderer, &ww, &wh) != 0) return SDL_GetError();
   Picture pic;

@@ -84,7 +84,7 @@ std::string makeTemp(std::string tmpl, const std::string& content) {
   return name.data();
 }
 
-// Writes `bytes` over the file `path` (a temporary file of ours).
+// Writes `bytes` over the file `path` (a temporary file of ours, or the --symbols file).
 bool writeWhole(const std::string& path, const std::vector<unsigned char>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -131,14 +131,22 @@ int runLinker(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::printf("usage: stubit EXE\n"
+    std::printf("usage: stubit [--symbols ELF] EXE\n"
                 "Links the ELF32 object that nasm -f elf32 wrote into EXE, in place, into a\n"
                 "32-bit DOS executable (its own extender, base %s, symbols kept)\n"
-                "that runs on DOS, in DOSBox and in dosvm.\n", kImageBase);
+                "that runs on DOS, in DOSBox and in dosvm.\n"
+                "--symbols ELF keeps the linked program as ELF too: its code, data and every\n"
+                "symbol at the addresses the executable runs at, for gdb.\n", kImageBase);
     return 0;
   }
+  std::string symbols;
+  if (argc == 4 && std::strcmp(argv[1], "--symbols") == 0) {
+    symbols = argv[2];
+    argv += 2;
+    argc -= 2;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: stubit EXE\n");
+    std::fprintf(stderr, "usage: stubit [--symbols ELF] EXE\n");
     return 2;
   }
   const std::string exe = argv[1];
@@ -162,6 +170,8 @@ int main(int argc, char** argv) {
   }
   std::vector<unsigned char> bytes;
   std::string error = makeExecutable(exe, out, bytes);
+  if (error.empty() && !symbols.empty() && !writeWhole(symbols, readWhole(out)))
+    error = "cannot write " + symbols;
   if (error.empty() && !writeWhole(out, bytes)) error = "cannot write " + out;
   if (!error.empty()) {
     unlink(out.c_str());

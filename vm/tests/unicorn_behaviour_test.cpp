@@ -1,4 +1,4 @@
-// What dosvm relies on in the installed Unicorn (2.0.1): where EIP points in
+// What dosvm relies on in the Unicorn it runs on (2.1): where EIP points in
 // and after an interrupt hook, that EIP and EFLAGS written in the hook take
 // effect, and that paging turns an access above memory into an exact page
 // fault. A different Unicorn that breaks one of these fails here first.

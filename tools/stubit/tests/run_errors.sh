@@ -32,12 +32,22 @@ nasm -f elf32 undef.asm -o undef.exe
 mkdir adir.exe
 
 expect missing "cannot open missing.exe" missing.exe
-expect no-arguments "usage: stubit EXE"
-expect two-arguments "usage: stubit EXE" a.exe b.exe
+expect no-arguments "usage: stubit \[--symbols ELF\] EXE"
+expect two-arguments "usage: stubit \[--symbols ELF\] EXE" a.exe b.exe
+expect symbols-without-exe "usage: stubit" --symbols only.elf
 expect not-elf "is not an ELF object" text.exe
 expect elf64 "is not a 32-bit ELF object" elf64.exe
 expect already-linked "is already an executable" linked.exe
 expect directory "is not a regular file" adir.exe
+# --symbols keeps the linked program: an ELF executable whose symbols stand
+# at the addresses the DOS executable runs at.
+printf 'section .text\nstart_here:\nnop\nsecond_one:\nret\n' > sym.asm
+nasm -f elf32 sym.asm -o sym.exe && "$STUBIT" --symbols sym.elf sym.exe
+if nm sym.elf 2>/dev/null | grep -q '^00400001 t second_one$' && [ "$(head -c2 sym.exe)" = MZ ]; then
+  passes=$((passes + 1))
+else
+  echo "FAIL symbols: $(nm sym.elf 2>&1 | head -3)"; failures=$((failures + 1))
+fi
 # Damaged objects (findings of the fuzzing campaigns, vm/fuzz): each is
 # refused before the linker runs, with its message.
 damaged() {  # NAME MESSAGE-FRAGMENT: damaged/NAME.exe

@@ -1,6 +1,6 @@
-; A far jump with a register operand (FF /5, mod 3), which the emulator
-; cannot translate: the run ends with the machine's internal failure and a
-; message naming the code, after what the program printed.
+; A far jump with a register operand (FF /5, mod 3), which no processor
+; runs: the run ends with an invalid opcode naming the code, after what the
+; program printed.
 %include "common.inc"
 _start:
   sayln "before"

@@ -1,0 +1,96 @@
+// The engine: what runs the guest's code. The machine sees only this
+// interface; engine_unicorn.cpp implements it on the Unicorn emulator.
+//
+// The machine owns the guest memory and the engine runs code in it. Between
+// two runs the machine reads and writes the registers; an interrupt is
+// delivered by the machine itself (it writes the frame into guest memory and
+// CS:EIP through writeReg), and the guest's own interrupts, exceptions and
+// port accesses come back to the machine through EngineClient while a run is
+// in progress.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace dosvm {
+
+// The registers the machine reads and writes. The first kRegBatch are read
+// together by readRegs.
+enum class Reg : int { Eax, Ebx, Ecx, Edx, Esi, Edi, Ebp, Esp, Eip, Eflags, Cs, Ds, Es, Fs, Gs, Ss, Cr2 };
+constexpr int kRegBatch = 16;
+
+// The machine's side, called on the engine's thread during run().
+class EngineClient {
+ public:
+  // INT n, or processor exception n (the machine tells the two apart).
+  virtual void onInterrupt(uint32_t vector) = 0;
+  virtual uint32_t onPortIn(uint32_t port, int size) = 0;
+  virtual void onPortOut(uint32_t port, int size, uint32_t value) = 0;
+
+ protected:
+  ~EngineClient() = default;
+};
+
+// The processor's state when the program starts: protected mode with paging,
+// flat code and data selectors of the descriptor table at gdtBase.
+struct CpuStart {
+  uint32_t gdtBase = 0, gdtLimit = 0;
+  uint32_t pageDirectory = 0;
+  uint16_t codeSelector = 0, dataSelector = 0;
+  uint32_t esp = 0, eflags = 0;
+};
+
+// Why a run ended. Stopped: stop() was called (by a service, the watchdog,
+// or the instruction budget), or the guest executed HLT; the machine looks
+// at the registers to tell which.
+enum class RunEnd { Stopped, InvalidOpcode, BadAccess, Failed };
+struct RunResult {
+  RunEnd end = RunEnd::Stopped;
+  uint32_t address = 0;  // BadAccess: the address accessed, when known
+  std::string detail;    // Failed: the engine's own words
+};
+
+struct EngineConfig {
+  uint32_t codeBufferMiB = 32;  // memory for translated code (a full buffer is emptied and filled again)
+  bool countInstructions = false;  // keep executed() exact (costs a hook per block)
+};
+
+class Engine {
+ public:
+  virtual ~Engine() = default;
+  // Makes `size` bytes of host memory guest memory at `address` (a multiple
+  // of 4 KiB), executable or not. Every map precedes the first run; the
+  // address space left unmapped faults.
+  virtual void map(uint32_t address, uint32_t size, uint8_t* host, bool executable) = 0;
+  // Sets up the processor (once, before the first run).
+  virtual void start(const CpuStart& cpu) = 0;
+  // Runs from CS:EIP until stopped or a fault the guest cannot take. With
+  // countInstructions, stops by itself once executed() reaches `limit`
+  // (0: no limit).
+  virtual RunResult run(uint64_t limit) = 0;
+  // Asks the running engine to stop soon; safe from any thread, and a no-op
+  // when nothing runs.
+  virtual void stop() = 0;
+  // Instructions executed since the last takeExecuted(), which resets it.
+  virtual uint64_t executed() const = 0;
+  virtual uint64_t takeExecuted() = 0;
+  virtual void readRegs(uint32_t (&values)[kRegBatch]) = 0;
+  virtual uint32_t reg(Reg id) = 0;
+  virtual void writeReg(Reg id, uint32_t value) = 0;
+  // Forgets code translated from a range of guest memory the host rewrote.
+  virtual void invalidate(uint32_t address, uint32_t size) = 0;
+  // A debugger's hook, set between runs: called before every
+  // instruction with its address, and whether it is the first of a run().
+  // It may read and write registers and memory; the instruction runs when
+  // it returns (from the new EIP when it wrote EIP). Slows the code down.
+  using InstructionHook = std::function<void(uint32_t address, bool firstOfRun)>;
+  virtual void traceInstructions(InstructionHook each) = 0;
+};
+
+// engine_unicorn.cpp
+std::unique_ptr<Engine> makeUnicornEngine(EngineClient& client, const EngineConfig& config);
+
+}  // namespace dosvm

@@ -1,0 +1,316 @@
+// The engine on the Unicorn emulator (2.1 or later).
+//
+// A stop asked from another thread (the watchdog) is only noted: a hook at
+// the start of every block stops the run there. Unicorn's own uc_emu_stop
+// from another thread may stop a block after its first instruction ran
+// with EIP left at the block's start, so that instruction runs twice.
+// With an instruction budget the same hook counts each block's
+// instructions, decoded from the bytes that are there when the block runs,
+// so rewritten code is counted as it is now.
+#include <unicorn/unicorn.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "engine.h"
+#include "insn_length.h"
+
+namespace dosvm {
+
+namespace {
+
+void check(uc_err err, const char* what) {
+  if (err != UC_ERR_OK) throw std::runtime_error(std::string("Unicorn: ") + what + ": " + uc_strerror(err));
+}
+
+constexpr int kUcRegs[] = {UC_X86_REG_EAX, UC_X86_REG_EBX, UC_X86_REG_ECX, UC_X86_REG_EDX, UC_X86_REG_ESI,
+                           UC_X86_REG_EDI, UC_X86_REG_EBP, UC_X86_REG_ESP, UC_X86_REG_EIP, UC_X86_REG_EFLAGS,
+                           UC_X86_REG_CS,  UC_X86_REG_DS,  UC_X86_REG_ES,  UC_X86_REG_FS,  UC_X86_REG_GS,
+                           UC_X86_REG_SS,  UC_X86_REG_CR2};
+
+// The instruction count of a block, remembered for the blocks that ran
+// last: a fixed table indexed by address, each entry holding the block's
+// bytes, so a block that was rewritten is decoded again.
+class BlockCounts {
+ public:
+  uint32_t count(uint32_t address, const uint8_t* code, uint32_t size) {
+    if (!code) return 1;
+    Entry& e = table_[(address ^ (address >> 12)) % kEntries];
+    if (e.address == address && e.size == size && std::memcmp(e.bytes, code, size) == 0) return e.count;
+    uint32_t n = countInstructions(code, size);
+    n = n ? n : 1;
+    if (size <= sizeof e.bytes) {
+      e.address = address, e.size = size, e.count = n;
+      std::memcpy(e.bytes, code, size);
+    }
+    return n;
+  }
+
+ private:
+  struct Entry {
+    uint32_t address = 0, size = 0, count = 0;
+    uint8_t bytes[244];
+  };
+  static constexpr size_t kEntries = 4096;
+  std::vector<Entry> table_ = std::vector<Entry>(kEntries);
+};
+
+class UnicornEngine final : public Engine {
+ public:
+  UnicornEngine(EngineClient& client, const EngineConfig& config) : client_(client), config_(config) {
+    check(uc_open(UC_ARCH_X86, UC_MODE_32, &uc_), "open an x86 32-bit engine");
+    // Chosen before the first translation: the emulator's default buffer is
+    // 1 GiB, most of it touched by the time a program ends.
+    check(uc_ctl(uc_, UC_CTL_WRITE(UC_CTL_TCG_BUFFER_SIZE, 1), uint32_t(config.codeBufferMiB) << 20),
+          "size the translated-code buffer");
+  }
+
+  ~UnicornEngine() override {
+    uc_err err = uc_close(uc_);
+    if (err != UC_ERR_OK) std::fprintf(stderr, "dosvm: Unicorn: close the engine: %s\n", uc_strerror(err));
+  }
+
+  void map(uint32_t address, uint32_t size, uint8_t* host, bool executable) override {
+    if (started_) throw std::logic_error("guest memory mapped after the start");
+    uint32_t prot = UC_PROT_READ | UC_PROT_WRITE | (executable ? UC_PROT_EXEC : 0);
+    check(uc_mem_map_ptr(uc_, address, size, prot, host), "map guest memory");
+    regions_.push_back({address, size, host});
+  }
+
+  void start(const CpuStart& cpu) override {
+    mapHoles();
+    addHooks();
+    // No end address: Unicorn would look the end address up in the guest's
+    // page tables at every start, and the page fault of that look-up makes
+    // the program's next fault a double fault.
+    check(uc_ctl_exits_enable(uc_), "run without an end address");
+    started_ = true;
+    uc_x86_mmr gdtr{0, cpu.gdtBase, cpu.gdtLimit, 0};
+    check(uc_reg_write(uc_, UC_X86_REG_GDTR, &gdtr), "load the GDT register");
+    uint64_t cr3 = cpu.pageDirectory, cr4 = 0x10, cr0 = 0;  // CR4.PSE for 4 MiB pages
+    check(uc_reg_read(uc_, UC_X86_REG_CR0, &cr0), "read CR0");
+    cr0 = (cr0 & 0xFFFFFFFF) | 0x80010001;  // paging, write protection, protected mode
+    check(uc_reg_write(uc_, UC_X86_REG_CR3, &cr3), "load CR3");
+    check(uc_reg_write(uc_, UC_X86_REG_CR4, &cr4), "load CR4");
+    check(uc_reg_write(uc_, UC_X86_REG_CR0, &cr0), "enable paging");
+    writeReg(Reg::Cs, cpu.codeSelector);
+    for (Reg r : {Reg::Ss, Reg::Ds, Reg::Es, Reg::Fs, Reg::Gs}) writeReg(r, cpu.dataSelector);
+    writeReg(Reg::Esp, cpu.esp);
+    writeReg(Reg::Eflags, cpu.eflags);
+  }
+
+  RunResult run(uint64_t limit) override {
+    limit_ = limit;
+    hole_ = false;
+    firstOfRun_ = true;
+    stopAsked_.store(false, std::memory_order_relaxed);
+    runner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    uint64_t eip = reg(Reg::Eip);
+    uc_err err = uc_emu_start(uc_, eip, 0xFFFFFFFF, 0, 0);
+    runner_.store(std::thread::id(), std::memory_order_relaxed);
+    RunResult res;
+    if (hole_) {
+      res.end = RunEnd::BadAccess, res.address = holeAddress_;
+      return res;
+    }
+    switch (err) {
+      case UC_ERR_OK: break;
+      case UC_ERR_INSN_INVALID:
+        if (!softwareInt6()) res.end = RunEnd::InvalidOpcode;
+        break;
+      case UC_ERR_READ_UNMAPPED: case UC_ERR_WRITE_UNMAPPED: case UC_ERR_FETCH_UNMAPPED:
+      case UC_ERR_READ_PROT: case UC_ERR_WRITE_PROT: case UC_ERR_FETCH_PROT:
+      case UC_ERR_READ_UNALIGNED: case UC_ERR_WRITE_UNALIGNED: case UC_ERR_FETCH_UNALIGNED:
+        res.end = RunEnd::BadAccess, res.address = err == UC_ERR_FETCH_PROT || err == UC_ERR_FETCH_UNMAPPED
+                                                       ? reg(Reg::Eip) : 0;
+        break;
+      default: res.end = RunEnd::Failed, res.detail = uc_strerror(err);
+    }
+    if (!failure_.empty()) res.end = RunEnd::Failed, res.detail = std::exchange(failure_, "");
+    return res;
+  }
+
+  void stop() override {
+    stopAsked_.store(true, std::memory_order_relaxed);
+    if (std::this_thread::get_id() == runner_.load(std::memory_order_relaxed)) uc_emu_stop(uc_);
+  }
+  uint64_t executed() const override { return executed_; }
+  uint64_t takeExecuted() override { return std::exchange(executed_, 0); }
+
+  void readRegs(uint32_t (&values)[kRegBatch]) override {
+    void* p[kRegBatch];
+    for (int i = 0; i < kRegBatch; i++) values[i] = 0, p[i] = &values[i];
+    check(uc_reg_read_batch(uc_, const_cast<int*>(kUcRegs), p, kRegBatch), "read registers");
+  }
+
+  uint32_t reg(Reg id) override {
+    uint32_t v = 0;
+    check(uc_reg_read(uc_, kUcRegs[int(id)], &v), "read a register");
+    return v;
+  }
+
+  void writeReg(Reg id, uint32_t value) override {
+    check(uc_reg_write(uc_, kUcRegs[int(id)], &value), "write a register");
+  }
+
+  void invalidate(uint32_t address, uint32_t size) override {
+    check(uc_ctl_remove_cache(uc_, address, uint64_t(address) + size), "forget translated code");
+  }
+
+  void traceInstructions(InstructionHook each) override {
+    if (!codeHooked_) {
+      uc_hook h;
+      check(uc_hook_add(uc_, &h, UC_HOOK_CODE, reinterpret_cast<void*>(onCode), this, 1, 0), "hook instructions");
+      // Code translated before the hook was added would not call it.
+      check(uc_ctl(uc_, UC_CTL_WRITE(UC_CTL_TB_FLUSH, 0)), "flush translated code");
+      codeHooked_ = true;
+    }
+    eachInstruction_ = std::move(each);
+  }
+
+ private:
+  struct Region {
+    uint32_t address, size;
+    uint8_t* host;
+  };
+  struct Hole {
+    UnicornEngine* engine;
+    uint32_t base;
+  };
+
+  // The address space between and above the regions is mapped as I/O, so
+  // an access there reaches the page tables, which raise an exact page
+  // fault; the callbacks only run if that ever fails.
+  void mapHoles() {
+    std::sort(regions_.begin(), regions_.end(), [](const Region& a, const Region& b) { return a.address < b.address; });
+    uint64_t at = 0;
+    holes_.reserve(regions_.size() + 1);
+    auto hole = [&](uint64_t end) {
+      if (end <= at) return;
+      Hole& h = holes_.emplace_back(Hole{this, uint32_t(at)});
+      check(uc_mmio_map(uc_, at, end - at, holeRead, &h, holeWrite, &h), "map the unmapped address space");
+    };
+    for (const Region& r : regions_) {
+      hole(r.address);
+      at = uint64_t(r.address) + r.size;
+    }
+    hole(0x100000000ull);
+  }
+
+  // The emulator stops at INT 6 as at an invalid opcode instead of calling
+  // the interrupt hook: hand it to the machine as the INT it is.
+  bool softwareInt6() {
+    uint32_t eip = reg(Reg::Eip);
+    const uint8_t* code = guest(eip, 2);
+    if (!code || code[0] != 0xCD || code[1] != 6) return false;
+    writeReg(Reg::Eip, eip + 2);
+    guarded([&] { client_.onInterrupt(6); });
+    return true;
+  }
+
+  void addHooks() {
+    uc_hook h;
+    check(uc_hook_add(uc_, &h, UC_HOOK_INTR, reinterpret_cast<void*>(onIntr), this, 1, 0), "hook interrupts");
+    check(uc_hook_add(uc_, &h, UC_HOOK_INSN, reinterpret_cast<void*>(onIn), this, 1, 0, UC_X86_INS_IN), "hook IN");
+    check(uc_hook_add(uc_, &h, UC_HOOK_INSN, reinterpret_cast<void*>(onOut), this, 1, 0, UC_X86_INS_OUT), "hook OUT");
+    check(uc_hook_add(uc_, &h, UC_HOOK_BLOCK, reinterpret_cast<void*>(onBlock), this, 1, 0), "hook blocks");
+  }
+
+  const uint8_t* guest(uint32_t address, uint32_t size) const {
+    for (const Region& r : regions_)
+      if (address >= r.address && size <= r.size && address - r.address <= r.size - size) return r.host + (address - r.address);
+    return nullptr;
+  }
+
+  // No C++ exception may cross the emulator's C frames: one thrown by the
+  // machine stops the run, which then ends as Failed with its message.
+  template <typename F>
+  void guarded(F&& f) {
+    try {
+      f();
+    } catch (const std::exception& e) {
+      if (failure_.empty()) failure_ = e.what();
+      uc_emu_stop(uc_);
+    }
+  }
+  static void onIntr(uc_engine*, uint32_t intno, void* self) {
+    auto* e = static_cast<UnicornEngine*>(self);
+    e->guarded([&] { e->client_.onInterrupt(intno); });
+  }
+  static uint32_t onIn(uc_engine*, uint32_t port, int size, void* self) {
+    auto* e = static_cast<UnicornEngine*>(self);
+    uint32_t value = 0xFFFFFFFF;
+    e->guarded([&] { value = e->client_.onPortIn(port, size); });
+    return value;
+  }
+  static void onOut(uc_engine*, uint32_t port, int size, uint32_t value, void* self) {
+    auto* e = static_cast<UnicornEngine*>(self);
+    e->guarded([&] { e->client_.onPortOut(port, size, value); });
+  }
+  static void onCode(uc_engine*, uint64_t address, uint32_t, void* self) {
+    auto* e = static_cast<UnicornEngine*>(self);
+    if (!e->eachInstruction_) return;
+    bool first = std::exchange(e->firstOfRun_, false);
+    e->guarded([&] { e->eachInstruction_(uint32_t(address), first); });
+  }
+  static void onBlock(uc_engine* uc, uint64_t address, uint32_t size, void* self) {
+    auto* e = static_cast<UnicornEngine*>(self);
+    if (e->stopAsked_.load(std::memory_order_relaxed)) {
+      uc_emu_stop(uc);
+      return;
+    }
+    if (!e->config_.countInstructions) return;
+    e->executed_ += e->counts_.count(uint32_t(address), e->guest(uint32_t(address), size), size);
+    if (e->limit_ && e->executed_ >= e->limit_) uc_emu_stop(uc);
+  }
+  static uint64_t holeRead(uc_engine* uc, uint64_t offset, unsigned, void* hole) {
+    auto* h = static_cast<Hole*>(hole);
+    if (!h->engine->hole_) h->engine->hole_ = true, h->engine->holeAddress_ = h->base + uint32_t(offset);
+    uc_emu_stop(uc);
+    return 0;
+  }
+  static void holeWrite(uc_engine* uc, uint64_t offset, unsigned size, uint64_t, void* hole) { holeRead(uc, offset, size, hole); }
+
+  EngineClient& client_;
+  EngineConfig config_;
+  uc_engine* uc_ = nullptr;
+  std::vector<Region> regions_;
+  std::vector<Hole> holes_;
+  std::string failure_;
+  bool started_ = false;
+  uint64_t executed_ = 0, limit_ = 0;
+  BlockCounts counts_;
+  bool hole_ = false;
+  uint32_t holeAddress_ = 0;
+  InstructionHook eachInstruction_;  // traceInstructions
+  bool codeHooked_ = false;
+  bool firstOfRun_ = false;
+  std::atomic<bool> stopAsked_{false};
+  std::atomic<std::thread::id> runner_{};  // the thread in run(), none outside
+};
+
+}  // namespace
+
+}  // namespace dosvm
+
+#if defined(__SANITIZE_ADDRESS__)
+// Unicorn 2.1.1 leaks 32 bytes of every engine it opens, with nothing but
+// uc_open, uc_mem_map and uc_close; the sanitizer build must not count
+// that as dosvm's leak.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libunicorn.so.2\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+#endif
+
+namespace dosvm {
+
+std::unique_ptr<Engine> makeUnicornEngine(EngineClient& client, const EngineConfig& config) {
+  return std::make_unique<UnicornEngine>(client, config);
+}
+
+}  // namespace dosvm

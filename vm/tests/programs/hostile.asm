@@ -1,0 +1,143 @@
+; Hostile code for the machine's core: the first argument picks one attack;
+; each must end with a clean exit code and one clear line on stderr.
+%include "common.inc"
+_start:
+  mov ah, 62h
+  int 21h
+  mov es, bx
+  mov al, [es:82h]              ; first character of the argument
+  mov bx, ds
+  mov es, bx
+  cmp al, 'f'
+  je FetchFrame
+  cmp al, 'e'
+  je OffTheEnd
+  cmp al, 'c'
+  je BadCode
+  cmp al, 'r'
+  je Recurse
+  cmp al, '6'
+  je SoftInt6
+  cmp al, 'h'
+  je HaltLoop
+  cmp al, 'w'
+  je WaitLoop
+  cmp al, 'x'
+  je Rewrite
+  cmp al, 'l'
+  je LoadHigh
+  cmp al, 'd'
+  je HaltThenDivide
+  cmp al, 'g'
+  je NewCode
+  cmp al, 'S'
+  je ShellForever
+  exit 1
+
+FetchFrame:                     ; code fetched from the frame buffer
+  mov eax, 0E0000000h
+  jmp eax
+
+OffTheEnd:                      ; runs off the last byte of the 64 MiB memory
+  mov edi, 4000000h - 2
+  mov word [edi], 9090h         ; nop, nop
+  jmp edi
+
+BadCode:                        ; a far jump through a selector of no segment
+  jmp 0F8h:0
+
+Recurse:                        ; a handler that raises its own interrupt
+  mov ax, 0205h
+  mov bl, 60h
+  mov cx, cs
+  mov edx, Handler
+  int 31h
+  int 60h
+Handler:
+  int 60h
+  iretd
+
+SoftInt6:                       ; INT 6 raised by the program, not a fault
+  int 6
+  sayln "after INT 6"
+  exit 0
+
+HaltLoop:                       ; waits for interrupts that never come
+  sti
+.again:
+  hlt
+  jmp .again
+
+WaitLoop:                       ; INT 15h AH=86h, about 71 minutes at a time
+  mov ah, 86h
+  mov cx, 0FFFFh
+  mov dx, 0FFFFh
+  int 15h
+  jmp WaitLoop
+
+Rewrite:                        ; a routine that grows after it first ran
+  call Body                     ; Body is one RET: one instruction
+  mov edi, Body
+  mov ecx, 200
+  mov al, 90h                   ; 200 NOPs before the RET
+  rep stosb
+  mov byte [edi], 0C3h
+  mov esi, 100000               ; 100,000 calls of 202 instructions each
+.again:
+  call Body
+  dec esi
+  jnz .again
+  sayln "ran 20 million instructions past the budget"
+  exit 0
+
+LoadHigh:                       ; a read at the top of the address space
+  mov ebx, 0F0000000h
+  nop
+.read:
+  mov eax, [ebx]
+  exit 0
+
+HaltThenDivide:                 ; a fault after the engine was started again
+  sti
+  hlt
+  xor ecx, ecx
+.divide:
+  div ecx
+  exit 0
+
+NewCode:                        ; 262,144 routines, each called once
+  mov edi, 1000000h             ; from 16 MiB on: "inc ebx / ret" every 16 bytes
+  mov ecx, 40000h
+.write:
+  mov word [edi], 0C343h
+  add edi, 16
+  loop .write
+  xor ebx, ebx
+  mov esi, 1000000h
+.call:
+  call esi
+  add esi, 16
+  cmp esi, 1400000h
+  jb .call
+  mov eax, ebx
+  call print_dec
+  sayln " routines ran"
+  exit 0
+
+ShellForever:                   ; a SHELL child that never ends
+  mov ax, 4B00h
+  mov edx, ForeverName
+  mov ebx, ExecParams
+  mov dword [ExecParams + 6], NoTail
+  mov word [ExecParams + 10], 0
+  int 21h
+  sayln "the child ended"
+  exit 0
+
+section .data
+ForeverName db "forever.exe", 0
+NoTail db 0, 13
+ExecParams times 14 db 0
+Body:
+  ret
+  times 256 db 0
