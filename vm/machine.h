@@ -82,6 +82,7 @@ struct Options {
   std::string png;                     // --png FILE: the final screen
   std::string windowShot;              // --window-shot FILE: the window at exit
   int window = -1;                     // --window 1, --no-window 0, -1 when a display and a terminal exist
+  bool hold = false;                   // --hold: the window stays at the end until a key
 };
 
 // The standard output stream: what the program prints, in order, LF ended.

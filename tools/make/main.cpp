@@ -1,9 +1,11 @@
 // make: builds one document or one project with orvik, nasm and stubit, and
 // runs the program in dosvm on request. The editor starts it as
-//   make -normal SRC EXE A [-run R]     SRC relative to A
-//   make -project OVP EXE A [-run R]
+//   make -normal SRC EXE A [-run R [-window]]     SRC relative to A
+//   make -project OVP EXE A [-run R [-window]]
 // where A is the application directory (orvik, stubit, dosvm, include/ and
 // errfound.log live there) and R the root directory of the program's files.
+// With -window the program runs in dosvm's window, which stays open after
+// the program's end with how it ended until a key or the close box.
 // Every build works in a private directory of its own; errfound.log is left
 // empty after success and holds the first error otherwise. Backslashes in
 // the paths given are read as directory separators.
@@ -32,6 +34,7 @@ struct Request {
   std::string appDir;
   bool run = false;
   std::string root;
+  bool window = false;  // the run is shown in a window held open at its end
 };
 
 // Where a line of the joined source came from.
@@ -99,17 +102,21 @@ int Fail(const Build& b, int line, const std::string& message, const std::string
 }
 
 bool ParseArgs(int argc, char** argv, Request& r) {
-  if (argc != 5 && argc != 7) return false;
+  if (argc != 5 && argc != 7 && argc != 8) return false;
   std::string mode = argv[1];
   if (mode != "-normal" && mode != "-project") return false;
   r.project = mode == "-project";
   r.input = Slashes(argv[2]);
   r.exe = Slashes(argv[3]);
   r.appDir = Slashes(argv[4]);
-  if (argc == 7) {
+  if (argc >= 7) {
     if (std::string(argv[5]) != "-run") return false;
     r.run = true;
     r.root = Slashes(argv[6]);
+  }
+  if (argc == 8) {
+    if (std::string(argv[7]) != "-window") return false;
+    r.window = true;
   }
   return !r.appDir.empty();
 }
@@ -219,7 +226,9 @@ int RunProgram(const Build& b) {
   std::string dosvm = FindTool(b.req.appDir, "dosvm");
   if (dosvm.empty()) return Fail(b, 0, "cannot find dosvm to run the program", "");
   std::string exe = fs::absolute(b.req.exe).string();
-  if (Run(dosvm, {"--root", b.req.root, exe}, b.req.root, {}, "") < 0)
+  std::vector<std::string> args = {"--root", b.req.root, exe};
+  if (b.req.window) args.insert(args.begin(), {"--window", "--hold"});
+  if (Run(dosvm, args, b.req.root, {}, "") < 0)
     return Fail(b, 0, "cannot start dosvm", "");
   return 0;
 }
@@ -239,8 +248,9 @@ int main(int argc, char** argv) {
   Build b;
   if (!ParseArgs(argc, argv, b.req)) {
     std::fprintf(stderr,
-                 "usage: make -normal SRC EXE APPDIR [-run ROOT]\n"
-                 "       make -project OVP EXE APPDIR [-run ROOT]\n");
+                 "usage: make -normal SRC EXE APPDIR [-run ROOT [-window]]\n"
+                 "       make -project OVP EXE APPDIR [-run ROOT [-window]]\n"
+                 "  -window  show the program in a window that stays open after its end\n");
     return 2;
   }
   if (!ClearReport(b.req.appDir)) {
