@@ -10,8 +10,6 @@ namespace dosvm {
 
 namespace {
 
-constexpr int kStripBackground = 1, kStripText = 15;  // attribute colours
-
 void setPixel(Picture& p, int x, int y, uint32_t rgb) {
   uint8_t* q = &p.rgb[(size_t(y) * p.width + x) * 3];
   q[0] = uint8_t(rgb >> 16), q[1] = uint8_t(rgb >> 8), q[2] = uint8_t(rgb);

@@ -11,8 +11,10 @@
 
 namespace dosvm {
 
-// Pixels of the strip's margins: around the lines, and to the left of them.
+// Pixels of the strip's margins: around the lines, and to the left of them;
+// the attribute colours of its background and its text.
 constexpr int kStripMarginY = 4, kStripMarginX = 8;
+constexpr int kStripBackground = 1, kStripText = 15;
 
 // The screen scaled by `scale` with the lines below it, one 16-pixel row
 // each; a line longer than the picture is wide is cut.

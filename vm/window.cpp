@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 
 #include "machine.h"
 #include "png_writer.h"
@@ -220,7 +221,9 @@ std::vector<std::string> endedLines(const Machine& m, int code) {
 }  // namespace
 
 void windowHold(Machine& m, int code) {
-  if (!windowIsOpen()) return;
+  // A window of a display-less driver can be neither seen nor answered.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!windowIsOpen() || !driver || !std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy")) return;
   if (!w.texture) draw(m);  // the program ended before the first frame: the screen's scale
   w.status = endedLines(m, code);
   SDL_SetWindowTitle(w.window, "dosvm: the program ended");

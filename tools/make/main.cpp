@@ -4,8 +4,9 @@
 //   make -project OVP EXE A [-run R [-window]]
 // where A is the application directory (orvik, stubit, dosvm, include/ and
 // errfound.log live there) and R the root directory of the program's files.
-// With -window the program runs in dosvm's window, which stays open after
-// the program's end with how it ended until a key or the close box.
+// With -window, on a display, the program runs in dosvm's window, which
+// stays open after the program's end with how it ended until a key or the
+// close box.
 // Every build works in a private directory of its own; errfound.log is left
 // empty after success and holds the first error otherwise. Backslashes in
 // the paths given are read as directory separators.
@@ -222,12 +223,22 @@ int Assemble(const Build& b) {
   return 0;
 }
 
+// A window can be shown: a display is set. Without one the program's
+// output goes to the standard output.
+bool OnDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* v = std::getenv(name);
+    if (v && *v) return true;
+  }
+  return false;
+}
+
 int RunProgram(const Build& b) {
   std::string dosvm = FindTool(b.req.appDir, "dosvm");
   if (dosvm.empty()) return Fail(b, 0, "cannot find dosvm to run the program", "");
   std::string exe = fs::absolute(b.req.exe).string();
   std::vector<std::string> args = {"--root", b.req.root, exe};
-  if (b.req.window) args.insert(args.begin(), {"--window", "--hold"});
+  if (b.req.window && OnDisplay()) args.insert(args.begin(), {"--window", "--hold"});
   if (Run(dosvm, args, b.req.root, {}, "") < 0)
     return Fail(b, 0, "cannot start dosvm", "");
   return 0;
