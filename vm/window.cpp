@@ -125,7 +125,8 @@ void drawCursor(Machine& m, Picture& pic) {
 }
 
 // Draws the screen into the renderer (shown by SDL_RenderPresent); once the
-// program has ended, the screen at the scale it had, with the status below.
+// program has ended, the screen at the scale it had, with the status below
+// (the window grows downwards: it stays where the person saw it).
 void draw(Machine& m) {
   Picture pic = vgaPicture(m);
   bool held = !w.status.empty();
@@ -138,7 +139,7 @@ void draw(Machine& m) {
     int scale = held ? 1 : std::max(1, std::min(kMaxWidth / pic.width, kMaxHeight / pic.height));
     if (!held) w.scale = scale;
     SDL_SetWindowSize(w.window, pic.width * scale, pic.height * scale);
-    SDL_SetWindowPosition(w.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    if (!held) SDL_SetWindowPosition(w.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   }
   if (!w.texture) return;
   SDL_UpdateTexture(w.texture, nullptr, pic.rgb.data(), pic.width * 3);
