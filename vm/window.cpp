@@ -228,6 +228,7 @@ void windowHold(Machine& m, int code) {
   if (!w.texture) draw(m);  // the program ended before the first frame: the screen's scale
   w.status = endedLines(m, code);
   SDL_SetWindowTitle(w.window, "dosvm: the program ended");
+  SDL_ShowCursor(SDL_ENABLE);  // whatever the program chose
   SDL_PumpEvents();
   SDL_FlushEvent(SDL_KEYDOWN);  // typed for the program, not for this wait
   SDL_FlushEvent(SDL_TEXTINPUT);

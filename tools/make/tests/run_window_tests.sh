@@ -21,6 +21,9 @@ done
 [ -x "$BIN/stubit" ] && [ -x "$BIN/dosvm" ] && grep -q '_start' "$BIN/include/code.inc" 2>/dev/null ||
   { echo "skip: stubit, dosvm or the run-time library is not built yet"; exit 77; }
 
+# The display libraries that SDL loads keep some memory to the end of the
+# process: a sanitizer build must not count it as dosvm's leak.
+export ASAN_OPTIONS=detect_leaks=0
 pids=()
 W=$(mktemp -d)
 cleanup() {
