@@ -27,16 +27,6 @@ namespace {
 const QString bin = QStringLiteral(ORVIK_BIN_DIR);
 const QString windowRead = QStringLiteral(WINDOW_READ);
 
-bool kitComplete(QString& missing) {
-    for (const char* tool : {"make", "orvik", "stubit", "dosvm"})
-        if (!QFileInfo(bin + "/" + tool).isExecutable())
-            missing += QStringLiteral(" %1").arg(tool);
-    QFile code(bin + "/include/code.inc");
-    if (!code.open(QIODevice::ReadOnly) || !code.readAll().contains("_start"))
-        missing += QStringLiteral(" the run-time library");
-    return missing.isEmpty();
-}
-
 // While Run waits for the driver: waits for the window of the ended
 // program, takes its picture and types a key into it (the X calls have time
 // limits, and a window that stays is closed by killing its process, so that
@@ -142,7 +132,7 @@ void RunWindowTest::runShowsTheProgram_data() {
 void RunWindowTest::runShowsTheProgram() {
     QFETCH(bool, project);
     QString missing;
-    if (!kitComplete(missing))
+    if (!kitComplete(bin, missing))
         QSKIP(qPrintable("not built yet:" + missing));
     QTemporaryDir app;
     for (const char* item : {"make", "orvik", "stubit", "dosvm", "include"})
