@@ -1,4 +1,4 @@
-// Run on a display (started by on_display.sh: a virtual X server, a window
+// Run on a display (started by withwm.sh: a virtual X server, a window
 // manager, the xcb platform): the environment asks the build driver to show
 // the program in a window held open after its end, for a document and for a
 // project; with the real driver, compiler and dosvm that window shows what
@@ -100,7 +100,7 @@ private slots:
 
 void RunWindowTest::initTestCase() {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        QSKIP("needs a display: run through on_display.sh");
+        QSKIP("needs a display: run through withwm.sh");
 }
 
 void RunWindowTest::runAsksForTheWindow_data() {
