@@ -227,14 +227,14 @@ void windowHold(Machine& m, int code) {
   if (!windowIsOpen() || !driver || !std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy")) return;
   if (!w.texture) draw(m);  // the program ended before the first frame: the screen's scale
   w.status = endedLines(m, code);
-  SDL_SetWindowTitle(w.window, "dosvm: the program ended");
   SDL_ShowCursor(SDL_ENABLE);  // whatever the program chose
   SDL_PumpEvents();
   SDL_FlushEvent(SDL_KEYDOWN);  // typed for the program, not for this wait
   SDL_FlushEvent(SDL_TEXTINPUT);
-  for (;;) {
+  for (bool first = true;; first = false) {
     draw(m);
     SDL_RenderPresent(w.renderer);
+    if (first) SDL_SetWindowTitle(w.window, "dosvm: the program ended");  // once it shows so
     SDL_Event e;
     if (!SDL_WaitEventTimeout(&e, 100)) continue;
     if (e.type == SDL_QUIT || (e.type == SDL_KEYDOWN && endsTheWait(e.key))) break;

@@ -28,7 +28,7 @@ const QString bin = QStringLiteral(ORVIK_BIN_DIR);
 const QString windowRead = QStringLiteral(WINDOW_READ);
 
 // While Run waits for the driver: waits for the window of the ended
-// program, takes its picture and types a key into it (the X calls have time
+// program, takes its picture once it shows the strip and types a key into it (the X calls have time
 // limits, and a window that stays is closed by killing its process, so that
 // Run always returns). Gives the shell's exit status: 0 when the picture
 // was taken and the key ended the window.
@@ -41,9 +41,13 @@ public:
             "  [ -n \"$id\" ] && break; sleep 0.1\n"
             "done\n"
             "[ -n \"$id\" ] || exit 1\n"
-            "sleep 0.3\n"
-            "timeout 20 '" + windowRead.toLocal8Bit() + "' grab $id '" + picture.toLocal8Bit() +
-            "' || exit 2\n"
+            "for i in $(seq 50); do\n"
+            "  timeout 20 '" + windowRead.toLocal8Bit() + "' grab $id '" + picture.toLocal8Bit() +
+            "' 2>/dev/null && '" + windowRead.toLocal8Bit() + "' '" + picture.toLocal8Bit() +
+            "' strip | grep -q 'Press any key' && break\n"
+            "  sleep 0.2\n"
+            "done\n"
+            "[ -s '" + picture.toLocal8Bit() + "' ] || exit 2\n"
             "pid=$(timeout 10 xdotool getwindowpid $id)\n"
             "timeout 20 xdotool windowactivate --sync $id > /dev/null 2>&1\n"
             "timeout 20 xdotool key space\n"

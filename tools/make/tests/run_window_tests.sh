@@ -83,10 +83,15 @@ start() {
 }
 
 # held NAME: waits for the held window and takes its picture to SHOTS/NAME.png.
+# The title changes once the window shows how the program ended.
 held() {
   held_id=$(window "dosvm: the program ended") || { fail "$1" "no held window; stderr: $(cat "$W/$1.err")"; return 1; }
-  sleep 0.3  # a frame drawn after the resize
-  timeout 20 "$READ" grab "$held_id" "$SHOTS/$1.png"
+  # Until the window has taken its new size and drawn the strip in it.
+  for _ in $(seq 50); do
+    timeout 20 "$READ" grab "$held_id" "$SHOTS/$1.png" 2> /dev/null &&
+      "$READ" "$SHOTS/$1.png" strip | grep -q "Press any key or close the window" && break
+    sleep 0.2
+  done
 }
 
 # ends NAME KEYS: the keys (xdotool names) typed into the held window end the
