@@ -23,6 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "exe_format.h"
 // Graphics, timer and mouse-script devices (their own files).
 #include "confine.h"
 #include "mouse_script.h"
@@ -174,10 +175,7 @@ constexpr uint32_t kFlagCarry = 0x0001;
 constexpr uint32_t kFlagZero = 0x0040;
 constexpr uint32_t kFlagInterrupt = 0x0200;
 
-struct Symbol {
-  uint32_t address;
-  std::string name;
-};
+using Symbol = exe::Symbol;  // an address and its label (exe_format.h)
 
 // What the loader found in the executable.
 struct Image {
