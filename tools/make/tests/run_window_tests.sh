@@ -169,19 +169,23 @@ $(echo "$strip" | tail -1)" "$reason
 $(ended 125)"
 fi
 
-# A program that cannot be started: the loader's reason, with dosvm's exit
-# code for it.
+# A program that cannot be started: the loader's reason, as on stderr, with
+# dosvm's exit code for it.
 cp "$DAMAGED" "$W/damaged.exe"
 "$BIN/dosvm" --window --hold "$W/damaged.exe" > /dev/null 2> "$W/damaged.err" < /dev/null &
 make_pid=$!
 pids+=($make_pid)
 if held damaged; then
-  same damaged_strip "$("$READ" "$SHOTS/damaged.png" strip | paste -sd ' ')" \
-    "dosvm: $W/damaged.exe has overlapping segments $(ended 66)"
+  strip=$("$READ" "$SHOTS/damaged.png" strip)
   x windowactivate --sync "$held_id" > /dev/null 2>&1
   x key space
   wait $make_pid
   same damaged_exit_code "$?" 66
+  reason=$(grep '^dosvm: ' "$W/damaged.err")
+  case "$reason" in "dosvm: $W/damaged.exe "*) ;; *) fail damaged_reason "stderr: $(cat "$W/damaged.err")";; esac
+  same damaged_strip "$(echo "$strip" | head -n -1 | paste -sd ' ')
+$(echo "$strip" | tail -1)" "$reason
+$(ended 66)"
 fi
 
 # Without a display the program's output goes to the standard output and
