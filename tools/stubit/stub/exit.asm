@@ -82,6 +82,13 @@ rm_leave:
         mov     sp, rm_stack_top
         call    rm_dos_state
         call    pic_clear_isr
+        cmp     byte [pic_masks_kept], 0
+        je      .masks
+        mov     ax, [pic_masks]         ; the masks DOS had: a program may have
+        out     21h, al                 ; masked the clock or the keyboard
+        mov     al, ah
+        out     0A1h, al
+.masks:
         sti
         call    video_reset             ; also makes the message readable
         call    show_exit_msg

@@ -47,6 +47,11 @@ rm_start:
         call    build_tables
         cli
         call    save_vectors
+        in      al, 0A1h                ; the PICs' masks, for the exit
+        mov     ah, al
+        in      al, 21h
+        mov     [pic_masks], ax
+        mov     byte [pic_masks_kept], 1
         call    rm_stub_state
         mov     dword [pm_resume], pm_load
         jmp     go_prot                 ; on to loader.asm

@@ -33,6 +33,8 @@ ext_size        dd 0            ; its size in bytes
 
 ; --- state to undo at exit ---------------------------------------------------
 pic_remapped    db 0            ; 1 = the master PIC sends IRQ 0-7 to PIC_PM_BASE
+pic_masks       dw 0            ; the masks of both PICs at start (master low), for the exit
+pic_masks_kept  db 0            ; 1 = pic_masks holds them
 hooks_set       db 0            ; 1 = our real-mode vectors (1Ch, 23h, 24h, IRQ forwarders) are set
 file_handle     dw 0            ; the program file while loading, 0 = closed
 exit_code       db 0            ; what DOS receives

@@ -81,12 +81,15 @@ Hello from the extender
 f
 END
     ;;
-  handler_fault)  # a fault in the program's timer handler, before its EOI:
-                  # the clock still runs for the next program
+  handler_fault)  # a fault in the program's timer handler, before its EOI,
+                  # and a program that masks every IRQ: the clock still
+                  # runs for the next program
     build IRQFAULT irqfault
+    build MASKED irqfault -DMASK_IRQS
     build TIMER timer
-    run IRQFAULT TIMER
+    run IRQFAULT MASKED TIMER
     check_exit IRQFAULT 125
+    check_exit MASKED 0
     check_exit TIMER 0
     check_screen <<'END'
 divide error at 0x0040000F (tick_fault+0x2) in D:\IRQFAULT.EXE
