@@ -74,3 +74,8 @@ stub_bss_end:
 ; transfer buffer are the extra paragraphs DOS must give the stub
 stub_image_size  equ stub_text_end - stub_text_start
 stub_extra_paras equ (stub_bss_end - stub_bss_start + 15) / 16 + 1 + XFER_SIZE / 16
+
+; The stub's code, data and .bss are one 64 KiB segment (16-bit offsets in
+; real mode, 64 KiB limits in protected mode): assembling fails otherwise.
+section .text
+        times   -(((65520 - stub_image_size - (stub_bss_end - stub_bss_start)) >> 63) & 1) db 0
