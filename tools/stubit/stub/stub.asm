@@ -4,7 +4,9 @@
 ; Assembled with `nasm -f bin stub.asm -o stub.bin` in this folder (add
 ; -DHAVE_SERVICES once int21.asm and dpmi.asm are present; stub.cmake does
 ; that by itself). The output is a complete MZ program of the stub alone; the
-; program's payload follows it in the file (see payload.asm).
+; program's payload follows it in the file, and loader.asm reads it from
+; there. The files of each job are included below in a fixed order; the
+; names they share are in stub.inc, every variable of the core in vars.asm.
 ; ===========================================================================
 %include "stub.inc"
 
