@@ -152,6 +152,7 @@ int Machine::run() {
     createEngine();
     std::string error = loadImage(*this);
     if (!error.empty()) {
+      stopMessage = error;  // also shown by a held window
       std::fprintf(stderr, "dosvm: %s\n", error.c_str());
       return kExitNoInput;
     }

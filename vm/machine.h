@@ -90,6 +90,7 @@ struct Options {
   std::string windowShot;              // --window-shot FILE: the window at exit
   int window = -1;                     // --window 1, --no-window 0, -1 when a display and a terminal exist
   int gdbPort = -1;                    // --gdb PORT: wait for gdb on 127.0.0.1:PORT (0: a free port), -1: none
+  bool hold = false;                   // --hold: the window stays at the end until a key
   // Sandbox limits of the whole run, SHELL children included (kNoLimit: none)
   uint64_t maxDiskBytes = 1ull << 30;  // --max-disk-bytes: bytes written to files
   uint64_t maxFiles = 4096;            // --max-files: files and directories created

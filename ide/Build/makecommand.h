@@ -11,9 +11,13 @@ public:
     static QString program(const QString& appDir);
 
     // Run a single document: R is the application directory for an unnamed
-    // document and the directory of its file otherwise.
-    static QStringList runDocument(const QString& appDir, const QString& caption);
-    static QStringList runProject(const QString& appDir, const QString& projectFile);
+    // document and the directory of its file otherwise. With window the
+    // driver is asked (by a last word "-window") to show the program in a
+    // window that stays open after its end.
+    static QStringList runDocument(const QString& appDir, const QString& caption,
+                                   bool window = false);
+    static QStringList runProject(const QString& appDir, const QString& projectFile,
+                                  bool window = false);
     // A run's words for a run under the debugger: the driver builds with
     // debug information and dosvm waits for the debugger on a free port.
     static QStringList debugged(QStringList run);

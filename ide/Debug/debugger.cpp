@@ -47,14 +47,11 @@ Debugger::Debugger(QMainWindow& frame, Documents& documents, Build& build, Proje
 }
 
 Debugger::~Debugger() {
-    if (m_client->isConnected())
+    if (m_client->isConnected()) {
         m_client->kill();
-    if (m_make) {
-        m_make->disconnect(this);
-        if (!m_make->waitForFinished(3000))
-            m_make->kill();
-        m_make->waitForFinished(1000);
+        m_client->close();
     }
+    releaseMake();
 }
 
 // --- the menu entries --------------------------------------------------------
@@ -95,8 +92,8 @@ void Debugger::stop() {
         return;
     case State::Stopped:
         m_stopping = true;
-        m_endMessage = QStringLiteral("The program was stopped.");
         m_client->kill();
+        ended(QStringLiteral("The program was stopped."));
         return;
     }
 }
@@ -146,17 +143,16 @@ void Debugger::readMakeErrors() {
 
 void Debugger::attached() {
     if (m_stopping) {
-        m_endMessage = QStringLiteral("The program was stopped.");
         m_client->kill();
+        ended(QStringLiteral("The program was stopped."));
         return;
     }
     const QString exe = AppDir::file(Build::TempProgram);
     QString error;
     m_info = DebugInfo();
     if (!m_info.load(QFileInfo(exe).path() + QStringLiteral("/ov~tmp.dbg"), exe, error)) {
-        m_endMessage = error;
-        m_stopping = true;
         m_client->kill();
+        ended(error);
         return;
     }
     // The program stands before its first instruction.
@@ -166,15 +162,34 @@ void Debugger::attached() {
 void Debugger::makeFinished() {
     if (!m_make)
         return;
-    m_make->deleteLater();
-    m_make = nullptr;
     const bool neverRan = m_state == State::Starting && !m_client->isConnected();
+    releaseMake();
     m_client->close();
-    clearExecutionLine();
     if (neverRan && m_build.readErrorReport(m_caption, m_project))
         m_endMessage = QStringLiteral("The program could not be built.");
     else if (m_endMessage.isEmpty())
         m_endMessage = QStringLiteral("The program ended.");
+    finish();
+}
+
+void Debugger::releaseMake() {
+    // A program shown in a held window keeps the driver until the window
+    // closes; it goes on alone and is deleted when it ends.
+    if (!m_make)
+        return;
+    QProcess* make = m_make;
+    m_make = nullptr;
+    make->disconnect(this);
+    if (make->state() == QProcess::NotRunning) {
+        make->deleteLater();
+        return;
+    }
+    make->setParent(nullptr);
+    connect(make, &QProcess::finished, make, &QObject::deleteLater);
+}
+
+void Debugger::finish() {
+    clearExecutionLine();
     m_build.removeRunFiles();
     m_watch->setState(m_endMessage);
     setState(State::Idle);
@@ -278,8 +293,8 @@ void Debugger::onStop(const QByteArray& reply) {
         return ended(m_stopping ? QStringLiteral("The program was stopped.")
                                 : QStringLiteral("The program ended by signal %1.").arg(code));
     if (m_stopping) {
-        m_endMessage = QStringLiteral("The program was stopped.");
         m_client->kill();
+        ended(QStringLiteral("The program was stopped."));
         return;
     }
     m_client->readRegisters([this, code](bool ok, const QList<uint32_t>& regs) {
@@ -394,11 +409,9 @@ void Debugger::refreshWatch() {
 
 void Debugger::ended(const QString& message) {
     m_endMessage = message;
-    m_watch->setState(message);
-    clearExecutionLine();
-    // dosvm ends once the debugger goes; the driver then ends with it and
-    // makeFinished closes the session.
     m_client->close();
+    releaseMake();
+    finish();
 }
 
 void Debugger::clearExecutionLine() {

@@ -80,6 +80,8 @@ private:
     void showStop(const DebugInfo::Line* line, const QString& message);
     void refreshWatch();
     void ended(const QString& message);
+    void releaseMake();
+    void finish();
     void setState(State s);
     CodeEdit* documentOf(const QString& file, bool show) const;
     QList<CodeEdit*> debuggedDocuments() const;

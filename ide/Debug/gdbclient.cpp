@@ -14,6 +14,8 @@ GdbClient::GdbClient(QObject* parent) : QObject(parent), m_socket(new QTcpSocket
 }
 
 void GdbClient::connectTo(quint16 port) {
+    m_socket->abort();   // the last session's connection, if it is still closing
+    m_in.clear();
     m_socket->connectToHost(QHostAddress(QHostAddress::LocalHost), port);
 }
 
@@ -22,9 +24,13 @@ bool GdbClient::isConnected() const {
 }
 
 void GdbClient::close() {
+    // What is written (a last "k") still goes out before the connection ends.
     m_queue.clear();
     m_waiting = false;
-    m_socket->abort();
+    if (m_socket->state() == QAbstractSocket::ConnectedState)
+        m_socket->disconnectFromHost();
+    else
+        m_socket->abort();
 }
 
 QByteArray GdbClient::frame(const QByteArray& data) {

@@ -44,7 +44,7 @@ dosbox_session() {
     printf 'exit\n'
   } > "$dir/dosbox.conf"
   HOME=$dir/home SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-    timeout "$DOSBOX_TIMEOUT" dosbox -conf "$dir/dosbox.conf" -noconsole -exit > "$dir/dosbox.log" 2>&1 < /dev/null
+    timeout -k 5 "$DOSBOX_TIMEOUT" dosbox -conf "$dir/dosbox.conf" -noconsole -exit > "$dir/dosbox.log" 2>&1 < /dev/null
   status=$?
   if [ $status -eq 124 ]; then
     echo "DOSBox did not end within $DOSBOX_TIMEOUT seconds"

@@ -1,9 +1,12 @@
 // make: builds one document or one project with orvik, nasm and stubit, and
 // runs the program in dosvm on request. The editor starts it as
-//   make -normal SRC EXE A [-run R]     SRC relative to A
-//   make -project OVP EXE A [-run R]
+//   make -normal SRC EXE A [-run R [-window]]     SRC relative to A
+//   make -project OVP EXE A [-run R [-window]]
 // where A is the application directory (orvik, stubit, dosvm, include/ and
 // errfound.log live there) and R the root directory of the program's files.
+// With -window, on a display, the program runs in dosvm's window, which
+// stays open after the program's end with how it ended until a key or the
+// close box.
 // With -g (anywhere after A) the program is compiled with debug information:
 // beside EXE go NAME.dbg, the compiler's debug file with every line named in
 // its own file, and NAME.elf, the linked program with its symbols for gdb.
@@ -41,6 +44,7 @@ struct Request {
   std::string root;
   bool debug = false;  // -g: debug information beside the executable
   std::string gdbPort;  // -gdb PORT: the run waits for a debugger there
+  bool window = false;  // the run is shown in a window held open at its end
 };
 
 // Where a line of the joined source came from.
@@ -135,17 +139,21 @@ bool TakeGdbFlag(int& argc, char** argv, std::string& port) {
 }
 
 bool ParseArgs(int argc, char** argv, Request& r) {
-  if (argc != 5 && argc != 7) return false;
+  if (argc != 5 && argc != 7 && argc != 8) return false;
   std::string mode = argv[1];
   if (mode != "-normal" && mode != "-project") return false;
   r.project = mode == "-project";
   r.input = Slashes(argv[2]);
   r.exe = Slashes(argv[3]);
   r.appDir = Slashes(argv[4]);
-  if (argc == 7) {
+  if (argc >= 7) {
     if (std::string(argv[5]) != "-run") return false;
     r.run = true;
     r.root = Slashes(argv[6]);
+  }
+  if (argc == 8) {
+    if (std::string(argv[7]) != "-window") return false;
+    r.window = true;
   }
   return !r.appDir.empty();
 }
@@ -253,12 +261,25 @@ int Assemble(const Build& b) {
   return 0;
 }
 
+// A window can be shown: a display is set. Without one the program's
+// output goes to the standard output.
+bool OnDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* v = std::getenv(name);
+    if (v && *v) return true;
+  }
+  return false;
+}
+
 int RunProgram(const Build& b) {
   std::string dosvm = FindTool(b.req.appDir, "dosvm");
   if (dosvm.empty()) return Fail(b, 0, "cannot find dosvm to run the program", "");
   std::string exe = fs::absolute(b.req.exe).string();
-  std::vector<std::string> args = {"--root", b.req.root, exe};
-  if (!b.req.gdbPort.empty()) args.insert(args.begin(), {"--timeout", "0", "--gdb", b.req.gdbPort});
+  // The person started the program from the editor and ends it there: no
+  // time bound beyond the one they set by closing it.
+  std::vector<std::string> args = {"--timeout", "none", "--root", b.req.root, exe};
+  if (b.req.window && OnDisplay()) args.insert(args.begin(), {"--window", "--hold"});
+  if (!b.req.gdbPort.empty()) args.insert(args.begin(), {"--gdb", b.req.gdbPort});
   if (Run(dosvm, args, b.req.root, {}, "") < 0)
     return Fail(b, 0, "cannot start dosvm", "");
   return 0;
@@ -303,11 +324,12 @@ int main(int argc, char** argv) {
   b.req.debug = TakeDebugFlag(argc, argv) || !b.req.gdbPort.empty();
   if (!gdbOk || !ParseArgs(argc, argv, b.req) || (!b.req.gdbPort.empty() && !b.req.run)) {
     std::fprintf(stderr,
-                 "usage: make -normal SRC EXE APPDIR [-g] [-run ROOT]\n"
-                 "       make -project OVP EXE APPDIR [-g] [-run ROOT]\n"
-                 "       make ... -g -gdb PORT -run ROOT\n"
+                 "usage: make -normal SRC EXE APPDIR [-g] [-gdb PORT] [-run ROOT [-window]]\n"
+                 "       make -project OVP EXE APPDIR [-g] [-gdb PORT] [-run ROOT [-window]]\n"
                  "  -g        write NAME.dbg and NAME.elf, the debug information, beside EXE\n"
-                 "  -gdb PORT run the program under dosvm's debugger on 127.0.0.1:PORT\n");
+                 "  -gdb PORT with -run: run the program under dosvm's debugger on\n"
+                 "            127.0.0.1:PORT (implies -g)\n"
+                 "  -window   show the program in a window that stays open after its end\n");
     return 2;
   }
   if (!ClearReport(b.req.appDir)) {

@@ -226,7 +226,9 @@ dpmi_free_desc:
 .done:
         ret
 
-; clear_desc: mark the descriptor at table offset EBX free. Preserves all.
+; clear_desc: mark the descriptor at table offset EBX free; the caller's DS
+; or ES holding it get the null selector (loading a free descriptor on the
+; way back would fault). Preserves all.
 clear_desc:
         push    eax
         mov     dword [gdt + ebx], 0
@@ -234,7 +236,21 @@ clear_desc:
         mov     eax, ebx
         shr     eax, 3
         mov     byte [desc_dos + eax], 0
+        lea     eax, [ebp+F_DS]
+        call    .unload
+        lea     eax, [ebp+F_ES]
+        call    .unload
         pop     eax
+        ret
+.unload:                                ; EAX = the frame's slot (SS offset)
+        push    ecx
+        movzx   ecx, word [ss:eax]
+        and     ecx, 0FFF8h
+        cmp     ecx, ebx
+        jne     .kept
+        mov     word [ss:eax], 0
+.kept:
+        pop     ecx
         ret
 
 ; INT 31h AX=0002h: a descriptor for the real-mode segment BX (AX; 64 KiB,

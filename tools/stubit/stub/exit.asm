@@ -1,9 +1,9 @@
 ; ===========================================================================
 ; exit.asm - every way out: the program's exit, faults, refusals
 ;
-; Routines: pm_exit, pm_int20, pm_fault_exit, pm_refuse, pm_leave (protected mode);
-; rm_refuse, rm_leave, set_exit_msg, video_reset, show_exit_msg,
-; release_memory (real mode).
+; Routines: pm_exit, pm_int20, pm_fault_exit, pm_leave (protected mode);
+; rm_refuse, rm_leave, pic_clear_isr, set_exit_msg, video_reset,
+; show_exit_msg, release_memory (real mode).
 ;
 ; All of them meet in rm_leave, which undoes what the start did (only what
 ; was done, so a refusal early in the start takes the same path), shows the
@@ -54,24 +54,9 @@ pm_fault_exit:
         mov     byte [exit_code], EXIT_FAULT
         jmp     pm_leave
 
-; ---------------------------------------------------------------------------
-; pm_refuse: the stub cannot start the program (protected-mode part)
-;  IN:  ESI = offset of a zero-ended text in the stub, DS = SEL_SDATA32
-; ---------------------------------------------------------------------------
-pm_refuse:
-        cli
-        mov     ax, ds
-        mov     es, ax
-        mov     edi, exit_msg
-        call    put_str
-        mov     byte [edi], 0
-        mov     byte [exit_code], EXIT_REFUSED
-        ; falls through
-
 ; pm_leave: to real mode for good, then rm_leave. IN: DS = SEL_SDATA32.
 pm_leave:
         cli
-        mov     byte [in_pm], 0
         GO_REAL rm_leave
 
 BITS 16
@@ -96,6 +81,14 @@ rm_leave:
         mov     ss, ax
         mov     sp, rm_stack_top
         call    rm_dos_state
+        call    pic_clear_isr
+        cmp     byte [pic_masks_kept], 0
+        je      .masks
+        mov     ax, [pic_masks]         ; the masks DOS had: a program may have
+        out     21h, al                 ; masked the clock or the keyboard
+        mov     al, ah
+        out     0A1h, al
+.masks:
         sti
         call    video_reset             ; also makes the message readable
         call    show_exit_msg
@@ -103,6 +96,43 @@ rm_leave:
         mov     ah, 4Ch
         mov     al, [exit_code]
         int     21h
+
+; ---------------------------------------------------------------------------
+; pic_clear_isr: end every interrupt still in service at the PICs, so that a
+; program that ended inside its own interrupt handler (a fault in its timer
+; handler, an exit from its keyboard handler) leaves DOS a working clock and
+; keyboard
+;  IN:  real mode, interrupts disabled
+;  OUT: both in-service registers clear; both PICs answer reads with the
+;       request register again (as the BIOS leaves them)
+;  Preserves: every register but AX and the flags
+; ---------------------------------------------------------------------------
+pic_clear_isr:
+        push    cx
+        push    dx
+        mov     dx, 0A0h                ; the slave first, then the master
+.pic:
+        mov     cx, 8
+.eoi:
+        mov     al, 0Bh                 ; OCW3: read the in-service register
+        out     dx, al
+        in      al, dx
+        test    al, al
+        jz      .next
+        mov     al, 20h                 ; a non-specific EOI
+        out     dx, al
+        loop    .eoi
+.next:
+        mov     al, 0Ah                 ; OCW3: read the request register
+        out     dx, al
+        cmp     dx, 20h
+        je      .done
+        mov     dx, 20h
+        jmp     .pic
+.done:
+        pop     dx
+        pop     cx
+        ret
 
 ; ---------------------------------------------------------------------------
 ; set_exit_msg: make a text of the stub the exit message

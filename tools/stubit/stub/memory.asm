@@ -34,8 +34,12 @@ ext_memory:
         call    a20_on
         mov     byte [a20_ours], 1
 .check:
+        mov     cx, 1000                ; a keyboard controller may take a while
+.settle:
         call    a20_test
         jnz     .done
+        call    io_delay
+        loop    .settle
         mov     si, msg_no_a20
         jmp     rm_refuse
 .done:

@@ -1,8 +1,8 @@
 ; ===========================================================================
 ; start.asm - the real-mode start of the stub
 ;
-; Routines: rm_start (the MZ entry point), cpu_check, find_path,
-; shrink_block.
+; Routines: rm_start (the MZ entry point), cpu_check, where_things_are,
+; find_path, shrink_block, save_vectors.
 ;
 ; Order of the start: a 386 in real mode; where the stub, PSP, environment
 ; and transfer buffer are; the program file's path; the DOS block shrunk to
@@ -46,8 +46,13 @@ rm_start:
         call    ext_memory
         call    build_tables
         cli
+        call    save_vectors
+        in      al, 0A1h                ; the PICs' masks, for the exit
+        mov     ah, al
+        in      al, 21h
+        mov     [pic_masks], ax
+        mov     byte [pic_masks_kept], 1
         call    rm_stub_state
-        mov     byte [in_pm], 1
         mov     dword [pm_resume], pm_load
         jmp     go_prot                 ; on to loader.asm
 
@@ -112,6 +117,28 @@ where_things_are:
         mov     ax, [es:2Ch]
         mov     [env_seg], ax
         pop     es
+        ret
+
+; ---------------------------------------------------------------------------
+; save_vectors: keep the real-mode vector table as it is at start
+;  IN:  DS = stub_seg. OUT: rm_vectors_saved = the 1 KiB at 0:0
+;  Preserves: every register but the flags
+; ---------------------------------------------------------------------------
+save_vectors:
+        pusha
+        push    ds
+        push    es
+        push    ds
+        pop     es
+        xor     si, si
+        mov     ds, si
+        mov     di, rm_vectors_saved
+        mov     cx, 512
+        cld
+        rep movsw
+        pop     es
+        pop     ds
+        popa
         ret
 
 ; ---------------------------------------------------------------------------

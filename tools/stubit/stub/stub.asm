@@ -4,7 +4,9 @@
 ; Assembled with `nasm -f bin stub.asm -o stub.bin` in this folder (add
 ; -DHAVE_SERVICES once int21.asm and dpmi.asm are present; stub.cmake does
 ; that by itself). The output is a complete MZ program of the stub alone; the
-; program's payload follows it in the file (see payload.asm).
+; program's payload follows it in the file, and loader.asm reads it from
+; there. The files of each job are included below in a fixed order; the
+; names they share are in stub.inc, every variable of the core in vars.asm.
 ; ===========================================================================
 %include "stub.inc"
 
@@ -74,3 +76,8 @@ stub_bss_end:
 ; transfer buffer are the extra paragraphs DOS must give the stub
 stub_image_size  equ stub_text_end - stub_text_start
 stub_extra_paras equ (stub_bss_end - stub_bss_start + 15) / 16 + 1 + XFER_SIZE / 16
+
+; The stub's code, data and .bss are one 64 KiB segment (16-bit offsets in
+; real mode, 64 KiB limits in protected mode): assembling fails otherwise.
+section .text
+        times   -(((65520 - stub_image_size - (stub_bss_end - stub_bss_start)) >> 63) & 1) db 0

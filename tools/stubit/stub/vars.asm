@@ -33,8 +33,9 @@ ext_size        dd 0            ; its size in bytes
 
 ; --- state to undo at exit ---------------------------------------------------
 pic_remapped    db 0            ; 1 = the master PIC sends IRQ 0-7 to PIC_PM_BASE
+pic_masks       dw 0            ; the masks of both PICs at start (master low), for the exit
+pic_masks_kept  db 0            ; 1 = pic_masks holds them
 hooks_set       db 0            ; 1 = our real-mode vectors (1Ch, 23h, 24h, IRQ forwarders) are set
-in_pm           db 0            ; 1 = the protected-mode tables are loaded and in use
 file_handle     dw 0            ; the program file while loading, 0 = closed
 exit_code       db 0            ; what DOS receives
 exit_msg        times 258 db 0  ; a zero-ended line (255 at most, then room for CR LF) shown before the exit

@@ -224,7 +224,15 @@ _start:
   dpmi 0006h
   fail_if nc, "the base of a freed descriptor"
   expect ax, 8022h, "the base of a freed descriptor: the error"
-  ok "descriptors: allocate, base, limit, read back, free"
+  mov cx, 1                     ; a descriptor freed while ES holds it
+  dpmi 0000h
+  mov es, ax
+  mov bx, ax
+  dpmi 0001h
+  fail_if c, "free the descriptor in ES"
+  push ds
+  pop es
+  ok "descriptors: allocate, base, limit, read back, free (also one in ES)"
 
   mov edi, regs                 ; INT 10h AH=0Fh through 0300h
   mov dword [edi + 1Ch], 0F00h

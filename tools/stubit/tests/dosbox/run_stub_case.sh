@@ -5,7 +5,7 @@
 # Every case is one DOSBox session; several programs in one session show
 # that each exit leaves DOS as it found it.
 # usage: run_stub_case.sh CASE STUB_DIR TOOLS WORK_DIR
-#   CASE      exit, faults, timer, graphics, damaged or memory
+#   CASE      exit, faults, handler_fault, timer, graphics, damaged or memory
 #   STUB_DIR  the folder of the built stub.bin
 #   TOOLS     the folder of RUNDUMP.COM and dosbox_dump (tests/dosbox)
 CASE=$1 STUB=$2 TOOLS=$3 WORK=$4
@@ -79,6 +79,21 @@ divide error at 0x0040000F (crash_here+0x2) in D:\FAULT.EXE
 general protection fault at 0x00400013 (crash_here+0x6) in D:\GPFAULT.EXE
 Hello from the extender
 f
+END
+    ;;
+  handler_fault)  # a fault in the program's timer handler, before its EOI,
+                  # and a program that masks every IRQ: the clock still
+                  # runs for the next program
+    build IRQFAULT irqfault
+    build MASKED irqfault -DMASK_IRQS
+    build TIMER timer
+    run IRQFAULT MASKED TIMER
+    check_exit IRQFAULT 125
+    check_exit MASKED 0
+    check_exit TIMER 0
+    check_screen <<'END'
+divide error at 0x0040000F (tick_fault+0x2) in D:\IRQFAULT.EXE
+timer handlers ok
 END
     ;;
   timer)  # handlers of INT 1Ch and INT 08h at the BIOS clock's rate

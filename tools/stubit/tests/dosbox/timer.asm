@@ -25,7 +25,11 @@ PROGRAM_START
         ABS
         int     21h
         mov     ebx, [46Ch]             ; the BIOS clock at the start
+        xor     edi, edi                ; rounds of the loop
 .wait:
+        inc     edi
+        cmp     edi, 150                ; 10 seconds: the clock is dead
+        ja      .dead
         mov     ah, 01h                 ; a BIOS call between the checks
         int     16h
         mov     ah, 86h                 ; and a wait of 65 ms in real mode:
