@@ -371,6 +371,9 @@ void Debugger::showStop(const DebugInfo::Line* line, const QString& message) {
     if (!message.isEmpty())
         where += QStringLiteral(": ") + message;
     m_watch->setState(where);
+    // The program's window may lie over the frame: the stop is shown in front.
+    m_frame.raise();
+    m_frame.activateWindow();
     if (line)
         if (CodeEdit* text = documentOf(line->file, true)) {
             m_shownIn = text;
