@@ -252,7 +252,10 @@ void DebugTest::watchedStringsArraysAndAddedNames() {
                                          "c% = -5\r\n"                // 4
                                          "s$ = s$ + \"cd\"\r\n"       // 5
                                          "t(2) = t(2) * 3\r\n"        // 6
-                                         "PRINT s$\r\n"));            // 7
+                                         "PRINT s$\r\n"               // 7
+                                         "DIM w$(2) AS STRING * 8\r\n" // 8
+                                         "w$(1) = \"hi\"\r\n"         // 9
+                                         "PRINT w$(1)\r\n"));         // 10
     QVERIFY(e);
     e->text()->toggleBreakpoint(5);
     QVERIFY(waitStop("debugstart"));
@@ -270,6 +273,14 @@ void DebugTest::watchedStringsArraysAndAddedNames() {
     QCOMPARE(value("s$"), QString("\"abcd\""));
     QVERIFY(waitStop("stepover"));
     QCOMPARE(value("t(2)"), QString("21"));
+    // An element of a string array, before its array is made and after.
+    watch()->addName("w$(1)");
+    QVERIFY(spy.wait(Patience));
+    QCOMPARE(value("w$(1)"), QString("(not allocated)"));
+    e->text()->toggleBreakpoint(10);
+    QVERIFY(waitStop("debugstart"));
+    QCOMPARE(dbg().stopLine(), 10);
+    QCOMPARE(value("w$(1)"), QString("\"hi\""));
     QVERIFY(waitEnd("debugstart"));
 }
 
