@@ -44,8 +44,9 @@ public:
     LineNumberArea* lineNumberArea() const { return m_lineNumbers; }
 
     // Breakpoint marks in the gutter. A mark stays on its line while the
-    // text is edited (it is a cursor at the line's start) and goes when the
-    // line goes. Lines are 1-based; the list is sorted without repeats.
+    // text is edited (it is a cursor at the line's start); the mark of a
+    // deleted line goes to the line that takes its place. Lines are
+    // 1-based; the list is sorted without repeats.
     void toggleBreakpoint(int line);
     QList<int> breakpointLines() const;
     // The line where a debugged program stands, shown in its own colour;

@@ -301,12 +301,16 @@ void DebugTest::breakpointFollowsItsLineWhileEditing() {
     QCOMPARE(value("a"), QString("1"));
     t->toggleBreakpoint(4);
     QCOMPARE(t->breakpointLines(), QList<int>{});
-    // A deleted line takes its mark with it.
+    // The mark of a deleted line goes to the line that takes its place,
+    // which keeps one mark for both.
     t->toggleBreakpoint(1);
+    t->toggleBreakpoint(2);
     QTextCursor line(t->document()->findBlockByNumber(0));
     line.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
     line.removeSelectedText();
-    QVERIFY(t->breakpointLines().size() <= 1);
+    QCOMPARE(t->breakpointLines(), QList<int>{1});
+    t->toggleBreakpoint(1);
+    QCOMPARE(t->breakpointLines(), QList<int>{});
     QVERIFY(waitEnd("debugstop"));
 }
 
