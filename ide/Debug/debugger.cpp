@@ -60,9 +60,18 @@ void Debugger::toggleBreakpoint() {
     Editor* e = m_documents.activeEditor();
     if (!e)
         return;
+    // The program takes the change through breakpointsChanged.
     e->text()->toggleBreakpoint(e->text()->textCursor().blockNumber() + 1);
-    if (m_state == State::Stopped)
+}
+
+void Debugger::breakpointsEdited() {
+    if (m_state == State::Stopped) {
         syncBreakpoints(userBreakpoints());
+    } else if (m_state == State::Running && !m_stopping && !m_resyncing) {
+        // A running program is stopped a moment to take the new set.
+        m_resyncing = true;
+        m_client->interrupt();
+    }
 }
 
 void Debugger::startOrContinue() { go(Mode::Continue); }
@@ -106,7 +115,7 @@ void Debugger::start(Mode mode) {
         return;
     m_project = m_data.state == 1;
     m_firstMode = mode;
-    m_stopping = m_faulted = false;
+    m_stopping = m_faulted = m_resyncing = false;
     m_inserted.clear();
     m_errText.clear();
     m_endMessage.clear();
@@ -269,6 +278,9 @@ void Debugger::resume(Mode mode) {
         mode = Mode::Continue;
     }
     m_mode = mode;
+    for (CodeEdit* text : debuggedDocuments())
+        connect(text, &CodeEdit::breakpointsChanged, this, &Debugger::breakpointsEdited,
+                Qt::UniqueConnection);
     QSet<uint32_t> wanted = userBreakpoints();
     if (const uint32_t e = m_info.symbol(QStringLiteral("rt_Error")))
         wanted.insert(e);
@@ -300,6 +312,10 @@ void Debugger::onStop(const QByteArray& reply) {
     m_client->readRegisters([this, code](bool ok, const QList<uint32_t>& regs) {
         if (!ok)
             return showStop(nullptr, QStringLiteral("The registers cannot be read."));
+        if (code == SigInt && m_resyncing) {
+            m_resyncing = false;
+            return resume(m_mode);
+        }
         if (code == SigTrap || code == SigInt)
             return onTrap(regs);
         m_faulted = true;

@@ -39,6 +39,9 @@ public:
 
     // The menu entries.
     void toggleBreakpoint();
+    // A document's breakpoints changed (by the menu or the line numbers):
+    // the program takes them at once, a running one too.
+    void breakpointsEdited();
     void startOrContinue();
     void stepInto();
     void stepOver();
@@ -102,6 +105,7 @@ private:
     bool m_project = false;
     bool m_stopping = false;
     bool m_faulted = false;
+    bool m_resyncing = false;        // stopped for a new set of breakpoints
     QString m_caption;               // the debugged document's (not a project)
     QByteArray m_errText;            // the driver's stderr not yet read
     uint32_t m_fromEsp = 0;          // the stack where a step began

@@ -11,6 +11,7 @@
 #include "Documents/documents.h"
 #include "Editor/codeedit.h"
 #include "Editor/editor.h"
+#include "Editor/linenumberarea.h"
 #include "Main/mainframe.h"
 
 #include <QDir>
@@ -63,6 +64,7 @@ private slots:
     void watchedStringsArraysAndAddedNames();
     void breakpointFollowsItsLineWhileEditing();
     void stopEndsTheProgram();
+    void breakpointSetWhileRunningStops();
     void faultStopsAtItsLine_data();
     void faultStopsAtItsLine();
     void projectStopsInTheSecondFile();
@@ -334,6 +336,25 @@ void DebugTest::stopEndsTheProgram() {
     QVERIFY(waitEnd("debugstop"));
     QCOMPARE(dbg().endMessage(), QString("The program was stopped."));
     QVERIFY(!QFile::exists(A() + "/ov~tmp.exe"));
+}
+
+void DebugTest::breakpointSetWhileRunningStops() {
+    Editor* e = openDocument(f.writeFile("later.bas",
+                                         "n = 0\r\nDO WHILE n < 1\r\n  m = m + 1\r\nLOOP\r\n"));
+    QVERIFY(e);
+    QVERIFY(f.trigger("debugstart"));
+    QTRY_VERIFY_WITH_TIMEOUT(dbg().state() == Debugger::State::Running, Patience);
+    QTest::qWait(200);
+    QSignalSpy spy(&dbg(), &Debugger::stopped);
+    // A click in the line numbers beside line 3.
+    CodeEdit* t = e->text();
+    const int y = int(t->cursorRect(QTextCursor(t->document()->findBlockByNumber(2))).center().y());
+    QTest::mouseClick(t->lineNumberArea(), Qt::LeftButton, {}, QPoint(4, y));
+    QCOMPARE(t->breakpointLines(), QList<int>{3});
+    QVERIFY(spy.wait(Patience));
+    QCOMPARE(dbg().stopLine(), 3);
+    QVERIFY(value("m").toInt() > 0);
+    QVERIFY(waitEnd("debugstop"));
 }
 
 void DebugTest::faultStopsAtItsLine_data() {
