@@ -328,6 +328,10 @@ class Machine final : public EngineClient {
   void settleInstructions();
   // Ends the run when the deadline has passed; answers whether it had.
   bool deadlinePassed();
+  // A service wrote guest memory that may hold code already translated.
+  void codeRewritten(uint32_t address, uint32_t length) {
+    if (length) engine->invalidate(address, length);
+  }
   // Asks the engine to stop after the current instruction, without a
   // reason of its own: the run loop looks at the clock and goes on.
   void stopEngine();

@@ -32,6 +32,8 @@ _start:
   je NewCode
   cmp al, 'S'
   je ShellForever
+  cmp al, 'o'
+  je Overlay
   exit 1
 
 FetchFrame:                     ; code fetched from the frame buffer
@@ -134,7 +136,27 @@ ShellForever:                   ; a SHELL child that never ends
   sayln "the child ended"
   exit 0
 
+Overlay:                        ; code read from a file over code that ran
+  call Routine                  ; EAX = 1
+  call print_dec
+  mov ax, 3D00h                 ; open overlay.bin
+  mov edx, OverlayName
+  int 21h
+  mov ebx, eax
+  mov ah, 3Fh                   ; read its 6 bytes over Routine
+  mov ecx, 6
+  mov edx, Routine
+  int 21h
+  call Routine                  ; EAX = 2 from the new code
+  call print_dec
+  sayln ""
+  exit 0
+
 section .data
+OverlayName db "overlay.bin", 0
+Routine:
+  mov eax, 1
+  ret
 ForeverName db "forever.exe", 0
 NoTail db 0, 13
 ExecParams times 14 db 0
