@@ -2,12 +2,7 @@
 ; each must end with a clean exit code and one clear line on stderr.
 %include "common.inc"
 _start:
-  mov ah, 62h
-  int 21h
-  mov es, bx
-  mov al, [es:82h]              ; first character of the argument
-  mov bx, ds
-  mov es, bx
+  first_argument
   cmp al, 'f'
   je FetchFrame
   cmp al, 'e'
