@@ -225,12 +225,15 @@ void Machine::reportRunEnd(const RunResult& res) {
     case RunEnd::InvalidOpcode:
       stopWith(StopKind::Fault, kExitFault, "invalid opcode at " + describeAddress(eip) + " in " + dosProgramPath);
       break;
-    case RunEnd::BadAccess:
-      if (res.address == eip)
+    case RunEnd::BadAccess:  // address 0 (always memory): not known
+      if (res.address == eip) {
         std::snprintf(text, sizeof text, "jump to an address outside memory (0x%08X)", eip);
-      else
-        std::snprintf(text, sizeof text, "bad memory access to 0x%08X", res.address);
-      stopWith(StopKind::Fault, kExitFault, std::string(text) + " at " + describeAddress(eip) + " in " + dosProgramPath);
+        stopWith(StopKind::Fault, kExitFault, text);
+        break;
+      }
+      if (res.address) std::snprintf(text, sizeof text, "bad memory access to 0x%08X", res.address);
+      stopWith(StopKind::Fault, kExitFault,
+               std::string(res.address ? text : "bad memory access") + " at " + describeAddress(eip) + " in " + dosProgramPath);
       break;
     default:
       stopWith(StopKind::Internal, kExitInternal,
