@@ -3,12 +3,14 @@
 // the budgets, then control returns; "COMMAND.COM /C command" runs the
 // command the same way. Anything else is a host command, run by /bin/sh
 // only with --allow-host-shell.
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "loader.h"
 #include "services.h"
@@ -76,8 +78,19 @@ int runHostCommand(Machine& m, const std::string& command) {
   int err = posix_spawn(&pid, "/bin/sh", &actions, nullptr, const_cast<char**>(argv), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (err != 0) return -1;
+  // Waited for within the run's deadline: a command still running then is
+  // killed, and the run ends as out of time.
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  for (;;) {
+    pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid || (done < 0 && errno != EINTR)) break;
+    if (m.deadlinePassed()) {
+      kill(pid, SIGKILL);
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      return 255;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
 }

@@ -29,6 +29,8 @@ _start:
   je ShellForever
   cmp al, 'o'
   je Overlay
+  cmp al, 'H'
+  je HostSleep
   exit 1
 
 FetchFrame:                     ; code fetched from the frame buffer
@@ -131,6 +133,16 @@ ShellForever:                   ; a SHELL child that never ends
   sayln "the child ended"
   exit 0
 
+HostSleep:                      ; a host command that outlasts the run
+  mov ax, 4B00h
+  mov edx, CommandName
+  mov ebx, ExecParams
+  mov dword [ExecParams + 6], SleepTail
+  mov word [ExecParams + 10], 0
+  int 21h
+  sayln "the command ended"
+  exit 0
+
 Overlay:                        ; code read from a file over code that ran
   call Routine                  ; EAX = 1
   call print_dec
@@ -154,6 +166,8 @@ Routine:
   ret
 ForeverName db "forever.exe", 0
 NoTail db 0, 13
+CommandName db "C:\COMMAND.COM", 0
+SleepTail db 12, " /C sleep 30", 13
 ExecParams times 14 db 0
 Body:
   ret
