@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <thread>
 
 #include "loader.h"
@@ -66,6 +67,20 @@ int runChild(Machine& m, const ResolvedPath& program, const std::string& tail) {
   return code;
 }
 
+// A process and every process below it, children first: their ids as the
+// kernel lists them in /proc/ID/task/*/children.
+std::vector<pid_t> processTree(pid_t pid) {
+  std::vector<pid_t> out;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::ifstream children(task.path() / "children");
+    for (pid_t child; children >> child;)
+      for (pid_t p : processTree(child)) out.push_back(p);
+  }
+  out.push_back(pid);
+  return out;
+}
+
 int runHostCommand(Machine& m, const std::string& command) {
   m.s.out.flush();
   std::filesystem::path dir = m.s.root;
@@ -85,7 +100,7 @@ int runHostCommand(Machine& m, const std::string& command) {
     pid_t done = waitpid(pid, &status, WNOHANG);
     if (done == pid || (done < 0 && errno != EINTR)) break;
     if (m.deadlinePassed()) {
-      kill(pid, SIGKILL);
+      for (pid_t p : processTree(pid)) kill(p, SIGKILL);
       while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
       }
       return 255;

@@ -167,7 +167,7 @@ Routine:
 ForeverName db "forever.exe", 0
 NoTail db 0, 13
 CommandName db "C:\COMMAND.COM", 0
-SleepTail db 12, " /C sleep 30", 13
+SleepTail db 14, " /C sleep 29.5", 13
 ExecParams times 14 db 0
 Body:
   ret
