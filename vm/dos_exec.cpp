@@ -3,6 +3,7 @@
 // the budgets, then control returns; "COMMAND.COM /C command" runs the
 // command the same way. Anything else is a host command, run by /bin/sh
 // only with --allow-host-shell.
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -22,8 +23,6 @@ extern char** environ;
 namespace dosvm {
 
 namespace {
-
-constexpr int kMaxDepth = 8;
 
 std::string lower(std::string s) {
   for (char& c : s) c = char(std::tolower(uint8_t(c)));
@@ -49,11 +48,13 @@ std::vector<std::string> splitWords(const std::string& s) {
 }
 
 // Runs a program of the machine with its command tail; answers its exit code.
-int runChild(Machine& m, const ResolvedPath& program, const std::string& tail) {
+// The child loads the file open as `file` (through /proc/self/fd), so what
+// runs is what was checked, whatever the tree holds by then.
+int runChild(Machine& m, const ResolvedPath& program, int file, const std::string& tail) {
   m.settleInstructions();  // the child counts against the same budget
   m.s.depth++;
   // The tail goes over as one argument, so its blanks stay as they were.
-  Machine child(m.s, program.host.string(), tail.empty() ? std::vector<std::string>{} : std::vector<std::string>{tail});
+  Machine child(m.s, "/proc/self/fd/" + std::to_string(file), tail.empty() ? std::vector<std::string>{} : std::vector<std::string>{tail});
   child.parent = &m;
   child.cwd = m.cwd;
   child.dosProgramPath = dosPathOf(program.components);
@@ -83,7 +84,7 @@ std::vector<pid_t> processTree(pid_t pid) {
 
 int runHostCommand(Machine& m, const std::string& command) {
   m.s.out.flush();
-  std::filesystem::path dir = m.s.root;
+  std::filesystem::path dir = m.s.root.path;
   for (const std::string& c : m.cwd) dir /= c;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -143,11 +144,13 @@ void execProgram(Machine& m) {
   ResolvedPath p = resolveDosPath(m.s.root, m.cwd, program, Want::Existing);
   if (p.error && program.find('.') == std::string::npos)
     p = resolveDosPath(m.s.root, m.cwd, program + ".exe", Want::Existing);
-  if (!p.error && isExecutableFile(p.host.string())) {
-    if (m.s.depth >= kMaxDepth) return m.failWith(8);
-    int code = runChild(m, p, tail);
+  UniqueFd file(p.error ? -1 : openConfined(p, O_RDONLY));  // regular files only, never blocking
+  if (file && isExecutableFile("/proc/self/fd/" + std::to_string(file.get()))) {
+    if (!limitAllowsShell(m)) return;
+    int code = runChild(m, p, file.get(), tail);
     m.childReturnCode = uint16_t(code & 0xFF);
-    if (m.s.aborted != StopKind::None) m.stopWith(m.s.aborted, kExitStopped, "");
+    if (m.s.aborted != StopKind::None)  // the child ran out of time or reached a limit: so does the program
+      m.stopWith(m.s.aborted, m.s.aborted == StopKind::Limit ? kExitLimit : kExitStopped, "");
     m.stopEngine();  // the run loop goes on with the budget the child left
     return m.succeed();
   }

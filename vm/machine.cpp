@@ -279,10 +279,17 @@ void Machine::deliverTimer() {
   writeRegs(before);
 }
 
+bool Machine::writable(uint32_t address, uint32_t length) const {
+  auto overlaps = [&](uint32_t low, uint32_t high) { return address < high && low < uint64_t(address) + length; };
+  return inRam(address, length) && !overlaps(kGdtBase, kPspBase) && !overlaps(kStackGuard, kStackGuard + 0x1000);
+}
+
 void Machine::badPointer(uint32_t address, uint32_t length) {
-  char text[160];
-  std::snprintf(text, sizeof text, "INT %02Xh AH=%02Xh got a pointer outside memory (0x%08X, %u bytes) at ", intNo,
-                r.ah(), address, length);
+  char text[200];
+  bool byAx = intNo == 0x31 || intNo == 0x33;  // these select their service by AX
+  std::snprintf(text, sizeof text, "INT %02Xh %s=%0*Xh got a pointer %s (0x%08X, %u bytes) at ", intNo,
+                byAx ? "AX" : "AH", byAx ? 4 : 2, byAx ? r.ax() : r.ah(),
+                inRam(address, length) ? "to memory it may not write" : "outside memory", address, length);
   stopWith(StopKind::Fault, kExitFault, text + describeAddress(r.eip));
 }
 

@@ -24,6 +24,7 @@
 #include "engine.h"
 
 // Graphics, timer and mouse-script devices (their own files).
+#include "confine.h"
 #include "mouse_script.h"
 #include "timer.h"
 #include "vga_device.h"
@@ -48,6 +49,8 @@ constexpr uint32_t kStackGuard = 0x00100000;     // one page kept unmapped under
 constexpr uint32_t kStackTop = 0x00400000;       // initial ESP
 constexpr uint32_t kImageBase = 0x00400000;      // where stubit links every program
 constexpr uint32_t kDefaultMemoryMiB = 64;
+constexpr double kDefaultTimeoutSeconds = 600;   // --timeout when none is given
+constexpr uint64_t kNoLimit = UINT64_MAX;        // a limit given as "none"
 
 // ---- Selectors of the global descriptor table ----
 constexpr uint16_t kCodeSel = 0x08;  // 32-bit code, base 0, 4 GiB
@@ -65,6 +68,7 @@ constexpr int kExitInternal = 70;  // the emulator failed
 constexpr int kExitStopped = 124;  // timeout or instruction budget
 constexpr int kExitFault = 125;    // processor fault or bad pointer
 constexpr int kExitCantCreate = 73;  // --png or --window-shot could not be written
+constexpr int kExitLimit = 123;    // a limit of the sandbox was reached (disk, files, memory, SHELL depth)
 
 struct Options {
   std::string program;                // host path of PROGRAM.EXE
@@ -73,7 +77,7 @@ struct Options {
   bool screen = false;                // --screen
   bool allowHostShell = false;        // --allow-host-shell
   std::optional<std::string> keys;    // --keys, escapes already decoded
-  double timeoutSeconds = 0;          // --timeout, 0 = none
+  double timeoutSeconds = kDefaultTimeoutSeconds;  // --timeout, 0 = none
   uint64_t maxInstructions = 0;       // --max-instructions, 0 = none
   uint32_t codeBufferMiB = 32;        // --code-buffer: memory for translated code
   uint32_t memoryMiB = kDefaultMemoryMiB;         // --memory
@@ -83,11 +87,18 @@ struct Options {
   std::string png;                     // --png FILE: the final screen
   std::string windowShot;              // --window-shot FILE: the window at exit
   int window = -1;                     // --window 1, --no-window 0, -1 when a display and a terminal exist
+  // Sandbox limits of the whole run, SHELL children included (kNoLimit: none)
+  uint64_t maxDiskBytes = 1ull << 30;  // --max-disk-bytes: bytes written to files
+  uint64_t maxFiles = 4096;            // --max-files: files and directories created
+  uint64_t maxShellDepth = 8;          // --max-shell-depth: programs running inside one another
+  uint64_t maxMemoryTotalMiB = 4096;   // --max-memory-total: guest memory of all machines alive at once
 };
 
 // The standard output stream: what the program prints, in order, LF ended.
 // The line being printed is held back until its end (or until the program
-// waits for a key or ends), so that a backspace can take back a character.
+// waits for a key or ends), so that a backspace can take back a character;
+// a line longer than kHeldLineMax goes out in parts.
+constexpr size_t kHeldLineMax = 16 * 1024;
 struct OutputStream {
   std::string line;        // characters of the current line not yet written
   bool pendingCR = false;  // a CR that may be followed by LF
@@ -98,11 +109,11 @@ struct OutputStream {
   void finishLine();       // ends an open line (before --screen)
 };
 
-enum class StopKind { None, Exit, Fault, Timeout, Budget, Internal };
+enum class StopKind { None, Exit, Fault, Timeout, Budget, Internal, Limit };
 
 struct Session {
   Options opt;
-  std::filesystem::path root;        // canonical confinement root
+  ConfinedRoot root;                 // the confinement root: canonical path and directory descriptor
   std::deque<uint16_t> keys;         // scan code << 8 | ASCII, from --keys
   bool stdinTerminal = false;        // keys come from the terminal
   bool stdoutTerminal = false;       // a person watches the output as it comes
@@ -116,6 +127,9 @@ struct Session {
   int depth = 0;                     // SHELL nesting
   size_t mouseNext = 0;              // the next state of the --mouse script
   int mouseReads = 0;                // position reads it has answered
+  // What the run has used of its sandbox limits (limits.cpp)
+  uint64_t bytesWritten = 0;         // to files, by every machine
+  uint64_t filesCreated = 0;         // files and directories
 };
 
 // Registers of the interrupt being served (read once, written back once).
@@ -194,7 +208,10 @@ struct Heap {
   bool growInPlace(uint32_t address, uint32_t oldSize, uint32_t newSize);
   uint32_t largestFree() const;
   uint32_t totalFree() const;
-  uint32_t roundUp(uint32_t size) const { return (size + granule - 1) / granule * granule; }
+  // Whether a block of `size` bytes could ever fit; sizes that do not are
+  // refused before rounding, so rounding never wraps.
+  bool couldFit(uint32_t size) const { return end > begin && size <= end - begin; }
+  uint32_t roundUp(uint32_t size) const { return uint32_t((uint64_t(size) + granule - 1) / granule * granule); }
 };
 
 struct VideoState {
@@ -284,6 +301,15 @@ class Machine final : public EngineClient {
   MouseState mouse;
   PortState ports;
   VgaDevice vga;                       // vga_device.cpp
+
+  // ---- Sandbox: bounds on what a service does for the program ----
+  int simulateDepth = 0;               // DPMI 0300h calls being served, one inside another
+  // A range a service may write for the program: inside memory, and neither
+  // the machine's own tables (descriptor table, page tables, vector stubs,
+  // read-only to the program) nor the stack guard page.
+  bool writable(uint32_t address, uint32_t length) const;
+  uint8_t* writableAt(uint32_t address, uint32_t length) { return writable(address, length) ? ram + address : nullptr; }
+  // ---- end of sandbox ----
 
   // Guest memory access: false/nullptr for a range outside memory.
   bool inRam(uint32_t address, uint32_t length) const {

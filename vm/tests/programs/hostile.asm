@@ -124,22 +124,12 @@ NewCode:                        ; 262,144 routines, each called once
   exit 0
 
 ShellForever:                   ; a SHELL child that never ends
-  mov ax, 4B00h
-  mov edx, ForeverName
-  mov ebx, ExecParams
-  mov dword [ExecParams + 6], NoTail
-  mov word [ExecParams + 10], 0
-  int 21h
+  exec_program ForeverName, NoTail
   sayln "the child ended"
   exit 0
 
 HostSleep:                      ; a host command that outlasts the run
-  mov ax, 4B00h
-  mov edx, CommandName
-  mov ebx, ExecParams
-  mov dword [ExecParams + 6], SleepTail
-  mov word [ExecParams + 10], 0
-  int 21h
+  exec_program CommandName, SleepTail
   sayln "the command ended"
   exit 0
 
@@ -168,7 +158,6 @@ ForeverName db "forever.exe", 0
 NoTail db 0, 13
 CommandName db "C:\COMMAND.COM", 0
 SleepTail db 14, " /C sleep 29.5", 13
-ExecParams times 14 db 0
 Body:
   ret
   times 256 db 0
