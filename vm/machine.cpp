@@ -205,13 +205,20 @@ int Machine::run() {
 RunResult Machine::runEngine() {
   uint64_t limit = 0;
   if (s.opt.maxInstructions) limit = s.opt.maxInstructions - s.instructions;
-  Machine* outer = runningMachine;  // a SHELL child runs inside its parent's run
-  runningMachine = this;
-  Engine* outerEngine = s.watchdog->watch(engine.get());
-  RunResult res = engine->run(limit);
-  s.watchdog->watch(outerEngine);
-  runningMachine = outer;
-  return res;
+  // Put back when the run ends, also by an exception: a SHELL child runs
+  // inside its parent's run, and the watchdog must never keep an engine
+  // that is gone.
+  struct Running {
+    Machine& m;
+    Machine* outer = runningMachine;
+    Engine* outerEngine = m.s.watchdog->watch(m.engine.get());
+    explicit Running(Machine& machine) : m(machine) { runningMachine = &m; }
+    ~Running() {
+      m.s.watchdog->watch(outerEngine);
+      runningMachine = outer;
+    }
+  } running(*this);
+  return engine->run(limit);
 }
 
 void Machine::settleInstructions() { s.instructions += engine->takeExecuted(); }
