@@ -322,12 +322,10 @@ void Machine::reflectTo(const FarPointer& handler) {
   r.esp -= 12;
   uint32_t frame = linear(r.ss, r.esp);
   if (!inRam(frame, 12)) return badPointer(frame, 12);
-  auto overlaps = [&](uint32_t begin, uint32_t end) { return frame < end && frame + 12 > begin; };
-  if (overlaps(kStackGuard, kStackGuard + 0x1000))
-    return stopWith(StopKind::Fault, kExitFault, "stack overflow at " + describeAddress(r.eip) + " in " + dosProgramPath);
-  if (overlaps(kGdtBase, kPspBase)) {
-    char text[96];
-    std::snprintf(text, sizeof text, "write to the machine's own tables (0x%08X) at ", frame);
+  if (!writable(frame, 12)) {
+    char text[96] = "stack overflow at ";
+    if (frame >= kStackGuard + 0x1000 || frame + 12 <= kStackGuard)
+      std::snprintf(text, sizeof text, "write to the machine's own tables (0x%08X) at ", frame);
     return stopWith(StopKind::Fault, kExitFault, text + describeAddress(r.eip) + " in " + dosProgramPath);
   }
   write32(frame, r.eip);

@@ -31,6 +31,8 @@ _start:
   je Overlay
   cmp al, 'H'
   je HostSleep
+  cmp al, 'T'
+  je FrameInTables
   exit 1
 
 FetchFrame:                     ; code fetched from the frame buffer
@@ -55,6 +57,15 @@ Recurse:                        ; a handler that raises its own interrupt
 Handler:
   int 60h
   iretd
+
+FrameInTables:                  ; an interrupt whose frame would land in the page table
+  mov ax, 0205h
+  mov bl, 60h
+  mov cx, cs
+  mov edx, Handler
+  int 31h
+  mov esp, 3010h
+  int 60h
 
 SoftInt6:                       ; INT 6 raised by the program, not a fault
   int 6
