@@ -43,9 +43,9 @@ struct CpuStart {
 };
 
 // Why a run ended. Stopped: stop() was called (by a service, the watchdog,
-// or the instruction budget), or the guest executed HLT; the machine looks
-// at the registers to tell which.
-enum class RunEnd { Stopped, InvalidOpcode, BadAccess, Failed };
+// or the instruction budget); Halted: the guest executed HLT, EIP is after
+// it.
+enum class RunEnd { Stopped, Halted, InvalidOpcode, BadAccess, Failed };
 struct RunResult {
   RunEnd end = RunEnd::Stopped;
   uint32_t address = 0;  // BadAccess: the address accessed, when known

@@ -119,7 +119,9 @@ class UnicornEngine final : public Engine {
       return res;
     }
     switch (err) {
-      case UC_ERR_OK: break;
+      case UC_ERR_OK:  // by a stop asked for, or else by HLT
+        if (!stopAsked_.load(std::memory_order_relaxed) && halted()) res.end = RunEnd::Halted;
+        break;
       case UC_ERR_INSN_INVALID:
         if (!softwareInt6()) res.end = RunEnd::InvalidOpcode;
         break;
@@ -191,6 +193,12 @@ class UnicornEngine final : public Engine {
     hole(0x100000000ull);
   }
 
+  bool halted() {
+    uint32_t eip = reg(Reg::Eip);
+    const uint8_t* code = eip ? guest(eip - 1, 1) : nullptr;
+    return code && *code == 0xF4;
+  }
+
   // The emulator stops at INT 6 as at an invalid opcode instead of calling
   // the interrupt hook: hand it to the machine as the INT it is.
   bool softwareInt6() {
@@ -249,7 +257,7 @@ class UnicornEngine final : public Engine {
     }
     if (!e->config_.countInstructions) return;
     e->executed_ += e->counts_.count(uint32_t(address), e->guest(uint32_t(address), size), size);
-    if (e->limit_ && e->executed_ >= e->limit_) uc_emu_stop(uc);
+    if (e->limit_ && e->executed_ >= e->limit_) e->stop();
   }
   static uint64_t holeRead(uc_engine* uc, uint64_t offset, unsigned, void* hole) {
     auto* h = static_cast<Hole*>(hole);

@@ -147,6 +147,8 @@ int Machine::run() {
     return sigaction(SIGABRT, &sa, nullptr) == 0;
   }();
   (void)abortHandled;
+  // The outermost machine keeps the watchdog; a SHELL child shares it.
+  std::optional<Watchdog> watchdog;
   try {
     createEngine();
     std::string error = loadImage(*this);
@@ -170,30 +172,27 @@ int Machine::run() {
     dosHeap.reset(kDosMemBase, kDosMemEnd, 16);
     engine->writeReg(Reg::Eip, image.entry);
 
-    // The outermost machine keeps the watchdog; a SHELL child shares it.
-    std::optional<Watchdog> watchdog;
     if (!s.watchdog) s.watchdog = &watchdog.emplace(kCheckPeriod);
     for (;;) {
       if (timerPending) deliverTimer();
       if (budgetSpent()) break;
       RunResult res = runEngine();
       if (stop != StopKind::None) break;
-      if (res.end != RunEnd::Stopped) {
+      if (res.end != RunEnd::Stopped && res.end != RunEnd::Halted) {
         reportRunEnd(res);
         break;
       }
       periodicCheck();
       if (stop != StopKind::None || budgetSpent()) break;
-      uint32_t eip = engine->reg(Reg::Eip);
-      if (eip >= 1 && inRam(eip - 1, 1) && ram[eip - 1] == 0xF4) {
+      if (res.end == RunEnd::Halted) {
         waitForInterrupt();  // HLT: wait for the next timer tick
         if (stop != StopKind::None) break;
       }
     }
-    if (watchdog) s.watchdog = nullptr;
   } catch (const std::exception& e) {
     stopWith(StopKind::Internal, kExitInternal, e.what());
   }
+  if (watchdog) s.watchdog = nullptr;
   if (engine) settleInstructions();
   s.out.flush();
   if (!stopMessage.empty()) std::fprintf(stderr, "dosvm: %s\n", stopMessage.c_str());

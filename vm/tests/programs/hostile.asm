@@ -33,6 +33,8 @@ _start:
   je HostSleep
   cmp al, 'T'
   je FrameInTables
+  cmp al, 'F'
+  je ByteF4
   exit 1
 
 FetchFrame:                     ; code fetched from the frame buffer
@@ -158,6 +160,17 @@ Overlay:                        ; code read from a file over code that ran
   call Routine                  ; EAX = 2 from the new code
   call print_dec
   sayln ""
+  exit 0
+
+ByteF4:                         ; a loop whose block follows a byte F4 (not a HLT)
+  cli
+  mov ecx, 200000000
+  mov al, 0F4h
+.again:
+  dec ecx
+  jnz .again
+  sti
+  sayln "no HLT ran"
   exit 0
 
 section .data
