@@ -68,6 +68,8 @@ void Machine::createEngine() {
   EngineConfig config;
   config.codeBufferMiB = s.opt.codeBufferMiB;
   config.countInstructions = s.opt.maxInstructions != 0;
+  config.watchStops = windowIsOpen() || s.stdoutTerminal;
+  periodicStops = config.watchStops;
   engine = makeUnicornEngine(*this, config);
   engine->map(0, ramSize, ram, true);
 }
@@ -178,6 +180,10 @@ int Machine::run() {
       if (budgetSpent()) break;
       RunResult res = runEngine();
       if (stop != StopKind::None) break;
+      if (res.end == RunEnd::Abandoned) {  // only at the deadline
+        if (!deadlinePassed()) stopWith(StopKind::Internal, kExitInternal, "the emulator was stopped before the deadline");
+        break;
+      }
       if (res.end != RunEnd::Stopped && res.end != RunEnd::Halted) {
         reportRunEnd(res);
         break;
@@ -210,10 +216,10 @@ RunResult Machine::runEngine() {
   struct Running {
     Machine& m;
     Machine* outer = runningMachine;
-    Engine* outerEngine = m.s.watchdog->watch(m.engine.get());
+    Watched* outerWatched = m.s.watchdog->watch(&m);
     explicit Running(Machine& machine) : m(machine) { runningMachine = &m; }
     ~Running() {
-      m.s.watchdog->watch(outerEngine);
+      m.s.watchdog->watch(outerWatched);
       runningMachine = outer;
     }
   } running(*this);
@@ -442,9 +448,28 @@ void Machine::onInterrupt(uint32_t intno) {
     reportFault(*this, intno);
   }
   if (stop == StopKind::None) writeRegs(before);
+  // A timer handler of the program wants the timer interrupt: from now on
+  // the watchdog stops the engine for it.
+  if (!periodicStops && (programVector[0x08] || programVector[0x1C])) {
+    periodicStops = true;
+    engine->watchStops();
+    stopEngine();
+  }
 }
 
 // ---- instruction budget, clock and timeout ----
+
+// On the watchdog's thread: the BIOS clock in memory moves as the timer
+// interrupt would move it (a program may wait for it in a loop), then the
+// engine is stopped for the run loop's work, or abandoned at the deadline.
+void Machine::onWatchdog() {
+  __atomic_store_n(reinterpret_cast<uint32_t*>(ram + kBdaBase + 0x6C), biosTicks(*this), __ATOMIC_RELAXED);
+  if (s.deadline && std::chrono::steady_clock::now() >= *s.deadline) {
+    engine->abandon();
+  } else if (periodicStops) {
+    engine->stop();
+  }
+}
 
 bool Machine::budgetSpent() {
   if (!s.opt.maxInstructions || s.instructions + engine->executed() < s.opt.maxInstructions) return false;

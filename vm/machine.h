@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "engine.h"
+#include "watchdog.h"
 
 // Graphics, timer and mouse-script devices (their own files).
 #include "confine.h"
@@ -122,7 +124,7 @@ struct Session {
   uint32_t ticksAtStart = 0;         // BIOS ticks since midnight when dosvm started
   std::optional<std::chrono::steady_clock::time_point> deadline;
   uint64_t instructions = 0;         // executed so far, by every machine (counted with a budget only)
-  class Watchdog* watchdog = nullptr; // stops the running engine now and then (watchdog.h)
+  Watchdog* watchdog = nullptr;       // looks at the running machine now and then (watchdog.h)
   StopKind aborted = StopKind::None; // a child ran out of time or budget
   int depth = 0;                     // SHELL nesting
   size_t mouseNext = 0;              // the next state of the --mouse script
@@ -241,7 +243,7 @@ struct PortState {
   bool pitLatched = false, pitLowByteNext = true;
 };
 
-class Machine final : public EngineClient {
+class Machine final : public EngineClient, public Watched {
  public:
   Machine(Session& session, std::string hostProgram, std::vector<std::string> arguments);
   ~Machine();
@@ -257,6 +259,10 @@ class Machine final : public EngineClient {
   uint8_t intNo = 0;                   // the interrupt being served
 
   std::unique_ptr<Engine> engine;      // runs the guest code (engine.h)
+  // The watchdog stops the engine every time it looks (else only at the
+  // deadline): a window, a terminal or a timer handler of the program
+  // wants the run loop's periodic work.
+  std::atomic<bool> periodicStops{false};
   uint8_t* ram = nullptr;              // guest memory, also seen by the engine
   uint32_t ramSize = 0;
 
@@ -361,6 +367,9 @@ class Machine final : public EngineClient {
   // Asks the engine to stop after the current instruction, without a
   // reason of its own: the run loop looks at the clock and goes on.
   void stopEngine();
+
+  // Called by the watchdog, on its thread (watchdog.h).
+  void onWatchdog() override;
 
   // Called by the engine while it runs (engine.h).
   void onInterrupt(uint32_t intno) override;
