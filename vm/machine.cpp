@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "gdb_target.h"
 #include "insn_length.h"
 #include "loader.h"
 #include "services.h"
@@ -155,6 +156,7 @@ int Machine::run() {
     createEngine();
     std::string error = loadImage(*this);
     if (!error.empty()) {
+      stopMessage = error;  // also shown by a held window
       std::fprintf(stderr, "dosvm: %s\n", error.c_str());
       return kExitNoInput;
     }
@@ -173,6 +175,13 @@ int Machine::run() {
     heap.reset(heapStart, ramSize, 16);
     dosHeap.reset(kDosMemBase, kDosMemEnd, 16);
     engine->writeReg(Reg::Eip, image.entry);
+    if (s.opt.gdbPort >= 0 && !parent) {
+      std::string why = debuggerAttach(*this, s.opt.gdbPort);
+      if (!why.empty()) {
+        std::fprintf(stderr, "dosvm: %s\n", why.c_str());
+        return kExitNoDebugger;
+      }
+    }
 
     if (!s.watchdog) s.watchdog = &watchdog.emplace(kCheckPeriod);
     for (;;) {
@@ -199,6 +208,7 @@ int Machine::run() {
     stopWith(StopKind::Internal, kExitInternal, e.what());
   }
   if (watchdog) s.watchdog = nullptr;
+  if (debugger) debuggerRunEnded(*this);
   if (engine) settleInstructions();
   s.out.flush();
   if (!stopMessage.empty()) std::fprintf(stderr, "dosvm: %s\n", stopMessage.c_str());
@@ -235,9 +245,11 @@ void Machine::reportRunEnd(const RunResult& res) {
   char text[64];
   switch (res.end) {
     case RunEnd::InvalidOpcode:
+      faultException = 6;
       stopWith(StopKind::Fault, kExitFault, "invalid opcode at " + describeAddress(eip) + " in " + dosProgramPath);
       break;
     case RunEnd::BadAccess:  // address 0 (always memory): not known
+      faultException = 14;
       if (res.address == eip) {
         std::snprintf(text, sizeof text, "jump to an address outside memory (0x%08X)", eip);
         stopWith(StopKind::Fault, kExitFault, text);

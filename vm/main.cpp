@@ -41,7 +41,11 @@ const char* kUsage =
     "  --png FILE             write the final screen as a PNG picture at exit\n"
     "  --window, --no-window  show the screen live in a window, or never (default:\n"
     "                         a window when a display is set and output is a terminal)\n"
+    "  --hold                 at the end, keep the window with the final screen and\n"
+    "                         how the program ended, until a key or the close box\n"
     "  --window-shot FILE     write what the window shows at exit as a PNG\n"
+    "  --gdb PORT             before the first instruction, wait for gdb on 127.0.0.1:PORT\n"
+    "                         (0: a free port, told on stderr) and let it debug the program\n"
     "Tracing: DOSVM_TRACE=int,port,dos,mem (or all) writes events to stderr.\n";
 
 [[noreturn]] void usageError(const std::string& message) {
@@ -128,8 +132,12 @@ Options parseOptions(int argc, char** argv) {
     } else if (a == "--window-shot") {
       o.windowShot = arg();
       o.window = 1;
+    } else if (a == "--gdb") {
+      o.gdbPort = int(parseNumber(a, arg(), 0, 65535));
     } else if (a == "--window") {
       o.window = 1;
+    } else if (a == "--hold") {
+      o.hold = true;
     } else if (a == "--no-window") {
       o.window = 0;
     } else if (a == "--") {
@@ -216,6 +224,7 @@ int main(int argc, char** argv) {
   }
 
   int code = m.run();
+  if (s.opt.hold) windowHold(m, code);
   code = finishGraphics(m, code);
   if (s.opt.screen) {
     s.out.finishLine();

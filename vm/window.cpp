@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 
 #include "machine.h"
 #include "png_writer.h"
+#include "status_strip.h"
 #include "text_render.h"
 #include "vga_device.h"
 
@@ -25,6 +27,8 @@ struct Window {
   int width = 0, height = 0;  // of the picture in the texture
   std::chrono::steady_clock::time_point lastFrame{};
   bool quit = false;
+  int scale = 1;                     // of the screen in the window while the program runs
+  std::vector<std::string> status;   // the lines below the screen once the program has ended
 };
 Window w;
 
@@ -120,19 +124,24 @@ void drawCursor(Machine& m, Picture& pic) {
     }
 }
 
-// Draws the screen into the renderer (shown by SDL_RenderPresent); answers
+// Draws the screen into the renderer (shown by SDL_RenderPresent); once the
+// program has ended, the screen at the scale it had, with the status below
+// (the window grows downwards: it stays where the person saw it). Answers
 // whether the window was resized for a new mode.
 bool draw(Machine& m) {
   bool resized = false;
   Picture pic = vgaPicture(m);
-  if (!m.vga.graphics) drawCursor(m, pic);
+  bool held = !w.status.empty();
+  if (held) pic = withStatusStrip(pic, w.scale, w.status);
+  else if (!m.vga.graphics) drawCursor(m, pic);
   if (pic.width != w.width || pic.height != w.height || !w.texture) {
     if (w.texture) SDL_DestroyTexture(w.texture);
     w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, pic.width, pic.height);
     w.width = pic.width, w.height = pic.height;
-    int scale = std::max(1, std::min(kMaxWidth / pic.width, kMaxHeight / pic.height));
+    int scale = held ? 1 : std::max(1, std::min(kMaxWidth / pic.width, kMaxHeight / pic.height));
+    if (!held) w.scale = scale;
     SDL_SetWindowSize(w.window, pic.width * scale, pic.height * scale);
-    SDL_SetWindowPosition(w.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    if (!held) SDL_SetWindowPosition(w.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     resized = true;
   }
   if (!w.texture) return resized;
@@ -184,6 +193,56 @@ void windowWait(Machine& m, int ms) {
   if (SDL_WaitEventTimeout(&e, ms)) handleEvent(m, e);
   w.lastFrame = {};
   windowPoll(m);
+}
+
+namespace {
+
+// The keys that only change others, and those the desktop may be given
+// (Alt or the logo key held), do not end the wait.
+bool endsTheWait(const SDL_KeyboardEvent& k) {
+  switch (k.keysym.sym) {
+    case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL: case SDLK_LALT: case SDLK_RALT:
+    case SDLK_LGUI: case SDLK_RGUI: case SDLK_MODE: case SDLK_CAPSLOCK: case SDLK_NUMLOCKCLEAR:
+    case SDLK_SCROLLLOCK:
+      return false;
+    default:
+      return !k.repeat && !(k.keysym.mod & (KMOD_ALT | KMOD_GUI));
+  }
+}
+
+// What the status strip says: why the program stopped, if it did not end
+// by itself, then how it ended, broken to the picture's width.
+std::vector<std::string> endedLines(const Machine& m, int code) {
+  size_t columns = size_t(std::max(w.width * w.scale - 2 * kStripMarginX, 8) / 8);
+  std::vector<std::string> lines;
+  if (!m.stopMessage.empty()) lines = wrapText("dosvm: " + m.stopMessage, columns);
+  for (const std::string& l :
+       wrapText("The program ended with exit code " + std::to_string(code) + ". Press any key or close the window",
+                columns))
+    lines.push_back(l);
+  return lines;
+}
+
+}  // namespace
+
+void windowHold(Machine& m, int code) {
+  // A window of a display-less driver can be neither seen nor answered.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!windowIsOpen() || !driver || !std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy")) return;
+  if (!w.texture) draw(m);  // the program ended before the first frame: the screen's scale
+  w.status = endedLines(m, code);
+  SDL_ShowCursor(SDL_ENABLE);  // whatever the program chose
+  SDL_PumpEvents();
+  SDL_FlushEvent(SDL_KEYDOWN);  // typed for the program, not for this wait
+  SDL_FlushEvent(SDL_TEXTINPUT);
+  for (bool first = true;; first = false) {
+    draw(m);
+    SDL_RenderPresent(w.renderer);
+    if (first) SDL_SetWindowTitle(w.window, "dosvm: the program ended");  // once it shows so
+    SDL_Event e;
+    if (!SDL_WaitEventTimeout(&e, 100)) continue;
+    if (e.type == SDL_QUIT || (e.type == SDL_KEYDOWN && endsTheWait(e.key))) break;
+  }
 }
 
 std::string windowSnapshot(Machine& m, const std::string& path) {

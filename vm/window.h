@@ -17,6 +17,11 @@ bool windowIsOpen();
 void windowPoll(Machine& m);
 // Waits up to `ms` milliseconds for a window event (a key wait with the window open).
 void windowWait(Machine& m, int ms);
+// With the window open, after the program has ended: shows the final screen
+// with a status line of how it ended (exit code, and the reason it was
+// stopped) until a key is pressed or the window is closed. Nothing happens
+// on a display-less video driver (offscreen, dummy).
+void windowHold(Machine& m, int code);
 // Saves what the window shows now as a PNG (for checking the window itself).
 std::string windowSnapshot(Machine& m, const std::string& path);
 void windowClose();

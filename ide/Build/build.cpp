@@ -18,6 +18,7 @@
 #include "Shared/framewindows.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QWidget>
 
@@ -32,6 +33,17 @@ using Buttons = DialogService::Buttons;
 const QString cantRun = QStringLiteral("Can't run");
 const QString cantCompile = QStringLiteral("Can't compile");
 const QString mustSave = QStringLiteral("You must save the project");
+
+// A run is shown in a window when the environment itself is on a display;
+// without one (the offscreen or minimal platform, no display set) the
+// program's output goes to the standard output.
+bool runWindowShown() {
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("xcb") && !platform.startsWith(QLatin1String("wayland")))
+        return false;
+    return !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
 } // namespace
 
 Build::Build(QWidget& frame, Documents& documents, ProjectData& project, Project& projectCommands,
@@ -122,7 +134,7 @@ void Build::runProgram() {
         // A project that could not be saved is not built from stale files.
         if (!m_project.saveProject(1, m_data.file))
             return;
-        if (startMake(MakeCommand::runProject(appDir, m_data.file), cantRun))
+        if (startMake(MakeCommand::runProject(appDir, m_data.file, runWindowShown()), cantRun))
             readErrorReport(QString(), true);
         removeIfExists(TempProgram);
         return;
@@ -135,7 +147,8 @@ void Build::runProgram() {
     const QString caption = editor->caption();
     if (!writeTempSource(editor, cantRun))
         return;
-    const bool started = startMake(MakeCommand::runDocument(appDir, caption), cantRun);
+    const bool started =
+        startMake(MakeCommand::runDocument(appDir, caption, runWindowShown()), cantRun);
     const bool failed = !started || readErrorReport(caption, false);
     removeIfExists(TempSource);
     if (!failed)

@@ -11,15 +11,26 @@ QString MakeCommand::program(const QString& appDir) {
     return appDir + QStringLiteral("/make");
 }
 
-QStringList MakeCommand::runDocument(const QString& appDir, const QString& caption) {
+namespace {
+QStringList shown(QStringList run, bool window) {
+    if (window)
+        run << QStringLiteral("-window");
+    return run;
+}
+} // namespace
+
+QStringList MakeCommand::runDocument(const QString& appDir, const QString& caption, bool window) {
     const QString root = FileNames::isUntitled(caption) ? appDir : directoryOf(caption);
-    return {QStringLiteral("-normal"), tmpSource, appDir + tmpProgram, appDir,
-            QStringLiteral("-run"), root};
+    return shown({QStringLiteral("-normal"), tmpSource, appDir + tmpProgram, appDir,
+                  QStringLiteral("-run"), root},
+                 window);
 }
 
-QStringList MakeCommand::runProject(const QString& appDir, const QString& projectFile) {
-    return {QStringLiteral("-project"), projectFile, appDir + tmpProgram, appDir,
-            QStringLiteral("-run"), directoryOf(projectFile)};
+QStringList MakeCommand::runProject(const QString& appDir, const QString& projectFile,
+                                    bool window) {
+    return shown({QStringLiteral("-project"), projectFile, appDir + tmpProgram, appDir,
+                  QStringLiteral("-run"), directoryOf(projectFile)},
+                 window);
 }
 
 QStringList MakeCommand::compileDocument(const QString& appDir, const QString& target) {

@@ -11,9 +11,13 @@ public:
     static QString program(const QString& appDir);
 
     // Run a single document: R is the application directory for an unnamed
-    // document and the directory of its file otherwise.
-    static QStringList runDocument(const QString& appDir, const QString& caption);
-    static QStringList runProject(const QString& appDir, const QString& projectFile);
+    // document and the directory of its file otherwise. With window the
+    // driver is asked (by a last word "-window") to show the program in a
+    // window that stays open after its end.
+    static QStringList runDocument(const QString& appDir, const QString& caption,
+                                   bool window = false);
+    static QStringList runProject(const QString& appDir, const QString& projectFile,
+                                  bool window = false);
     // Compile to target, the name typed in the compile window (may be "").
     static QStringList compileDocument(const QString& appDir, const QString& target);
     static QStringList compileProject(const QString& appDir, const QString& projectFile,

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QTest>
 
@@ -131,4 +132,14 @@ void Fixture::doubleClickNode(const QString& key) {
     const QPoint at = tree->visualItemRect(item).center();
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+}
+
+bool kitComplete(const QString& bin, QString& missing) {
+    for (const char* tool : {"stubit", "dosvm"})
+        if (!QFileInfo(bin + "/" + tool).isExecutable())
+            missing += QStringLiteral(" %1").arg(tool);
+    QFile code(bin + "/include/code.inc");
+    if (!code.open(QIODevice::ReadOnly) || !code.readAll().contains("_start"))
+        missing += QStringLiteral(" the run-time library");
+    return missing.isEmpty();
 }

@@ -47,3 +47,7 @@ public:
     void clickNode(const QString& key);
     void doubleClickNode(const QString& key);
 };
+
+// Whether the kit's bin directory can run a program (stubit, dosvm and a
+// built run-time library); what is missing is added to missing.
+bool kitComplete(const QString& bin, QString& missing);

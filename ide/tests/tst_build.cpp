@@ -163,6 +163,11 @@ void BuildTest::commandLineTable_data() {
                                << "/ov/make -normal ov~tmp.bas /ov/ov~tmp.exe /ov -run /src";
     QTest::newRow("run project") << MakeCommand::runProject("/ov", "/p/X.OVP")
                                  << "/ov/make -project /p/X.OVP /ov/ov~tmp.exe /ov -run /p";
+    // On a display the driver is asked for the run window by a last word.
+    QTest::newRow("run named in a window") << MakeCommand::runDocument("/ov", "/src/GAME.BAS", true)
+                                           << "/ov/make -normal ov~tmp.bas /ov/ov~tmp.exe /ov -run /src -window";
+    QTest::newRow("run project in a window") << MakeCommand::runProject("/ov", "/p/X.OVP", true)
+                                             << "/ov/make -project /p/X.OVP /ov/ov~tmp.exe /ov -run /p -window";
     QTest::newRow("compile project") << MakeCommand::compileProject("/ov", "/p/X.OVP", "/p/X.EXE")
                                      << "/ov/make -project /p/X.OVP /p/X.EXE /ov";
     QTest::newRow("compile document") << MakeCommand::compileDocument("/ov", "/p/X.EXE")

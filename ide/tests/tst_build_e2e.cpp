@@ -30,16 +30,6 @@
 namespace {
 const QString bin = QStringLiteral(ORVIK_BIN_DIR);
 
-bool kitComplete(QString& missing) {
-    for (const char* tool : {"stubit", "dosvm"})
-        if (!QFileInfo(bin + "/" + tool).isExecutable())
-            missing += QStringLiteral(" %1").arg(tool);
-    QFile code(bin + "/include/code.inc");
-    if (!code.open(QIODevice::ReadOnly) || !code.readAll().contains("_start"))
-        missing += QStringLiteral(" the run-time library");
-    return missing.isEmpty();
-}
-
 // Everything the program writes to standard output (which the driver and
 // the program inherit) while it is alive.
 class CapturedOutput {
@@ -186,7 +176,7 @@ void BuildEndToEndTest::projectErrorNamesTheFileAndLine() {
 
 void BuildEndToEndTest::helloRunsAndPrints() {
     QString missing;
-    if (!kitComplete(missing))
+    if (!kitComplete(bin, missing))
         QSKIP(qPrintable("not built yet:" + missing));
     Editor* e = openDocument(QStringLiteral(ORVIK_SOURCE_DIR) + "/examples/hello.bas");
     QVERIFY(e);
@@ -204,7 +194,7 @@ void BuildEndToEndTest::helloRunsAndPrints() {
 
 void BuildEndToEndTest::projectWithAssemblyRuns() {
     QString missing;
-    if (!kitComplete(missing))
+    if (!kitComplete(bin, missing))
         QSKIP(qPrintable("not built yet:" + missing));
     // The main program calls a routine of the assembly file and a part of
     // the second source file.

@@ -1,9 +1,15 @@
 // make: builds one document or one project with orvik, nasm and stubit, and
 // runs the program in dosvm on request. The editor starts it as
-//   make -normal SRC EXE A [-run R]     SRC relative to A
-//   make -project OVP EXE A [-run R]
+//   make -normal SRC EXE A [-run R [-window]]     SRC relative to A
+//   make -project OVP EXE A [-run R [-window]]
 // where A is the application directory (orvik, stubit, dosvm, include/ and
 // errfound.log live there) and R the root directory of the program's files.
+// With -window, on a display, the program runs in dosvm's window, which
+// stays open after the program's end with how it ended until a key or the
+// close box.
+// With -g (anywhere after A) the program is compiled with debug information:
+// beside EXE go NAME.dbg, the compiler's debug file with every line named in
+// its own file, and NAME.elf, the linked program with its symbols for gdb.
 // Every build works in a private directory of its own; errfound.log is left
 // empty after success and holds the first error otherwise. Backslashes in
 // the paths given are read as directory separators.
@@ -18,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "debug_file.h"
 #include "project.h"
 #include "report.h"
 #include "run.h"
@@ -32,6 +39,8 @@ struct Request {
   std::string appDir;
   bool run = false;
   std::string root;
+  bool debug = false;  // -g: debug information beside the executable
+  bool window = false;  // the run is shown in a window held open at its end
 };
 
 // Where a line of the joined source came from.
@@ -98,18 +107,33 @@ int Fail(const Build& b, int line, const std::string& message, const std::string
   return 1;
 }
 
+// Takes the flag -g out of the words after the first four; true when it was there.
+bool TakeDebugFlag(int& argc, char** argv) {
+  for (int i = 5; i < argc; ++i) {
+    if (std::string(argv[i]) != "-g") continue;
+    for (int j = i; j + 1 <= argc; ++j) argv[j] = argv[j + 1];
+    --argc;
+    return true;
+  }
+  return false;
+}
+
 bool ParseArgs(int argc, char** argv, Request& r) {
-  if (argc != 5 && argc != 7) return false;
+  if (argc != 5 && argc != 7 && argc != 8) return false;
   std::string mode = argv[1];
   if (mode != "-normal" && mode != "-project") return false;
   r.project = mode == "-project";
   r.input = Slashes(argv[2]);
   r.exe = Slashes(argv[3]);
   r.appDir = Slashes(argv[4]);
-  if (argc == 7) {
+  if (argc >= 7) {
     if (std::string(argv[5]) != "-run") return false;
     r.run = true;
     r.root = Slashes(argv[6]);
+  }
+  if (argc == 8) {
+    if (std::string(argv[7]) != "-window") return false;
+    r.window = true;
   }
   return !r.appDir.empty();
 }
@@ -162,6 +186,7 @@ int Compile(Build& b) {
   std::string orvik = FindTool(b.req.appDir, "orvik");
   if (orvik.empty()) return Fail(b, 0, "cannot find orvik in " + b.req.appDir, "");
   std::vector<std::string> args = {"-bas", "prog.bas", "-asm", "prog.asm", "-logtofile"};
+  if (b.req.debug) args.push_back("-g");
   if (b.req.project) {
     if (!b.project.maxObjects.empty()) args.insert(args.end(), {"-max", b.project.maxObjects});
     if (!b.project.tempStringSize.empty())
@@ -198,6 +223,7 @@ int Assemble(const Build& b) {
     const char* tool;
     std::vector<std::string> args;
   } steps[] = {{"nasm", {"-o", "prog.o", "-f", "elf32", "PROG.ASM"}}, {"stubit", {"prog.o"}}};
+  if (b.req.debug) steps[1].args = {"--symbols", "prog.elf", "prog.o"};
   for (const Step& s : steps) {
     std::string path = FindTool(b.req.appDir, s.tool);
     if (path.empty()) return Fail(b, 0, std::string("cannot find ") + s.tool, "");
@@ -215,12 +241,47 @@ int Assemble(const Build& b) {
   return 0;
 }
 
+// A window can be shown: a display is set. Without one the program's
+// output goes to the standard output.
+bool OnDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* v = std::getenv(name);
+    if (v && *v) return true;
+  }
+  return false;
+}
+
 int RunProgram(const Build& b) {
   std::string dosvm = FindTool(b.req.appDir, "dosvm");
   if (dosvm.empty()) return Fail(b, 0, "cannot find dosvm to run the program", "");
   std::string exe = fs::absolute(b.req.exe).string();
-  if (Run(dosvm, {"--root", b.req.root, exe}, b.req.root, {}, "") < 0)
+  // The person started the program from the editor and ends it there: no
+  // time bound beyond the one they set by closing it.
+  std::vector<std::string> args = {"--timeout", "none", "--root", b.req.root, exe};
+  if (b.req.window && OnDisplay()) args.insert(args.begin(), {"--window", "--hold"});
+  if (Run(dosvm, args, b.req.root, {}, "") < 0)
     return Fail(b, 0, "cannot start dosvm", "");
+  return 0;
+}
+
+// The debug file beside the executable, its lines named in their own files,
+// and the linked program with its symbols.
+int WriteDebugFile(const Build& b) {
+  if (!b.req.debug) return 0;
+  auto origin = [&b](int joined, std::string& file, int& line) {
+    if (joined < 1 || static_cast<size_t>(joined) > b.origins.size()) return false;
+    const Origin& o = b.origins[joined - 1];
+    file = b.files[o.file];
+    line = o.line;
+    return true;
+  };
+  std::string reason;
+  std::string to = fs::path(b.req.exe).replace_extension(".dbg").string();
+  if (!MapDebugFile(b.work + "/PROG.DBG", to, origin, reason)) return Fail(b, 0, reason, "");
+  std::string elf = fs::path(b.req.exe).replace_extension(".elf").string();
+  std::error_code ec;
+  fs::copy_file(b.work + "/prog.elf", elf, fs::copy_options::overwrite_existing, ec);
+  if (ec) return Fail(b, 0, "cannot write " + elf + ": " + ec.message(), "");
   return 0;
 }
 
@@ -231,16 +292,20 @@ int BuildAll(Build& b) {
   if (int rc = Compile(b)) return rc;
   if (int rc = AddAssembly(b)) return rc;
   if (int rc = Assemble(b)) return rc;
+  if (int rc = WriteDebugFile(b)) return rc;
   return b.req.run ? RunProgram(b) : 0;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
   Build b;
+  b.req.debug = TakeDebugFlag(argc, argv);
   if (!ParseArgs(argc, argv, b.req)) {
     std::fprintf(stderr,
-                 "usage: make -normal SRC EXE APPDIR [-run ROOT]\n"
-                 "       make -project OVP EXE APPDIR [-run ROOT]\n");
+                 "usage: make -normal SRC EXE APPDIR [-g] [-run ROOT [-window]]\n"
+                 "       make -project OVP EXE APPDIR [-g] [-run ROOT [-window]]\n"
+                 "  -g       write NAME.dbg and NAME.elf, the debug information, beside EXE\n"
+                 "  -window  show the program in a window that stays open after its end\n");
     return 2;
   }
   if (!ClearReport(b.req.appDir)) {
