@@ -475,7 +475,7 @@ void Machine::onInterrupt(uint32_t intno) {
 // interrupt would move it (a program may wait for it in a loop), then the
 // engine is stopped for the run loop's work, or abandoned at the deadline.
 void Machine::onWatchdog() {
-  __atomic_store_n(reinterpret_cast<uint32_t*>(ram + kBdaBase + 0x6C), biosTicks(*this), __ATOMIC_RELAXED);
+  updateBiosTicks(*this);
   if (s.deadline && std::chrono::steady_clock::now() >= *s.deadline) {
     engine->abandon();
   } else if (periodicStops) {

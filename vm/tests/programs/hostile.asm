@@ -181,7 +181,7 @@ Routine:
 ForeverName db "forever.exe", 0
 NoTail db 0, 13
 CommandName db "C:\COMMAND.COM", 0
-SleepTail db 14, " /C sleep 29.5", 13
+SleepTail db 44, " /C sleep 29.5 & echo $! > sleeper.pid; wait", 13
 Body:
   ret
   times 256 db 0
