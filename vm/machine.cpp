@@ -508,7 +508,13 @@ void Machine::periodicCheck() {
   if (s.stdoutTerminal && !s.out.line.empty()) s.out.flush();
   if (programVector[0x08] || programVector[0x1C]) {
     uint32_t tick = biosTicks(*this);
-    if (tick != lastTimerTick) lastTimerTick = tick, timerPending = true;
+    if (!timerRunning) {
+      timerRunning = true, lastTimerTick = tick;  // the first interrupt comes with the next tick
+    } else if (tick != lastTimerTick) {
+      lastTimerTick = tick, timerPending = true;
+    }
+  } else {
+    timerRunning = false;
   }
   if (deadlinePassed()) return;
   windowPoll(*this);  // window.cpp

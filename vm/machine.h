@@ -305,6 +305,7 @@ class Machine final : public EngineClient, public Watched {
   // The timer interrupt, raised 18.2 times a second once the program has
   // installed a handler for INT 08h or INT 1Ch.
   uint32_t lastTimerTick = 0;
+  bool timerRunning = false;           // a handler is installed and lastTimerTick counts
   bool timerPending = false;
 
   // Devices
