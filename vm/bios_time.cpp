@@ -21,9 +21,11 @@ std::tm localTime() {
   return tm;
 }
 
+constexpr uint32_t kTicksPerDay = 0x1800B0;  // from midnight to midnight
+
 uint32_t biosTicks(Machine& m) {
   double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - m.s.started).count();
-  return uint32_t((m.s.ticksAtStart + uint64_t(elapsed * kTicksPerSecond)) % 0x1800B0);
+  return uint32_t((m.s.ticksAtStart + uint64_t(elapsed * kTicksPerSecond)) % kTicksPerDay);
 }
 
 uint32_t ticksSinceMidnightNow() {
@@ -31,7 +33,16 @@ uint32_t ticksSinceMidnightNow() {
   return uint32_t((tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec) * kTicksPerSecond);
 }
 
-void updateBiosTicks(Machine& m) { m.write32(kBdaBase + 0x6C, biosTicks(m)); }
+// Also called on the watchdog's thread: the count only moves forward (or
+// past midnight), so that of two threads the one that read the clock
+// earlier cannot put an older count back.
+void updateBiosTicks(Machine& m) {
+  auto* count = reinterpret_cast<uint32_t*>(m.ram + kBdaBase + 0x6C);
+  uint32_t now = biosTicks(m), old = __atomic_load_n(count, __ATOMIC_RELAXED);
+  auto forward = [&] { return old != now && (old >= kTicksPerDay || (now + kTicksPerDay - old) % kTicksPerDay < kTicksPerDay / 2); };
+  while (forward() && !__atomic_compare_exchange_n(count, &old, now, false, __ATOMIC_RELAXED, __ATOMIC_RELAXED)) {
+  }
+}
 
 namespace {
 

@@ -4,12 +4,15 @@
 // command the same way. Anything else is a host command, run by /bin/sh
 // only with --allow-host-shell.
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <thread>
 
 #include "loader.h"
 #include "services.h"
@@ -65,6 +68,20 @@ int runChild(Machine& m, const ResolvedPath& program, int file, const std::strin
   return code;
 }
 
+// A process and every process below it, children first: their ids as the
+// kernel lists them in /proc/ID/task/*/children.
+std::vector<pid_t> processTree(pid_t pid) {
+  std::vector<pid_t> out;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::ifstream children(task.path() / "children");
+    for (pid_t child; children >> child;)
+      for (pid_t p : processTree(child)) out.push_back(p);
+  }
+  out.push_back(pid);
+  return out;
+}
+
 int runHostCommand(Machine& m, const std::string& command) {
   m.s.out.flush();
   std::filesystem::path dir = m.s.root.path;
@@ -77,8 +94,19 @@ int runHostCommand(Machine& m, const std::string& command) {
   int err = posix_spawn(&pid, "/bin/sh", &actions, nullptr, const_cast<char**>(argv), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (err != 0) return -1;
+  // Waited for within the run's deadline: a command still running then is
+  // killed, and the run ends as out of time.
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  for (;;) {
+    pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid || (done < 0 && errno != EINTR)) break;
+    if (m.deadlinePassed()) {
+      for (pid_t p : processTree(pid)) kill(p, SIGKILL);
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      return 255;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
 }

@@ -135,6 +135,7 @@ void readFile(Machine& m) {
   }
   ssize_t got = read(fd, buf, n);
   if (got < 0) return m.failWith(kErrAccessDenied);
+  m.codeRewritten(p, uint32_t(got));  // the bytes may be code to run
   m.r.eax = uint32_t(got);
   m.succeed();
 }

@@ -49,13 +49,6 @@ bool limitAllowsShell(Machine& m) {
   return true;
 }
 
-bool serviceInTime(Machine& m) {
-  if (!m.s.deadline || std::chrono::steady_clock::now() < *m.s.deadline) return true;
-  char text[64];
-  std::snprintf(text, sizeof text, "%g", m.s.opt.timeoutSeconds);
-  m.stopWith(StopKind::Timeout, kExitStopped, std::string("the program ran out of time (--timeout ") + text + " seconds)");
-  m.s.aborted = StopKind::Timeout;
-  return false;
-}
+bool serviceInTime(Machine& m) { return !m.deadlinePassed(); }
 
 }  // namespace dosvm

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -23,6 +24,7 @@
 
 #include "engine.h"
 #include "exe_format.h"
+#include "watchdog.h"
 
 // Graphics, timer and mouse-script devices (their own files).
 #include "confine.h"
@@ -126,7 +128,7 @@ struct Session {
   uint32_t ticksAtStart = 0;         // BIOS ticks since midnight when dosvm started
   std::optional<std::chrono::steady_clock::time_point> deadline;
   uint64_t instructions = 0;         // executed so far, by every machine (counted with a budget only)
-  class Watchdog* watchdog = nullptr; // stops the running engine now and then (watchdog.h)
+  Watchdog* watchdog = nullptr;       // looks at the running machine now and then (watchdog.h)
   StopKind aborted = StopKind::None; // a child ran out of time or budget
   int depth = 0;                     // SHELL nesting
   size_t mouseNext = 0;              // the next state of the --mouse script
@@ -244,7 +246,7 @@ struct PortState {
 
 struct Debugger;  // an attached gdb (gdb_target.cpp)
 
-class Machine final : public EngineClient {
+class Machine final : public EngineClient, public Watched {
  public:
   Machine(Session& session, std::string hostProgram, std::vector<std::string> arguments);
   ~Machine();
@@ -260,6 +262,10 @@ class Machine final : public EngineClient {
   uint8_t intNo = 0;                   // the interrupt being served
 
   std::unique_ptr<Engine> engine;      // runs the guest code (engine.h)
+  // The watchdog stops the engine every time it looks (else only at the
+  // deadline): a window, a terminal or a timer handler of the program
+  // wants the run loop's periodic work.
+  std::atomic<bool> periodicStops{false};
   uint8_t* ram = nullptr;              // guest memory, also seen by the engine
   uint32_t ramSize = 0;
 
@@ -299,6 +305,7 @@ class Machine final : public EngineClient {
   // The timer interrupt, raised 18.2 times a second once the program has
   // installed a handler for INT 08h or INT 1Ch.
   uint32_t lastTimerTick = 0;
+  bool timerRunning = false;           // a handler is installed and lastTimerTick counts
   bool timerPending = false;
 
   // Devices
@@ -359,9 +366,16 @@ class Machine final : public EngineClient {
   void settleInstructions();
   // Ends the run when the deadline has passed; answers whether it had.
   bool deadlinePassed();
+  // A service wrote guest memory that may hold code already translated.
+  void codeRewritten(uint32_t address, uint32_t length) {
+    if (length) engine->invalidate(address, length);
+  }
   // Asks the engine to stop after the current instruction, without a
   // reason of its own: the run loop looks at the clock and goes on.
   void stopEngine();
+
+  // Called by the watchdog, on its thread (watchdog.h).
+  void onWatchdog() override;
 
   // Called by the engine while it runs (engine.h).
   void onInterrupt(uint32_t intno) override;

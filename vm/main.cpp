@@ -29,7 +29,7 @@ const char* kUsage =
     "  --timeout SECONDS      stop the program after this much time (default 600, 0 or none: never)\n"
     "  --max-instructions N   stop the program after N instructions (default 0: none)\n"
     "  --memory MIB           guest memory in MiB, 8 to 3072 (default 64)\n"
-    "  --code-buffer MIB      memory for the translated code, 4 to 1024 MiB (default 32)\n"
+    "  --code-buffer MIB      memory for the translated code in MiB, 4 to 1024 (default 32)\n"
     "  --max-disk-bytes N     bytes the programs may write to files (K, M, G: KiB, MiB, GiB;\n"
     "                         default 1G, none: no limit)\n"
     "  --max-files N          files and directories they may create (default 4096, none: no limit)\n"
