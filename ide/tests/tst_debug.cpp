@@ -125,6 +125,9 @@ void DebugTest::subsBreakpointStepsThroughTheSub() {
     QTest::keyClick(e->text(), Qt::Key_F9);
     QCOMPARE(e->text()->breakpointLines(), QList<int>{5});
 
+    // The program's output, which dosvm writes to the standard output it
+    // inherits from the start.
+    CapturedOutput capture(f.path("out.txt"));
     QVERIFY(waitStop("debugstart"));
     QCOMPARE(dbg().stopLine(), 5);
     QCOMPARE(shownLine(), 5);
@@ -147,6 +150,10 @@ void DebugTest::subsBreakpointStepsThroughTheSub() {
     QCOMPARE(value("k"), QString("2"));
     e->text()->toggleBreakpoint(5);
     QVERIFY(waitEnd("debugstart"));
+    // dosvm writes the last of it as it ends, after the session is over.
+    QTRY_COMPARE_WITH_TIMEOUT(capture.lines(),
+                              (QStringList{"Sum of the sums up to 5: 35", "Hello, Orvik", "-- end --"}),
+                              Patience);
     QCOMPARE(dbg().endMessage(), QString("The program ended with exit code 0."));
     QCOMPARE(shownLine(), 0);
     QVERIFY(!QFile::exists(A() + "/ov~tmp.exe"));
@@ -320,6 +327,11 @@ void DebugTest::stopEndsTheProgram() {
     Editor* e = openDocument(f.writeFile("forever.bas",
                                          "n = 0\r\nDO WHILE n < 1\r\n  m = m + 1\r\nLOOP\r\n"));
     QVERIFY(e);
+    // Still being built: Stop ends it as soon as it is there.
+    QVERIFY(f.trigger("debugstart"));
+    QCOMPARE(dbg().state(), Debugger::State::Starting);
+    QVERIFY(waitEnd("debugstop"));
+    QCOMPARE(dbg().endMessage(), QString("The program was stopped."));
     e->text()->toggleBreakpoint(3);
     QVERIFY(waitStop("debugstart"));
     QCOMPARE(dbg().stopLine(), 3);
