@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 #include "Debug/debuginfo.h"
 
@@ -67,26 +68,52 @@ signals:
     void stateChanged();
 
 private:
+    // Idle: starts a session that begins with mode; stopped: resumes.
     void go(Mode mode);
+    // Writes the source, starts the driver with -gdb 0 and waits for
+    // dosvm's line that names the port.
     void start(Mode mode);
+    // The driver's stderr: the port line connects, the rest is passed on.
     void readMakeErrors();
+    // The driver ended: a build error is shown, and the session is over.
     void makeFinished();
+    // Connected: the debug information is read and the first run begins.
     void attached();
+    // Sets the breakpoints mode needs (the user's, rt_Error, all line
+    // labels for a step, the caret's line) and lets the program run.
     void resume(Mode mode);
+    // Makes the breakpoints in the program the set wanted.
     void syncBreakpoints(const QSet<uint32_t>& wanted);
+    // The addresses of the marked lines of the debugged documents.
     QSet<uint32_t> userBreakpoints() const;
+    // The address of the caret's line (or the next with code); 0 if none.
     uint32_t cursorAddress() const;
+    // A stop reply: the end, a trap (breakpoint, step) or a fault.
     void onStop(const QByteArray& reply);
+    // A trap at a breakpoint: goes on for a Step Over or Out that is
+    // still deeper than where it began, stops otherwise.
     void onTrap(const QList<uint32_t>& regs);
+    // The library's rt_Error was reached: its message and the line of its
+    // caller.
     void onRunTimeError(const QList<uint32_t>& regs);
+    // The line of the nearest return address into the program's code on
+    // the stack at esp (nullptr when there is none).
     void findLineOnStack(uint32_t esp, std::function<void(const DebugInfo::Line*)> done);
+    // The program stands at line: its document shows it, the Watch
+    // window says why and reads the values.
     void showStop(const DebugInfo::Line* line, const QString& message);
+    // Reads every listed value, then emits stopped.
     void refreshWatch();
+    // The program is over (its end, Stop, an error before it ran).
     void ended(const QString& message);
+    // Lets a driver that still runs (a held window) go on alone.
     void releaseMake();
+    // Closes the session: the marks and temporary files go, Idle.
     void finish();
     void setState(State s);
+    // The document window of a file of the debug information.
     CodeEdit* documentOf(const QString& file, bool show) const;
+    // The texts of the documents the program was built from.
     QList<CodeEdit*> debuggedDocuments() const;
     void clearExecutionLine();
 
