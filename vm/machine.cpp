@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
@@ -62,13 +63,12 @@ Machine::~Machine() {
 
 void Machine::createEngine() {
   ramSize = ((s.opt.memoryMiB + 3) / 4 * 4) << 20;  // whole 4 MiB pages
-  void* p = mmap(nullptr, ramSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (p == MAP_FAILED) throw std::runtime_error("cannot reserve " + std::to_string(ramSize >> 20) + " MiB of guest memory");
-  ram = static_cast<uint8_t*>(p);
   EngineConfig config;
   config.codeBufferMiB = s.opt.codeBufferMiB;
   config.countInstructions = s.opt.maxInstructions != 0;
-  engine = makeUnicornEngine(*this, config);
+  if (s.opt.timeoutSeconds > 0) config.cpuSeconds = uint32_t(std::min(s.opt.timeoutSeconds, 1e6)) + 2;
+  engine = s.opt.engine == EngineKind::Native ? makeNativeEngine(*this, config) : makeUnicornEngine(*this, config);
+  ram = engine->allocateGuestMemory(ramSize);
   engine->map(0, ramSize, ram, true);
 }
 
@@ -231,6 +231,9 @@ void Machine::reportRunEnd(const RunResult& res) {
       else
         std::snprintf(text, sizeof text, "bad memory access to 0x%08X", res.address);
       stopWith(StopKind::Fault, kExitFault, std::string(text) + " at " + describeAddress(eip) + " in " + dosProgramPath);
+      break;
+    case RunEnd::Forbidden:
+      stopWith(StopKind::Fault, kExitFault, res.detail + " at " + describeAddress(eip) + " in " + dosProgramPath);
       break;
     default:
       stopWith(StopKind::Internal, kExitInternal,

@@ -66,6 +66,10 @@ constexpr int kExitStopped = 124;  // timeout or instruction budget
 constexpr int kExitFault = 125;    // processor fault or bad pointer
 constexpr int kExitCantCreate = 73;  // --png or --window-shot could not be written
 
+// What runs the guest's code: the Unicorn emulator, or the processor
+// itself in a confined child process (native/).
+enum class EngineKind { Unicorn, Native };
+
 struct Options {
   std::string program;                // host path of PROGRAM.EXE
   std::vector<std::string> arguments; // what follows it
@@ -76,6 +80,7 @@ struct Options {
   double timeoutSeconds = 0;          // --timeout, 0 = none
   uint64_t maxInstructions = 0;       // --max-instructions, 0 = none
   uint32_t codeBufferMiB = 32;        // --code-buffer: memory for translated code
+  EngineKind engine = EngineKind::Unicorn;  // --engine (auto: Unicorn for now)
   uint32_t memoryMiB = kDefaultMemoryMiB;         // --memory
   int mouseX = 320, mouseY = 100, mouseButtons = 0;  // --mouse
   // Graphics options

@@ -29,6 +29,11 @@ const char* kUsage =
     "  --max-instructions N   stop the program after N instructions (default 0: none)\n"
     "  --memory MIB           guest memory in MiB (default 64)\n"
     "  --code-buffer MIB      memory for the translated code, 4 to 1024 MiB (default 32)\n"
+    "  --engine unicorn|native|auto\n"
+    "                         what runs the program's code: the Unicorn emulator, or the\n"
+    "                         processor in a confined child process (native, not yet\n"
+    "                         complete); auto (the default) is unicorn for now.\n"
+    "                         --max-instructions always runs on unicorn\n"
     "  --mouse X,Y[,BUTTONS][*N][;X,Y[,BUTTONS][*N]...]\n"
     "                         the mouse's position and buttons; with several states,\n"
     "                         each answers N position reads (default 1), then the next\n"
@@ -92,6 +97,11 @@ Options parseOptions(int argc, char** argv) {
       uint64_t mib = parseNumber(a, arg());
       if (mib < 4 || mib > 1024) usageError("--code-buffer must be between 4 and 1024 MiB");
       o.codeBufferMiB = uint32_t(mib);
+    } else if (a == "--engine") {
+      std::string t = arg();
+      if (t == "native") o.engine = EngineKind::Native;
+      else if (t == "unicorn" || t == "auto") o.engine = EngineKind::Unicorn;
+      else usageError("--engine must be unicorn, native or auto, not \"" + t + "\"");
     } else if (a == "--mouse") {
       std::string t = arg();
       std::string error = parseMouseScript(t, o.mouseScript);  // mouse_script.cpp
@@ -115,6 +125,11 @@ Options parseOptions(int argc, char** argv) {
     }
   }
   if (i >= argc) usageError("no program given");
+  // The instruction budget is counted by the emulator only.
+  if (o.engine == EngineKind::Native && o.maxInstructions) {
+    std::fprintf(stderr, "dosvm: --max-instructions runs the program on the Unicorn engine\n");
+    o.engine = EngineKind::Unicorn;
+  }
   o.program = argv[i++];
   for (; i < argc; i++) o.arguments.push_back(argv[i]);
   return o;
