@@ -71,6 +71,9 @@ class Engine {
   // of 4 KiB), executable or not. Every map precedes the first run; the
   // address space left unmapped faults.
   virtual void map(uint32_t address, uint32_t size, uint8_t* host, bool executable) = 0;
+  // The low bits (table indicator, privilege) of the selectors the guest
+  // sees: the machine's selectors are its table's index << 3 with these.
+  virtual uint16_t selectorBits() const { return 0; }
   // Sets up the processor (once, before the first run).
   virtual void start(const CpuStart& cpu) = 0;
   // Runs from CS:EIP until stopped or a fault the guest cannot take. With

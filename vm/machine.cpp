@@ -70,6 +70,7 @@ void Machine::createEngine() {
   engine = s.opt.engine == EngineKind::Native ? makeNativeEngine(*this, config) : makeUnicornEngine(*this, config);
   ram = engine->allocateGuestMemory(ramSize);
   engine->map(0, ramSize, ram, true);
+  selectorBits = engine->selectorBits();
 }
 
 // Descriptors, page tables, vector stubs and the BIOS data area.
@@ -96,7 +97,7 @@ void Machine::buildTables() {
     stub[1] = uint8_t(n);
     stub[2] = 0xCF;  // IRETD
     stub[3] = 0x90;
-    pmVectors[n] = {kCodeSel, kStubBase + n * 4};
+    pmVectors[n] = {sel(kCodeSel), kStubBase + n * 4};
   }
 
   ram[kBdaBase + 0x49] = 3;                 // video mode
@@ -110,7 +111,7 @@ void Machine::buildTables() {
 
   CpuStart cpu;
   cpu.gdtBase = kGdtBase, cpu.gdtLimit = kGdtEntries * 8 - 1, cpu.pageDirectory = kPageDirBase;
-  cpu.codeSelector = kCodeSel, cpu.dataSelector = kDataSel;
+  cpu.codeSelector = sel(kCodeSel), cpu.dataSelector = sel(kDataSel);
   cpu.esp = kStackTop, cpu.eflags = 0x202;
   engine->start(cpu);
 }
@@ -121,7 +122,7 @@ void Machine::buildProcessData() {
   psp[0] = 0xCD;
   psp[1] = 0x20;
   write16(kPspBase + 2, 0xA000);
-  write16(kPspBase + 0x2C, kEnvSel);
+  write16(kPspBase + 0x2C, sel(kEnvSel));
   std::string tail;
   for (const std::string& a : arguments) tail += " " + a;
   if (tail.size() > 126) {
@@ -346,7 +347,7 @@ void Machine::write16(uint32_t address, uint16_t value) {
 
 uint32_t Machine::segmentBase(uint16_t selector) const {
   uint32_t index = selector & ~7u;
-  if (index == 0 || index >= kGdtEntries * 8 || (selector & 4)) return 0;
+  if (index == 0 || index >= kGdtEntries * 8 || (selector & 4) != (selectorBits & 4)) return 0;
   uint32_t low = read32(kGdtBase + index), high = read32(kGdtBase + index + 4);
   return (low >> 16) | ((high & 0xFF) << 16) | (high & 0xFF000000);
 }
@@ -362,14 +363,15 @@ void Machine::setDescriptor(uint16_t selector, uint32_t base, uint32_t limit, ui
 
 bool Machine::selectorInUse(uint16_t selector) const {
   uint32_t index = selector & ~7u;
-  return index != 0 && index < kGdtEntries * 8 && !(selector & 4) && (read32(kGdtBase + index + 4) & 0x8000);
+  return index != 0 && index < kGdtEntries * 8 && (selector & 4) == (selectorBits & 4) &&
+         (read32(kGdtBase + index + 4) & 0x8000);
 }
 
 uint16_t Machine::findFreeSelectors(uint32_t count) const {
   for (uint32_t first = kFirstFreeSel; first + count * 8 <= kGdtEntries * 8; first += 8) {
     bool free = true;
-    for (uint32_t i = 0; i < count && free; i++) free = !selectorInUse(uint16_t(first + i * 8));
-    if (free) return uint16_t(first);
+    for (uint32_t i = 0; i < count && free; i++) free = !selectorInUse(sel(uint16_t(first + i * 8)));
+    if (free) return sel(uint16_t(first));
   }
   return 0;
 }

@@ -246,6 +246,7 @@ class Machine final : public EngineClient {
 
   std::unique_ptr<Engine> engine;      // runs the guest code (engine.h)
   uint8_t* ram = nullptr;              // guest memory, also seen by the engine
+  uint16_t selectorBits = 0;           // the engine's selector bits (engine.h)
   uint32_t ramSize = 0;
 
   std::string hostProgram;             // host path of the program
@@ -303,10 +304,12 @@ class Machine final : public EngineClient {
   uint32_t segmentBase(uint16_t selector) const;
   // Descriptors of the GDT: write one (base, 20-bit limit, access byte, flags
   // nibble), ask whether one is present, find `count` free ones in a row
-  // from kFirstFreeSel on (0 if there are none).
+  // from kFirstFreeSel on (0 if there are none; the first as the guest sees it).
   void setDescriptor(uint16_t selector, uint32_t base, uint32_t limit, uint8_t access, uint8_t flags);
   bool selectorInUse(uint16_t selector) const;
   uint16_t findFreeSelectors(uint32_t count) const;
+  // A selector of the machine's table (kCodeSel...) as the guest sees it.
+  uint16_t sel(uint16_t selector) const { return uint16_t(selector | selectorBits); }
   uint32_t linear(uint16_t selector, uint32_t offset) const { return segmentBase(selector) + offset; }
   // The zero-terminated string at a guest address, at most `max` bytes.
   std::optional<std::string> readAsciz(uint32_t address, size_t max = 260) const;

@@ -5,11 +5,10 @@
 // registers of the Reply.
 //
 // Between two runs the child waits in its signal handler for the reply;
-// the registers are kept here meanwhile. The machine names selectors by
-// its own descriptor table (index << 3); in the child the same index is a
-// local descriptor at privilege 3, index << 3 | 7, and registers are
-// translated between the two forms here. The interrupt flag is the
-// machine's alone (CLI and STI trap): it is kept here too.
+// the registers are kept here meanwhile. The machine's descriptor table is
+// the child's local table (selectorBits 7: index << 3, local, privilege 3),
+// copied when the child starts. The interrupt flag is the machine's alone
+// (CLI and STI trap): it is kept here too.
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -144,7 +143,6 @@ class NativeEngine final : public Engine {
     if (id == Reg::Cr2) return cr2_;
     uint32_t v = regs_[int(id)];
     if (id == Reg::Eflags) return (v & ~kFlagIf) | (virtualIf_ ? kFlagIf : 0);
-    if (id >= Reg::Cs) return (v & 7) == 7 ? v & ~7u : v;
     return v;
   }
 
@@ -154,10 +152,11 @@ class NativeEngine final : public Engine {
       return;
     }
     if (id == Reg::Eflags) virtualIf_ = value & kFlagIf, value |= kFlagIf;
-    if (id >= Reg::Cs) value = (value & 0xFFF8) ? (value & 0xFFF8) | 7 : 0;
+    if (id >= Reg::Cs) value &= 0xFFFF;
     regs_[int(id)] = value;
   }
 
+  uint16_t selectorBits() const override { return 7; }  // the local table, privilege 3
   void invalidate(uint32_t, uint32_t) override {}  // the processor sees the memory itself
 
  private:
@@ -289,7 +288,7 @@ class NativeEngine final : public Engine {
 
   // A general protection fault: an instruction the machine serves, or a
   // fault of the program's.
-  bool privileged(RunResult& res) {
+  bool privileged(RunResult&) {
     uint32_t linear = baseOf(regs_[kCs]) + regs_[kEip];
     uint32_t available = linear < size_ ? std::min<uint32_t>(16, size_ - linear) : 0;
     Trap t = decodeTrap(available ? memory_ + linear : nullptr, available, regs_[kEdx]);
@@ -312,30 +311,8 @@ class NativeEngine final : public Engine {
       case TrapKind::Cli: regs_[kEip] = next, virtualIf_ = false; return false;
       case TrapKind::Sti: regs_[kEip] = next, virtualIf_ = true; return false;
       case TrapKind::Halt: regs_[kEip] = next; return true;  // res: Stopped; the machine sees the HLT before EIP
-      case TrapKind::Iret: return iret(res);
       default: client_.onInterrupt(13); return false;
     }
-  }
-
-  // IRETD to a frame the machine wrote (its selectors are in its own form).
-  bool iret(RunResult& res) {
-    uint32_t frame = baseOf(regs_[kSs]) + regs_[kEsp];
-    if (frame > size_ - 12) {
-      cr2_ = frame;
-      client_.onInterrupt(14);
-      return false;
-    }
-    uint32_t eip = read32(frame), cs = read32(frame + 4) & 0xFFFF, flags = read32(frame + 8);
-    if (!codeSelector(cs)) {
-      client_.onInterrupt(13);
-      return false;
-    }
-    (void)res;
-    regs_[kEsp] += 12;
-    regs_[kEip] = eip;
-    writeReg(Reg::Cs, cs);
-    writeReg(Reg::Eflags, flags);
-    return false;
   }
 
   RunResult failed(std::string detail) {

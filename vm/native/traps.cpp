@@ -1,5 +1,5 @@
 // The instructions that raise a general protection fault at privilege 3
-// and that the machine serves: INT n, IN, OUT, CLI, STI, HLT and IRETD.
+// and that the machine serves: INT n, IN, OUT, CLI, STI and HLT.
 #include "traps.h"
 
 namespace dosvm::native {
@@ -31,7 +31,6 @@ Trap decodeTrap(const uint8_t* code, uint32_t available, uint32_t edx) {
     case 0xFA: return operand16 ? t : done(TrapKind::Cli, 1);
     case 0xFB: return operand16 ? t : done(TrapKind::Sti, 1);
     case 0xF4: return operand16 ? t : done(TrapKind::Halt, 1);
-    case 0xCF: return operand16 ? t : done(TrapKind::Iret, 1);
     default: return t;
   }
 }

@@ -6,7 +6,7 @@
 
 namespace dosvm::native {
 
-enum class TrapKind { Interrupt, PortIn, PortOut, Cli, Sti, Halt, Iret, Other };
+enum class TrapKind { Interrupt, PortIn, PortOut, Cli, Sti, Halt, Other };
 
 struct Trap {
   TrapKind kind = TrapKind::Other;

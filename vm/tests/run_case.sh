@@ -1,8 +1,10 @@
 #!/bin/sh
 # Runs one case of cases.txt: assembles and stubs its program, runs dosvm and
 # compares stdout, the exit code and stderr with what the case expects.
-# usage: run_case.sh DOSVM STUBIT TESTS_DIR WORK_DIR CASE
-DOSVM=$1 STUBIT=$2 TESTS=$3 WORK=$4 CASE=$5
+# usage: run_case.sh DOSVM STUBIT TESTS_DIR WORK_DIR CASE [ENGINE]
+# With ENGINE the program runs with --engine ENGINE; a machine on which the
+# native engine cannot run skips the case (exit 77) and says why.
+DOSVM=$1 STUBIT=$2 TESTS=$3 WORK=$4 CASE=$5 ENGINE=$6
 line=$(grep -E "^$CASE +\|" "$TESTS/cases.txt")
 [ -n "$line" ] || { echo "no case $CASE in $TESTS/cases.txt"; exit 1; }
 field() { printf '%s\n' "$line" | awk -F'|' -v n="$1" '{ gsub(/^ +| +$/, "", $n); print $n }'; }
@@ -16,8 +18,13 @@ if [ -n "$setup" ]; then eval "$setup" || { echo "FAIL $CASE: set-up failed"; ex
 
 [ -n "$command" ] || command=@
 command=$(printf '%s' "$command" | sed "s|@|./$program.exe|")
+[ -n "$ENGINE" ] && command="--engine $ENGINE $command"
 eval "\"\$DOSVM\" $command" > stdout 2> stderr < /dev/null
 rc=$?
+if [ -n "$ENGINE" ] && grep -q "the native engine cannot run here" stderr; then
+  echo "SKIP $CASE: $(cat stderr)"
+  exit 77
+fi
 if [ -n "$after" ]; then (eval "$after") >> stdout 2>&1; fi
 
 ok=1
