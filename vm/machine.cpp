@@ -234,7 +234,7 @@ void Machine::reportRunEnd(const RunResult& res) {
       stopWith(StopKind::Fault, kExitFault, std::string(text) + " at " + describeAddress(eip) + " in " + dosProgramPath);
       break;
     case RunEnd::Forbidden:
-      stopWith(StopKind::Fault, kExitFault, res.detail + " at " + describeAddress(eip) + " in " + dosProgramPath);
+      stopWith(StopKind::Fault, kExitFault, "the program " + res.detail + " in " + dosProgramPath);
       break;
     default:
       stopWith(StopKind::Internal, kExitInternal,

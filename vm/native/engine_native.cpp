@@ -151,7 +151,13 @@ class NativeEngine final : public Engine {
       cr2_ = value;
       return;
     }
-    if (id == Reg::Eflags) virtualIf_ = value & kFlagIf, value |= kFlagIf;
+    if (id == Reg::Eflags) {
+      // The machine clears the flag when it enters a handler through a
+      // frame it wrote: the handler's IRETD, which the processor runs
+      // itself, sets it again, seen here once ESP is back above the frame.
+      if (virtualIf_ && !(value & kFlagIf)) frameEsp_ = regs_[kEsp], inFrame_ = true;
+      virtualIf_ = value & kFlagIf, value |= kFlagIf;
+    }
     if (id >= Reg::Cs) value &= 0xFFFF;
     regs_[int(id)] = value;
   }
@@ -230,7 +236,7 @@ class NativeEngine final : public Engine {
       if (!sendReply(reply) || !receive(rep, std::chrono::hours(24 * 365))) return childEnded();
       if (getenv("DOSVM_NATIVE_DEBUG")) fprintf(stderr, "report ev=%u sig=%u code=%u trap=%u err=%x addr=%lx eip=%x cs=%x ss=%x ds=%x\n", unsigned(rep.event), rep.signal, rep.code, rep.trapno, rep.error, (unsigned long)rep.address, rep.regs[kEip], rep.regs[kCs], rep.regs[kSs], rep.regs[kDs]);
       if (!acceptRegisters(rep)) {
-        res.end = RunEnd::Forbidden, res.detail = "the program left the 32-bit mode of the native engine";
+        res.end = RunEnd::Forbidden, res.detail = "left the 32-bit mode of the native engine";
         endChild();
         return res;
       }
@@ -246,6 +252,7 @@ class NativeEngine final : public Engine {
     uint32_t cs = rep.regs[kCs] & 0xFFFF;
     if ((cs & 7) != 7 || !codeSelector(cs)) return false;
     for (int i = 0; i < kRegCount; i++) regs_[i] = i >= kCs ? rep.regs[i] & 0xFFFF : rep.regs[i];
+    if (inFrame_ && regs_[kEsp] > frameEsp_) virtualIf_ = true, inFrame_ = false;
     return true;
   }
 
@@ -308,8 +315,8 @@ class NativeEngine final : public Engine {
         client_.onPortOut(t.port, t.size, regs_[kEax] & mask);
         return false;
       }
-      case TrapKind::Cli: regs_[kEip] = next, virtualIf_ = false; return false;
-      case TrapKind::Sti: regs_[kEip] = next, virtualIf_ = true; return false;
+      case TrapKind::Cli: regs_[kEip] = next, virtualIf_ = false, inFrame_ = false; return false;
+      case TrapKind::Sti: regs_[kEip] = next, virtualIf_ = true, inFrame_ = false; return false;
       case TrapKind::Halt: regs_[kEip] = next; return true;  // res: Stopped; the machine sees the HLT before EIP
       default: client_.onInterrupt(13); return false;
     }
@@ -329,16 +336,16 @@ class NativeEngine final : public Engine {
     if (pid > 0) waitpid(pid, &status, 0);
     RunResult res;
     if (WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS) {
-      res.end = RunEnd::Forbidden, res.detail = "the program made a system call of the host";
+      res.end = RunEnd::Forbidden, res.detail = "made a system call of the host";
       return res;
     }
     if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU) {
-      res.end = RunEnd::Forbidden, res.detail = "the program ran out of processor time";
+      res.end = RunEnd::Forbidden, res.detail = "ran out of processor time";
       return res;
     }
     res.end = RunEnd::Forbidden;
-    res.detail = WIFSIGNALED(status) ? "the native engine's child was ended by signal " + std::to_string(WTERMSIG(status))
-                                     : "the native engine's child ended";
+    res.detail = WIFSIGNALED(status) ? "ended the native engine's child (signal " + std::to_string(WTERMSIG(status)) + ")"
+                                     : "ended the native engine's child";
     return res;
   }
 
@@ -402,6 +409,8 @@ class NativeEngine final : public Engine {
   uint32_t regs_[kRegCount] = {};  // the child's form of the selectors
   uint32_t cr2_ = 0;
   bool virtualIf_ = true;
+  bool inFrame_ = false;   // the flag was cleared by a frame the machine wrote at frameEsp_
+  uint32_t frameEsp_ = 0;
   std::atomic<bool> stopAsked_{false}, stopSent_{false};
   std::atomic<std::thread::id> runner_{};
 };
