@@ -16,8 +16,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -234,14 +232,17 @@ class NativeEngine final : public Engine {
       std::memcpy(reply.regs, regs_, sizeof regs_);
       Report rep;
       if (!sendReply(reply) || !receive(rep, std::chrono::hours(24 * 365))) return childEnded();
-      if (getenv("DOSVM_NATIVE_DEBUG")) fprintf(stderr, "report ev=%u sig=%u code=%u trap=%u err=%x addr=%lx eip=%x cs=%x ss=%x ds=%x\n", unsigned(rep.event), rep.signal, rep.code, rep.trapno, rep.error, (unsigned long)rep.address, rep.regs[kEip], rep.regs[kCs], rep.regs[kSs], rep.regs[kDs]);
       if (!acceptRegisters(rep)) {
         res.end = RunEnd::Forbidden, res.detail = "left the 32-bit mode of the native engine";
         endChild();
         return res;
       }
       if (rep.event == Event::Stopped) return res;
-      if (rep.event != Event::Trap) return failed("the native engine's child sent a report out of turn");
+      if (rep.event != Event::Trap) {
+        res.end = RunEnd::Forbidden, res.detail = "made the native engine's child send a report out of turn";
+        endChild();
+        return res;
+      }
       if (trap(rep, res) || stopAsked_.load()) return res;
     }
   }
@@ -331,8 +332,7 @@ class NativeEngine final : public Engine {
   // The child is gone: killed by its system call filter, or otherwise.
   RunResult childEnded() {
     int status = 0;
-    pid_t pid = child_;
-    child_ = -1;
+    pid_t pid = child_.exchange(-1);
     if (pid > 0) waitpid(pid, &status, 0);
     RunResult res;
     if (WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS) {
@@ -351,10 +351,10 @@ class NativeEngine final : public Engine {
 
   void endChild() {
     if (sock_ >= 0) close(sock_), sock_ = -1;
-    if (child_ > 0) {
-      kill(child_, SIGKILL);
-      waitpid(child_, nullptr, 0);
-      child_ = -1;
+    pid_t pid = child_.exchange(-1);
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
     }
   }
 
@@ -404,7 +404,7 @@ class NativeEngine final : public Engine {
   uint8_t* memory_ = nullptr;
   uint32_t size_ = 0;
   int memfd_ = -1, sock_ = -1;
-  pid_t child_ = -1;
+  std::atomic<pid_t> child_{-1};  // read by stop() on the watchdog's thread
   void* signalStack_ = nullptr;
   uint32_t regs_[kRegCount] = {};  // the child's form of the selectors
   uint32_t cr2_ = 0;
