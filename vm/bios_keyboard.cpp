@@ -19,6 +19,7 @@ namespace dosvm {
 namespace {
 
 constexpr uint16_t kEnterKey = 0x1C0D;
+constexpr size_t kKeyQueueMax = 256;  // keys waiting, beyond which INT 16h AH=05h refuses one
 
 // Scan codes of the ASCII characters (US layout), for keys given as text.
 uint8_t scanCodeOf(uint8_t ch) {
@@ -208,8 +209,10 @@ void testKey(Machine& m) {
 // INT 16h AH=02h: shift flags (none held)
 void shiftFlags(Machine& m) { m.r.setAl(0); }
 
-// INT 16h AH=05h: store a keystroke (CX) in the buffer
+// INT 16h AH=05h: store a keystroke (CX) in the buffer (AL=0; AL=1 when it
+// is full: kKeyQueueMax keys waiting, those of --keys included)
 void storeKey(Machine& m) {
+  if (m.s.keys.size() >= kKeyQueueMax) return m.r.setAl(1);
   m.s.keys.push_back(m.r.cx());
   m.r.setAl(0);
 }

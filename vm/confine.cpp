@@ -1,14 +1,71 @@
 #include "confine.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <climits>
+#include <deque>
+#include <optional>
 #include <system_error>
 
 namespace dosvm {
 
 namespace fs = std::filesystem;
 
+void UniqueFd::reset(int fd) {
+  if (fd_ >= 0) close(fd_);
+  fd_ = fd;
+}
+
+ConfinedRoot::ConfinedRoot(const fs::path& dir) {
+  std::error_code ec;
+  path = fs::canonical(dir, ec);
+  if (ec) path = dir;
+  else fd.reset(open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
+
+bool kernelHasOpenat2() {
+#ifdef SYS_openat2
+  struct open_how how {};
+  how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+  long fd = syscall(SYS_openat2, AT_FDCWD, ".", &how, sizeof how);
+  if (fd < 0) return false;
+  close(int(fd));
+  return true;
+#else
+  return false;
+#endif
+}
+
 namespace {
+
+StepMethod currentMethod = kernelHasOpenat2() ? StepMethod::Openat2 : StepMethod::NoFollow;
+
+constexpr int kMaxLinks = 40;  // links followed in one resolution, as the kernel allows
+
+// Opens the one component `name` of the directory `dir`, never following a
+// link (a link itself is opened when O_PATH is asked for); -1 and errno.
+int openStep(int dir, const std::string& name, int flags, mode_t mode) {
+  flags |= O_NOFOLLOW | O_CLOEXEC;
+#ifdef SYS_openat2
+  if (currentMethod == StepMethod::Openat2) {
+    struct open_how how {};
+    how.flags = uint64_t(flags);
+    how.mode = (flags & O_CREAT) ? mode : 0;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    return int(syscall(SYS_openat2, dir, name.c_str(), &how, sizeof how));
+  }
+#endif
+  return openat(dir, name.c_str(), flags, mode);
+}
 
 bool sameIgnoringCase(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -22,15 +79,24 @@ bool validComponent(const std::string& c) {
   return true;
 }
 
-// The entry of `dir` named `name` without regard to case; "" if none.
-std::string findEntry(const fs::path& dir, const std::string& name) {
-  std::error_code ec;
-  if (fs::exists(fs::symlink_status(dir / name, ec))) return name;
-  std::string best;
-  for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
-    std::string n = e.path().filename().string();
-    if (sameIgnoringCase(n, name) && (best.empty() || n < best)) best = n;
+// The entry of the directory `dir` named `name` without regard to case (an
+// exact match first, else the first in byte order); "" if none. The
+// directory is listed through its descriptor.
+std::string findEntry(int dir, const std::string& name) {
+  struct stat st;
+  if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return name;
+  int listing = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+  DIR* d = listing >= 0 ? fdopendir(listing) : nullptr;
+  if (!d) {
+    if (listing >= 0) close(listing);
+    return "";
   }
+  std::string best;
+  while (const dirent* e = readdir(d)) {
+    std::string n = e->d_name;
+    if (n != "." && n != ".." && sameIgnoringCase(n, name) && (best.empty() || n < best)) best = n;
+  }
+  closedir(d);
   return best;
 }
 
@@ -41,7 +107,90 @@ bool inside(const fs::path& root, const fs::path& p) {
   return true;
 }
 
+// The target of the link open as `link`, found in the directory `below`
+// (components under the root), as components under the root; nothing when
+// it lies outside. The target is worked out by its text alone.
+std::optional<std::vector<std::string>> linkTarget(const ConfinedRoot& root, const std::vector<std::string>& below,
+                                                   int link) {
+  char text[PATH_MAX];
+  ssize_t n = readlinkat(link, "", text, sizeof text);
+  if (n <= 0 || size_t(n) >= sizeof text) return std::nullopt;
+  fs::path target(std::string(text, size_t(n))), at = root.path;
+  for (const std::string& c : below) at /= c;
+  std::vector<std::string> out;
+  if (!componentsBelowRoot(root.path, (target.is_absolute() ? target : at / target).lexically_normal(), out))
+    return std::nullopt;
+  return out;
+}
+
+ResolvedPath failed(int error) {
+  ResolvedPath res;
+  res.error = error;
+  return res;
+}
+
+ResolvedPath found(const ConfinedRoot& root, UniqueFd dir, std::vector<std::string> below, const std::string& name,
+                   bool exists, mode_t mode) {
+  ResolvedPath res;
+  res.exists = exists;
+  res.mode = mode;
+  res.name = name;
+  res.dir = std::move(dir);
+  if (name != ".") below.push_back(name);
+  res.host = root.path;
+  for (const std::string& c : below) res.host /= c;
+  res.components = std::move(below);
+  return res;
+}
+
+UniqueFd rootDescriptor(const ConfinedRoot& root) {
+  return UniqueFd(root.fd ? fcntl(root.fd.get(), F_DUPFD_CLOEXEC, 0) : -1);
+}
+
+// Walks the components from the root, one at a time (see the top of confine.h).
+ResolvedPath walk(const ConfinedRoot& root, const std::vector<std::string>& steps, Want want) {
+  std::deque<std::string> todo(steps.begin(), steps.end());
+  std::vector<std::string> below;  // what the walk has reached, as on disk
+  UniqueFd dir = rootDescriptor(root);
+  if (!dir) return failed(kErrPathNotFound);
+  int links = 0;
+  bool lastByLink = false;  // the final name is a link's target: it must exist
+  while (!todo.empty()) {
+    std::string step = std::move(todo.front());
+    todo.pop_front();
+    bool last = todo.empty();
+    std::string name = findEntry(dir.get(), step);
+    if (name.empty()) {
+      if (!last) return failed(kErrPathNotFound);
+      if (want == Want::Existing || lastByLink) return failed(kErrFileNotFound);
+      return found(root, std::move(dir), std::move(below), step, false, 0);
+    }
+    UniqueFd next(openStep(dir.get(), name, O_PATH, 0));
+    struct stat st;
+    if (!next || fstat(next.get(), &st) != 0) return failed(last ? kErrFileNotFound : kErrPathNotFound);
+    if (S_ISLNK(st.st_mode)) {
+      if (++links > kMaxLinks) return failed(last ? kErrFileNotFound : kErrPathNotFound);
+      std::optional<std::vector<std::string>> target = linkTarget(root, below, next.get());
+      if (!target) return failed(kErrAccessDenied);
+      todo.insert(todo.begin(), target->begin(), target->end());
+      lastByLink = lastByLink || last;
+      below.clear();
+      dir = rootDescriptor(root);
+      continue;
+    }
+    if (last) return found(root, std::move(dir), std::move(below), name, true, st.st_mode);
+    if (!S_ISDIR(st.st_mode)) return failed(kErrPathNotFound);
+    below.push_back(name);
+    dir = std::move(next);
+  }
+  // No component left: the path names the root itself (a link may lead there).
+  return found(root, std::move(dir), {}, ".", true, S_IFDIR | 0755);
+}
+
 }  // namespace
+
+StepMethod stepMethod() { return currentMethod; }
+void setStepMethod(StepMethod method) { currentMethod = method; }
 
 bool componentsBelowRoot(const fs::path& root, const fs::path& host, std::vector<std::string>& out) {
   if (!inside(root, host)) return false;
@@ -59,15 +208,14 @@ std::string dosPathOf(const std::vector<std::string>& components) {
   return out;
 }
 
-ResolvedPath resolveDosPath(const fs::path& root, const std::vector<std::string>& cwd, const std::string& dosPath,
+ResolvedPath resolveDosPath(const ConfinedRoot& root, const std::vector<std::string>& cwd, const std::string& dosPath,
                             Want want) {
-  ResolvedPath res;
   std::string path = dosPath;
   if (path.size() >= 2 && path[1] == ':') {
-    if (std::toupper(uint8_t(path[0])) != 'C') return res.error = kErrInvalidDrive, res;
+    if (std::toupper(uint8_t(path[0])) != 'C') return failed(kErrInvalidDrive);
     path = path.substr(2);
   }
-  if (path.empty()) return res.error = kErrPathNotFound, res;
+  if (path.empty()) return failed(kErrPathNotFound);
 
   // Lexical steps first: "." and ".." against the starting directory.
   std::vector<std::string> steps;
@@ -81,43 +229,25 @@ ResolvedPath resolveDosPath(const fs::path& root, const std::vector<std::string>
     start = end + 1;
     if (c.empty() || c == ".") continue;
     if (c == "..") {
-      if (steps.empty()) return res.error = kErrAccessDenied, res;  // above the root
+      if (steps.empty()) return failed(kErrAccessDenied);  // above the root
       steps.pop_back();
       continue;
     }
-    if (!validComponent(c)) return res.error = kErrPathNotFound, res;
+    if (!validComponent(c)) return failed(kErrPathNotFound);
     steps.push_back(c);
   }
+  return walk(root, steps, want);
+}
 
-  // Then on disk, one component at a time, following links that stay inside.
-  fs::path at = root;
-  std::error_code ec;
-  for (size_t i = 0; i < steps.size(); i++) {
-    bool last = i + 1 == steps.size();
-    std::string name = findEntry(at, steps[i]);
-    if (name.empty()) {
-      if (!last) return res.error = kErrPathNotFound, res;
-      if (want == Want::Existing) return res.error = kErrFileNotFound, res;
-      at /= steps[i];  // a new name, as given
-      res.exists = false;
-      componentsBelowRoot(root, at, res.components);
-      res.host = at;
-      return res;
-    }
-    fs::path next = at / name;
-    if (fs::is_symlink(fs::symlink_status(next, ec))) {
-      fs::path target = fs::canonical(next, ec);
-      if (ec) return res.error = last ? kErrFileNotFound : kErrPathNotFound, res;  // dangling
-      if (!inside(root, target)) return res.error = kErrAccessDenied, res;
-      next = target;
-    }
-    if (!last && !fs::is_directory(next, ec)) return res.error = kErrPathNotFound, res;
-    at = next;
-  }
-  res.exists = true;
-  res.host = at;
-  componentsBelowRoot(root, at, res.components);
-  return res;
+int openConfined(const ResolvedPath& p, int flags) {
+  if (p.exists && !S_ISREG(p.mode)) return -EACCES;
+  UniqueFd fd(openStep(p.dir.get(), p.name, flags | O_NONBLOCK | O_NOCTTY, 0644));
+  if (!fd) return -errno;
+  struct stat st;
+  if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return -EACCES;  // swapped meanwhile
+  int status = fcntl(fd.get(), F_GETFL);
+  if (status < 0 || fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) < 0) return -errno;
+  return fd.release();
 }
 
 }  // namespace dosvm

@@ -30,6 +30,7 @@ void OutputStream::put(uint8_t ch) {
   }
   line += char(ch);
   lineOpen = true;
+  if (line.size() >= kHeldLineMax) flush();  // a long line goes out in parts; a backspace then steps back
 }
 
 void OutputStream::newline() {
@@ -114,12 +115,14 @@ void readCharNoEcho(Machine& m) { m.r.setAl(readConsoleChar(m)); }
 
 // INT 21h AH=09h: write string ending in '$'
 void writeDollarString(Machine& m) {
+  constexpr uint32_t kCheckEvery = 0xFFFF;  // characters between looks at the clock
   uint32_t p = m.linear(m.r.ds, m.r.edx);
   for (uint32_t i = 0;; i++) {
     const uint8_t* c = m.at(p + i, 1);
     if (!c) return m.badPointer(p, i + 1);
     if (*c == '$') break;
     consoleWrite(m, *c);
+    if ((i & kCheckEvery) == kCheckEvery && !serviceInTime(m)) return;
   }
   m.r.setAl('$');
 }
@@ -127,11 +130,11 @@ void writeDollarString(Machine& m) {
 // INT 21h AH=0Ah: buffered keyboard input (DS:EDX: max, count, characters)
 void bufferedInput(Machine& m) {
   uint32_t p = m.linear(m.r.ds, m.r.edx);
-  uint8_t* head = m.at(p, 2);
+  uint8_t* head = m.writableAt(p, 2);
   if (!head) return m.badPointer(p, 2);
   uint32_t max = head[0];
   if (max == 0) return;
-  uint8_t* buf = m.at(p + 2, max);
+  uint8_t* buf = m.writableAt(p + 2, max);
   if (!buf) return m.badPointer(p, max + 2);
   uint32_t n = 0;
   for (;;) {

@@ -1,5 +1,6 @@
 // INT 21h directory and drive functions, inside the root. The only drive is
 // C:, whose root directory is the confinement root.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,7 +25,10 @@ bool directoryArg(Machine& m, ResolvedPath& p) {
 void makeDirectory(Machine& m) {
   ResolvedPath p;
   if (!dosPathArg(m, m.linear(m.r.ds, m.r.edx), Want::MayBeNew, p)) return;
-  if (p.exists || mkdir(p.host.c_str(), 0755) != 0) return m.failWith(kErrAccessDenied);
+  if (p.exists) return m.failWith(kErrAccessDenied);
+  if (!limitAllowsCreate(m)) return;
+  if (mkdirat(p.dir.get(), p.name.c_str(), 0755) != 0) return m.failWith(kErrAccessDenied);
+  countCreated(m);
   m.succeed();
 }
 
@@ -34,9 +38,8 @@ void removeDirectory(Machine& m) {
   if (!directoryArg(m, p)) return;
   if (p.components.empty()) return m.failWith(kErrAccessDenied);  // the root
   if (p.components == m.cwd) return m.failWith(kErrCurrentDirectory);
-  std::error_code ec;
-  if (!std::filesystem::is_directory(p.host, ec)) return m.failWith(kErrPathNotFound);
-  if (rmdir(p.host.c_str()) != 0) return m.failWith(kErrAccessDenied);
+  if (!S_ISDIR(p.mode)) return m.failWith(kErrPathNotFound);
+  if (unlinkat(p.dir.get(), p.name.c_str(), AT_REMOVEDIR) != 0) return m.failWith(kErrAccessDenied);
   m.succeed();
 }
 
@@ -44,8 +47,7 @@ void removeDirectory(Machine& m) {
 void changeDirectory(Machine& m) {
   ResolvedPath p;
   if (!directoryArg(m, p)) return;
-  std::error_code ec;
-  if (!std::filesystem::is_directory(p.host, ec)) return m.failWith(kErrPathNotFound);
+  if (!S_ISDIR(p.mode)) return m.failWith(kErrPathNotFound);
   m.cwd = p.components;
   m.succeed();
 }
@@ -57,7 +59,7 @@ void getDirectory(Machine& m) {
   std::string dir = dosPathOf(m.cwd).substr(3);
   if (dir.size() > 63) dir.resize(63);
   uint32_t p = m.linear(m.r.ds, m.r.esi);
-  uint8_t* buf = m.at(p, uint32_t(dir.size() + 1));
+  uint8_t* buf = m.writableAt(p, uint32_t(dir.size() + 1));
   if (!buf) return m.badPointer(p, uint32_t(dir.size() + 1));
   std::memcpy(buf, dir.c_str(), dir.size() + 1);
   m.r.setAx(0x0100);

@@ -3,12 +3,16 @@
 // the budgets, then control returns; "COMMAND.COM /C command" runs the
 // command the same way. Anything else is a host command, run by /bin/sh
 // only with --allow-host-shell.
+#include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <thread>
 
 #include "loader.h"
 #include "services.h"
@@ -19,8 +23,6 @@ extern char** environ;
 namespace dosvm {
 
 namespace {
-
-constexpr int kMaxDepth = 8;
 
 std::string lower(std::string s) {
   for (char& c : s) c = char(std::tolower(uint8_t(c)));
@@ -46,11 +48,13 @@ std::vector<std::string> splitWords(const std::string& s) {
 }
 
 // Runs a program of the machine with its command tail; answers its exit code.
-int runChild(Machine& m, const ResolvedPath& program, const std::string& tail) {
+// The child loads the file open as `file` (through /proc/self/fd), so what
+// runs is what was checked, whatever the tree holds by then.
+int runChild(Machine& m, const ResolvedPath& program, int file, const std::string& tail) {
   m.settleInstructions();  // the child counts against the same budget
   m.s.depth++;
   // The tail goes over as one argument, so its blanks stay as they were.
-  Machine child(m.s, program.host.string(), tail.empty() ? std::vector<std::string>{} : std::vector<std::string>{tail});
+  Machine child(m.s, "/proc/self/fd/" + std::to_string(file), tail.empty() ? std::vector<std::string>{} : std::vector<std::string>{tail});
   child.parent = &m;
   child.cwd = m.cwd;
   child.dosProgramPath = dosPathOf(program.components);
@@ -64,9 +68,23 @@ int runChild(Machine& m, const ResolvedPath& program, const std::string& tail) {
   return code;
 }
 
+// A process and every process below it, children first: their ids as the
+// kernel lists them in /proc/ID/task/*/children.
+std::vector<pid_t> processTree(pid_t pid) {
+  std::vector<pid_t> out;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::ifstream children(task.path() / "children");
+    for (pid_t child; children >> child;)
+      for (pid_t p : processTree(child)) out.push_back(p);
+  }
+  out.push_back(pid);
+  return out;
+}
+
 int runHostCommand(Machine& m, const std::string& command) {
   m.s.out.flush();
-  std::filesystem::path dir = m.s.root;
+  std::filesystem::path dir = m.s.root.path;
   for (const std::string& c : m.cwd) dir /= c;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -76,8 +94,19 @@ int runHostCommand(Machine& m, const std::string& command) {
   int err = posix_spawn(&pid, "/bin/sh", &actions, nullptr, const_cast<char**>(argv), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (err != 0) return -1;
+  // Waited for within the run's deadline: a command still running then is
+  // killed, and the run ends as out of time.
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  for (;;) {
+    pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid || (done < 0 && errno != EINTR)) break;
+    if (m.deadlinePassed()) {
+      for (pid_t p : processTree(pid)) kill(p, SIGKILL);
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      return 255;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
 }
@@ -115,11 +144,13 @@ void execProgram(Machine& m) {
   ResolvedPath p = resolveDosPath(m.s.root, m.cwd, program, Want::Existing);
   if (p.error && program.find('.') == std::string::npos)
     p = resolveDosPath(m.s.root, m.cwd, program + ".exe", Want::Existing);
-  if (!p.error && isExecutableFile(p.host.string())) {
-    if (m.s.depth >= kMaxDepth) return m.failWith(8);
-    int code = runChild(m, p, tail);
+  UniqueFd file(p.error ? -1 : openConfined(p, O_RDONLY));  // regular files only, never blocking
+  if (file && isExecutableFile("/proc/self/fd/" + std::to_string(file.get()))) {
+    if (!limitAllowsShell(m)) return;
+    int code = runChild(m, p, file.get(), tail);
     m.childReturnCode = uint16_t(code & 0xFF);
-    if (m.s.aborted != StopKind::None) m.stopWith(m.s.aborted, kExitStopped, "");
+    if (m.s.aborted != StopKind::None)  // the child ran out of time or reached a limit: so does the program
+      m.stopWith(m.s.aborted, m.s.aborted == StopKind::Limit ? kExitLimit : kExitStopped, "");
     m.stopEngine();  // the run loop goes on with the budget the child left
     return m.succeed();
   }

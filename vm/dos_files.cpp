@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -18,6 +19,7 @@ namespace {
 constexpr int kConsoleIn = -2, kConsoleOut = -3, kConsoleErr = -4, kNullDevice = -5, kFree = -1;
 constexpr size_t kMaxHandles = 64;
 constexpr uint16_t kErrInvalidFunction = 1, kErrTooManyOpen = 4, kErrInvalidHandle = 6, kErrFileExists = 80;
+constexpr uint32_t kCheckEvery = 0xFFFF;  // characters written to the console between looks at the clock
 
 uint16_t dosError(int err) {
   switch (err) {
@@ -44,11 +46,13 @@ int newHandle(Machine& m, int fd) {
 }
 
 // Opens a resolved name with host flags and answers the new DOS handle in AX.
+// Only regular files open; a new one counts against --max-files.
 void openResolved(Machine& m, const ResolvedPath& p, int flags) {
-  std::error_code ec;
-  if (p.exists && std::filesystem::is_directory(p.host, ec)) return m.failWith(kErrAccessDenied);
-  int fd = open(p.host.c_str(), flags | O_CLOEXEC, 0644);
-  if (fd < 0) return m.failWith(dosError(errno));
+  bool creates = !p.exists && (flags & O_CREAT);
+  if (creates && !limitAllowsCreate(m)) return;
+  int fd = openConfined(p, flags);
+  if (fd < 0) return m.failWith(dosError(-fd));
+  if (creates) countCreated(m);
   int h = newHandle(m, fd);
   if (h < 0) {
     close(fd);
@@ -104,7 +108,7 @@ void readFile(Machine& m) {
   int fd = handleOf(m, m.r.bx());
   uint32_t p = m.linear(m.r.ds, m.r.edx), n = m.r.ecx;
   if (fd == kFree) return m.failWith(kErrInvalidHandle);
-  uint8_t* buf = m.at(p, n);
+  uint8_t* buf = m.writableAt(p, n);
   if (!buf) return m.badPointer(p, n);
   if (fd == kConsoleIn) {  // a line from the keyboard, echoed, ending in CR LF
     uint32_t got = 0;
@@ -137,21 +141,30 @@ void readFile(Machine& m) {
 }
 
 // INT 21h AH=40h: write to file or device (BX handle, ECX count, DS:EDX data;
-// EAX written). A count of 0 cuts the file at its position.
+// EAX written). A count of 0 cuts the file at its position. The bytes count
+// against --max-disk-bytes; after the write (and every 64 K characters to
+// the console) the deadline is looked at.
 void writeFile(Machine& m) {
   int fd = handleOf(m, m.r.bx());
   uint32_t p = m.linear(m.r.ds, m.r.edx), n = m.r.ecx;
   if (fd == kFree) return m.failWith(kErrInvalidHandle);
   const uint8_t* buf = m.at(p, n);
   if (!buf) return m.badPointer(p, n);
-  if (fd == kConsoleOut || fd == kConsoleIn) {
-    for (uint32_t i = 0; i < n; i++) consoleWrite(m, buf[i]);
-  } else if (fd == kConsoleErr) {
-    for (uint32_t i = 0; i < n; i++) consoleWriteError(m, buf[i]);
+  if (fd == kConsoleOut || fd == kConsoleIn || fd == kConsoleErr) {
+    auto put = fd == kConsoleErr ? consoleWriteError : consoleWrite;
+    for (uint32_t i = 0; i < n; i++) {
+      put(m, buf[i]);
+      if ((i & kCheckEvery) == kCheckEvery && !serviceInTime(m)) return;
+    }
   } else if (fd >= 0) {
+    struct stat st;
+    off_t pos = lseek(fd, 0, SEEK_CUR);
+    if (pos < 0 || fstat(fd, &st) != 0) return m.failWith(kErrAccessDenied);
+    // What the disk takes: the bytes, or how far the file grows past its end.
+    uint64_t end = uint64_t(pos) + n, size = uint64_t(st.st_size);
+    if (!limitAllowsWrite(m, std::max<uint64_t>(n, end > size ? end - size : 0))) return;
     if (n == 0) {
-      off_t pos = lseek(fd, 0, SEEK_CUR);
-      if (pos < 0 || ftruncate(fd, pos) != 0) return m.failWith(kErrAccessDenied);
+      if (ftruncate(fd, pos) != 0) return m.failWith(kErrAccessDenied);
     } else {
       ssize_t put = write(fd, buf, n);
       if (put < 0) return m.failWith(kErrAccessDenied);
@@ -160,15 +173,15 @@ void writeFile(Machine& m) {
   }
   m.r.eax = n;
   m.succeed();
+  serviceInTime(m);  // a program that writes in a loop stops at the deadline
 }
 
 // INT 21h AH=41h: delete file (DS:EDX name)
 void deleteFile(Machine& m) {
   ResolvedPath p;
   if (!dosPathArg(m, m.linear(m.r.ds, m.r.edx), Want::Existing, p)) return;
-  std::error_code ec;
-  if (std::filesystem::is_directory(p.host, ec)) return m.failWith(kErrAccessDenied);
-  if (unlink(p.host.c_str()) != 0) return m.failWith(dosError(errno));
+  if (S_ISDIR(p.mode)) return m.failWith(kErrAccessDenied);
+  if (unlinkat(p.dir.get(), p.name.c_str(), 0) != 0) return m.failWith(dosError(errno));
   m.succeed();
 }
 
@@ -197,10 +210,8 @@ void fileAttributes(Machine& m) {
   ResolvedPath p;
   if (!dosPathArg(m, m.linear(m.r.ds, m.r.edx), Want::Existing, p)) return;
   if (m.r.al() == 1) return m.succeed();
-  struct stat st;
-  if (stat(p.host.c_str(), &st) != 0) return m.failWith(dosError(errno));
-  uint16_t attr = S_ISDIR(st.st_mode) ? 0x10 : 0x20;
-  if (access(p.host.c_str(), W_OK) != 0) attr |= 0x01;
+  uint16_t attr = S_ISDIR(p.mode) ? 0x10 : 0x20;
+  if (!(p.mode & S_IWUSR)) attr |= 0x01;  // read-only
   m.r.setCx(attr);
   m.succeed();
 }
@@ -249,7 +260,10 @@ void renameFile(Machine& m) {
   if (!dosPathArg(m, m.linear(m.r.ds, m.r.edx), Want::Existing, from)) return;
   if (!dosPathArg(m, m.linear(m.r.es, m.r.edi), Want::MayBeNew, to)) return;
   if (to.exists) return m.failWith(kErrAccessDenied);
-  if (std::rename(from.host.c_str(), to.host.c_str()) != 0) return m.failWith(dosError(errno));
+  int done = renameat2(from.dir.get(), from.name.c_str(), to.dir.get(), to.name.c_str(), RENAME_NOREPLACE);
+  if (done != 0 && errno == EINVAL)  // a file system without RENAME_NOREPLACE
+    done = renameat(from.dir.get(), from.name.c_str(), to.dir.get(), to.name.c_str());
+  if (done != 0) return m.failWith(dosError(errno));
   m.succeed();
 }
 

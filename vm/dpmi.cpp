@@ -7,6 +7,9 @@ namespace dosvm {
 namespace {
 
 constexpr uint16_t kErrInvalidValue = 0x8021;
+// DPMI 0300h calls served one inside another (a structure may ask for INT
+// 31h AX=0300h again); a deeper one is refused.
+constexpr int kMaxSimulateDepth = 4;
 
 // INT 31h AX=0400h: get version (AH.AL 0.90, BX flags: 32-bit host; CL 486)
 void getVersion(Machine& m) {
@@ -73,10 +76,12 @@ void setRealSegment(Machine& m, uint16_t sel, uint16_t segment) {
 // INT 31h AX=0300h: simulate real-mode interrupt (BL interrupt, ES:EDI the
 // 50-byte register structure). The built-in service runs with the
 // structure's 16-bit registers and its DS and ES as real-mode segments; the
-// results go back into the structure.
+// results go back into the structure. Nested calls are refused (AX=8021h)
+// beyond kMaxSimulateDepth.
 void simulateRealInterrupt(Machine& m) {
   uint32_t p = m.linear(m.r.es, m.r.edi);
-  if (!m.inRam(p, 0x32)) return m.badPointer(p, 0x32);
+  if (!m.writable(p, 0x32)) return m.badPointer(p, 0x32);
+  if (m.simulateDepth >= kMaxSimulateDepth) return m.failWith(kErrInvalidValue);
   const Regs caller = m.r;
   const uint8_t savedInt = m.intNo;
   Regs& r = m.r;
@@ -89,7 +94,9 @@ void simulateRealInterrupt(Machine& m) {
   r.es = m.sel(kRealEsSel), r.ds = m.sel(kRealDsSel), r.ss = caller.ss, r.cs = caller.cs, r.esp = caller.esp;
   r.eip = caller.eip;
   m.intNo = caller.bl();
+  m.simulateDepth++;
   serveBuiltIn(m);
+  m.simulateDepth--;
   const Regs done = m.r;
   m.r = caller;
   m.intNo = savedInt;

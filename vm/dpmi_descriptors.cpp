@@ -83,7 +83,7 @@ void setSegmentLimit(Machine& m) {
 void getDescriptor(Machine& m) {
   if (!m.selectorInUse(m.r.bx())) return m.failWith(kErrInvalidSelector);
   uint32_t p = m.linear(m.r.es, m.r.edi);
-  if (!m.inRam(p, 8)) return m.badPointer(p, 8);
+  if (!m.writable(p, 8)) return m.badPointer(p, 8);
   m.write32(p, m.read32(kGdtBase + (m.r.bx() & ~7u)));
   m.write32(p + 4, m.read32(kGdtBase + (m.r.bx() & ~7u) + 4));
   m.succeed();

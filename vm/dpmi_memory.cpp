@@ -11,7 +11,10 @@ namespace dosvm {
 
 namespace {
 
-constexpr uint16_t kErrNoMemory = 0x8013, kErrInvalidHandle = 0x8023, kErrDosNoMemory = 8, kErrDosBadBlock = 9;
+constexpr uint16_t kErrNoMemory = 0x8013, kErrNoHandle = 0x8016, kErrInvalidValue = 0x8021, kErrInvalidHandle = 0x8023,
+                   kErrDosNoMemory = 8, kErrDosBadBlock = 9;
+// Blocks held at a time: keeps the free list, which every call walks, short.
+constexpr size_t kMaxBlocks = 65536;
 
 uint32_t sizeArg(const Regs& r) { return uint32_t(r.bx()) << 16 | r.cx(); }
 uint32_t handleArg(const Regs& r) { return uint32_t(r.si()) << 16 | r.di(); }
@@ -27,8 +30,9 @@ void answerBlock(Machine& m, uint32_t handle, uint32_t address) {
 // INT 31h AX=0500h: get free memory information (ES:EDI, 48 bytes)
 void freeMemoryInfo(Machine& m) {
   uint32_t p = m.linear(m.r.es, m.r.edi);
-  uint8_t* info = m.at(p, 48);
+  uint8_t* info = m.writableAt(p, 48);
   if (!info) return m.badPointer(p, 48);
+  if (!serviceInTime(m)) return;
   std::memset(info, 0xFF, 48);
   m.write32(p, m.heap.largestFree());
   m.write32(p + 0x14, m.heap.totalFree() / 4096);
@@ -40,7 +44,9 @@ void freeMemoryInfo(Machine& m) {
 // INT 31h AX=0501h: allocate memory block (BX:CX size; BX:CX address, SI:DI handle)
 void allocateBlock(Machine& m) {
   uint32_t size = sizeArg(m.r);
-  if (size == 0) return m.failWith(0x8021);
+  if (!serviceInTime(m)) return;  // each call walks the free list
+  if (size == 0) return m.failWith(kErrInvalidValue);
+  if (m.blocks.size() >= kMaxBlocks) return m.failWith(kErrNoHandle);
   std::optional<uint32_t> address = m.heap.allocate(size);
   if (!address) return m.failWith(kErrNoMemory);
   std::memset(m.ram + *address, 0, m.heap.roundUp(size));
@@ -64,9 +70,11 @@ void freeBlock(Machine& m) {
 // address, SI:DI handle). The block may move; its contents go with it.
 void resizeBlock(Machine& m) {
   uint32_t size = sizeArg(m.r), handle = handleArg(m.r);
+  if (!serviceInTime(m)) return;
   auto it = m.blocks.find(handle);
   if (it == m.blocks.end()) return m.failWith(kErrInvalidHandle);
-  if (size == 0) return m.failWith(0x8021);
+  if (size == 0) return m.failWith(kErrInvalidValue);
+  if (!m.heap.couldFit(size)) return m.failWith(kErrNoMemory);
   MemoryBlock& b = it->second;
   uint32_t newRounded = m.heap.roundUp(size);
   if (!m.heap.growInPlace(b.address, b.size, size)) {

@@ -44,10 +44,12 @@ struct CpuStart {
 };
 
 // Why a run ended. Stopped: stop() was called (by a service, the watchdog,
-// or the instruction budget), or the guest executed HLT; the machine looks
-// at the registers to tell which. Forbidden: the guest did what the engine's
-// confinement refuses (detail says what); the program ends as by a fault.
-enum class RunEnd { Stopped, InvalidOpcode, BadAccess, Failed, Forbidden };
+// or the instruction budget); Halted: the guest executed HLT, EIP is after
+// it; Abandoned: abandon() was called and the registers may be off by an
+// instruction, so the run must not go on. Forbidden: the guest did what the
+// engine's confinement refuses (detail says what); the program ends as by a
+// fault.
+enum class RunEnd { Stopped, Halted, Abandoned, InvalidOpcode, BadAccess, Failed, Forbidden };
 struct RunResult {
   RunEnd end = RunEnd::Stopped;
   uint32_t address = 0;  // BadAccess: the address accessed, when known
@@ -57,6 +59,7 @@ struct RunResult {
 struct EngineConfig {
   uint32_t codeBufferMiB = 32;  // memory for translated code (a full buffer is emptied and filled again)
   bool countInstructions = false;  // keep executed() exact (costs a hook per block)
+  bool watchStops = false;      // honour stop() from another thread from the start (see watchStops())
   uint32_t cpuSeconds = 0;  // processor time the guest may use (native engine; 0: no limit)
 };
 
@@ -80,9 +83,18 @@ class Engine {
   // countInstructions, stops by itself once executed() reaches `limit`
   // (0: no limit).
   virtual RunResult run(uint64_t limit) = 0;
-  // Asks the running engine to stop soon; safe from any thread, and a no-op
-  // when nothing runs.
+  // Asks the running engine to stop at the next instruction boundary. On
+  // the engine's own thread (a service) at once; from another thread only
+  // once watchStops() is in force, else it is lost. A no-op when nothing
+  // runs.
   virtual void stop() = 0;
+  // From the next run on, stop() from another thread is honoured (costs a
+  // hook per block).
+  virtual void watchStops() = 0;
+  // Ends the run from any thread, for a run that will not go on (the
+  // deadline): exact when stops are watched, else possibly an instruction
+  // off.
+  virtual void abandon() = 0;
   // Instructions executed since the last takeExecuted(), which resets it.
   virtual uint64_t executed() const = 0;
   virtual uint64_t takeExecuted() = 0;

@@ -1,9 +1,13 @@
 // The engine on the Unicorn emulator (2.1 or later).
 //
-// A stop asked from another thread (the watchdog) is only noted: a hook at
-// the start of every block stops the run there. Unicorn's own uc_emu_stop
-// from another thread may stop a block after its first instruction ran
-// with EIP left at the block's start, so that instruction runs twice.
+// Unicorn's own uc_emu_stop called from another thread may stop a block
+// after its first instruction ran with EIP left at the block's start, so
+// that instruction runs again. So a stop asked from another thread (the
+// watchdog) is only noted, and a hook at the start of every block stops the
+// run there; that hook is installed only when the machine needs such stops
+// (watchStops) or counts instructions, and without it the guest code runs
+// with no hook at all. abandon() uses uc_emu_stop itself when no hook is
+// there: the run ends, so an instruction off does not matter.
 // With an instruction budget the same hook counts each block's
 // instructions, decoded from the bytes that are there when the block runs,
 // so rewritten code is counted as it is now.
@@ -107,20 +111,28 @@ class UnicornEngine final : public Engine {
   }
 
   RunResult run(uint64_t limit) override {
+    if (wantHook_ && !hooked_.load()) addBlockHook();
     limit_ = limit;
     hole_ = false;
+    abandoned_.store(false);
     stopAsked_.store(false, std::memory_order_relaxed);
     runner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
     uint64_t eip = reg(Reg::Eip);
     uc_err err = uc_emu_start(uc_, eip, 0xFFFFFFFF, 0, 0);
     runner_.store(std::thread::id(), std::memory_order_relaxed);
     RunResult res;
+    if (abandoned_.load()) {
+      res.end = RunEnd::Abandoned;
+      return res;
+    }
     if (hole_) {
       res.end = RunEnd::BadAccess, res.address = holeAddress_;
       return res;
     }
     switch (err) {
-      case UC_ERR_OK: break;
+      case UC_ERR_OK:  // by a stop asked for, or else by HLT
+        if (!stopAsked_.load(std::memory_order_relaxed) && halted()) res.end = RunEnd::Halted;
+        break;
       case UC_ERR_INSN_INVALID:
         if (!softwareInt6()) res.end = RunEnd::InvalidOpcode;
         break;
@@ -139,6 +151,12 @@ class UnicornEngine final : public Engine {
   void stop() override {
     stopAsked_.store(true, std::memory_order_relaxed);
     if (std::this_thread::get_id() == runner_.load(std::memory_order_relaxed)) uc_emu_stop(uc_);
+  }
+  void watchStops() override { wantHook_ = true; }
+  void abandon() override {
+    if (hooked_.load() || std::this_thread::get_id() == runner_.load(std::memory_order_relaxed)) return stop();
+    abandoned_.store(true);
+    uc_emu_stop(uc_);
   }
   uint64_t executed() const override { return executed_; }
   uint64_t takeExecuted() override { return std::exchange(executed_, 0); }
@@ -192,6 +210,22 @@ class UnicornEngine final : public Engine {
     hole(0x100000000ull);
   }
 
+  // The block hook, added before the first run or between two: the code
+  // translated without it is translated again.
+  void addBlockHook() {
+    uc_hook h;
+    check(uc_hook_add(uc_, &h, UC_HOOK_BLOCK, reinterpret_cast<void*>(onBlock), this, 1, 0), "hook blocks");
+    check(uc_ctl_flush_tb(uc_), "translate the code again");
+    hooked_.store(true);
+    wantHook_ = true;
+  }
+
+  bool halted() {
+    uint32_t eip = reg(Reg::Eip);
+    const uint8_t* code = eip ? guest(eip - 1, 1) : nullptr;
+    return code && *code == 0xF4;
+  }
+
   // The emulator stops at INT 6 as at an invalid opcode instead of calling
   // the interrupt hook: hand it to the machine as the INT it is.
   bool softwareInt6() {
@@ -208,7 +242,7 @@ class UnicornEngine final : public Engine {
     check(uc_hook_add(uc_, &h, UC_HOOK_INTR, reinterpret_cast<void*>(onIntr), this, 1, 0), "hook interrupts");
     check(uc_hook_add(uc_, &h, UC_HOOK_INSN, reinterpret_cast<void*>(onIn), this, 1, 0, UC_X86_INS_IN), "hook IN");
     check(uc_hook_add(uc_, &h, UC_HOOK_INSN, reinterpret_cast<void*>(onOut), this, 1, 0, UC_X86_INS_OUT), "hook OUT");
-    check(uc_hook_add(uc_, &h, UC_HOOK_BLOCK, reinterpret_cast<void*>(onBlock), this, 1, 0), "hook blocks");
+    if (config_.countInstructions || config_.watchStops) addBlockHook();
   }
 
   const uint8_t* guest(uint32_t address, uint32_t size) const {
@@ -250,7 +284,7 @@ class UnicornEngine final : public Engine {
     }
     if (!e->config_.countInstructions) return;
     e->executed_ += e->counts_.count(uint32_t(address), e->guest(uint32_t(address), size), size);
-    if (e->limit_ && e->executed_ >= e->limit_) uc_emu_stop(uc);
+    if (e->limit_ && e->executed_ >= e->limit_) e->stop();
   }
   static uint64_t holeRead(uc_engine* uc, uint64_t offset, unsigned, void* hole) {
     auto* h = static_cast<Hole*>(hole);
@@ -272,6 +306,9 @@ class UnicornEngine final : public Engine {
   bool hole_ = false;
   uint32_t holeAddress_ = 0;
   std::atomic<bool> stopAsked_{false};
+  bool wantHook_ = false;             // watchStops() asked for the block hook
+  std::atomic<bool> hooked_{false};   // the block hook is in place
+  std::atomic<bool> abandoned_{false};
   std::atomic<std::thread::id> runner_{};  // the thread in run(), none outside
 };
 

@@ -15,6 +15,7 @@ void Heap::reset(uint32_t b, uint32_t e, uint32_t g) {
 }
 
 std::optional<uint32_t> Heap::allocate(uint32_t size) {
+  if (!couldFit(size)) return std::nullopt;
   size = roundUp(size ? size : 1);
   for (auto it = freeList.begin(); it != freeList.end(); ++it) {
     if (it->second < size) continue;
@@ -44,6 +45,7 @@ void Heap::release(uint32_t address, uint32_t size) {
 }
 
 bool Heap::growInPlace(uint32_t address, uint32_t oldSize, uint32_t newSize) {
+  if (!couldFit(newSize)) return false;
   oldSize = roundUp(oldSize ? oldSize : 1);
   newSize = roundUp(newSize ? newSize : 1);
   if (newSize <= oldSize) {

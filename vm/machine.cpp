@@ -66,6 +66,8 @@ void Machine::createEngine() {
   EngineConfig config;
   config.codeBufferMiB = s.opt.codeBufferMiB;
   config.countInstructions = s.opt.maxInstructions != 0;
+  config.watchStops = windowIsOpen() || s.stdoutTerminal;
+  periodicStops = config.watchStops;
   if (s.opt.timeoutSeconds > 0) config.cpuSeconds = uint32_t(std::min(s.opt.timeoutSeconds, 1e6)) + 2;
   engine = s.opt.engine == EngineKind::Native ? makeNativeEngine(*this, config) : makeUnicornEngine(*this, config);
   ram = engine->allocateGuestMemory(ramSize);
@@ -148,6 +150,8 @@ int Machine::run() {
     return sigaction(SIGABRT, &sa, nullptr) == 0;
   }();
   (void)abortHandled;
+  // The outermost machine keeps the watchdog; a SHELL child shares it.
+  std::optional<Watchdog> watchdog;
   try {
     createEngine();
     std::string error = loadImage(*this);
@@ -171,30 +175,31 @@ int Machine::run() {
     dosHeap.reset(kDosMemBase, kDosMemEnd, 16);
     engine->writeReg(Reg::Eip, image.entry);
 
-    // The outermost machine keeps the watchdog; a SHELL child shares it.
-    std::optional<Watchdog> watchdog;
     if (!s.watchdog) s.watchdog = &watchdog.emplace(kCheckPeriod);
     for (;;) {
       if (timerPending) deliverTimer();
       if (budgetSpent()) break;
       RunResult res = runEngine();
       if (stop != StopKind::None) break;
-      if (res.end != RunEnd::Stopped) {
+      if (res.end == RunEnd::Abandoned) {  // only at the deadline
+        if (!deadlinePassed()) stopWith(StopKind::Internal, kExitInternal, "the emulator was stopped before the deadline");
+        break;
+      }
+      if (res.end != RunEnd::Stopped && res.end != RunEnd::Halted) {
         reportRunEnd(res);
         break;
       }
       periodicCheck();
       if (stop != StopKind::None || budgetSpent()) break;
-      uint32_t eip = engine->reg(Reg::Eip);
-      if (eip >= 1 && inRam(eip - 1, 1) && ram[eip - 1] == 0xF4) {
+      if (res.end == RunEnd::Halted) {
         waitForInterrupt();  // HLT: wait for the next timer tick
         if (stop != StopKind::None) break;
       }
     }
-    if (watchdog) s.watchdog = nullptr;
   } catch (const std::exception& e) {
     stopWith(StopKind::Internal, kExitInternal, e.what());
   }
+  if (watchdog) s.watchdog = nullptr;
   if (engine) settleInstructions();
   s.out.flush();
   if (!stopMessage.empty()) std::fprintf(stderr, "dosvm: %s\n", stopMessage.c_str());
@@ -206,13 +211,20 @@ int Machine::run() {
 RunResult Machine::runEngine() {
   uint64_t limit = 0;
   if (s.opt.maxInstructions) limit = s.opt.maxInstructions - s.instructions;
-  Machine* outer = runningMachine;  // a SHELL child runs inside its parent's run
-  runningMachine = this;
-  Engine* outerEngine = s.watchdog->watch(engine.get());
-  RunResult res = engine->run(limit);
-  s.watchdog->watch(outerEngine);
-  runningMachine = outer;
-  return res;
+  // Put back when the run ends, also by an exception: a SHELL child runs
+  // inside its parent's run, and the watchdog must never keep an engine
+  // that is gone.
+  struct Running {
+    Machine& m;
+    Machine* outer = runningMachine;
+    Watched* outerWatched = m.s.watchdog->watch(&m);
+    explicit Running(Machine& machine) : m(machine) { runningMachine = &m; }
+    ~Running() {
+      m.s.watchdog->watch(outerWatched);
+      runningMachine = outer;
+    }
+  } running(*this);
+  return engine->run(limit);
 }
 
 void Machine::settleInstructions() { s.instructions += engine->takeExecuted(); }
@@ -226,12 +238,15 @@ void Machine::reportRunEnd(const RunResult& res) {
     case RunEnd::InvalidOpcode:
       stopWith(StopKind::Fault, kExitFault, "invalid opcode at " + describeAddress(eip) + " in " + dosProgramPath);
       break;
-    case RunEnd::BadAccess:
-      if (res.address == eip)
+    case RunEnd::BadAccess:  // address 0 (always memory): not known
+      if (res.address == eip) {
         std::snprintf(text, sizeof text, "jump to an address outside memory (0x%08X)", eip);
-      else
-        std::snprintf(text, sizeof text, "bad memory access to 0x%08X", res.address);
-      stopWith(StopKind::Fault, kExitFault, std::string(text) + " at " + describeAddress(eip) + " in " + dosProgramPath);
+        stopWith(StopKind::Fault, kExitFault, text);
+        break;
+      }
+      if (res.address) std::snprintf(text, sizeof text, "bad memory access to 0x%08X", res.address);
+      stopWith(StopKind::Fault, kExitFault,
+               std::string(res.address ? text : "bad memory access") + " at " + describeAddress(eip) + " in " + dosProgramPath);
       break;
     case RunEnd::Forbidden:
       stopWith(StopKind::Fault, kExitFault, "the program " + res.detail + " in " + dosProgramPath);
@@ -280,10 +295,17 @@ void Machine::deliverTimer() {
   writeRegs(before);
 }
 
+bool Machine::writable(uint32_t address, uint32_t length) const {
+  auto overlaps = [&](uint32_t low, uint32_t high) { return address < high && low < uint64_t(address) + length; };
+  return inRam(address, length) && !overlaps(kGdtBase, kPspBase) && !overlaps(kStackGuard, kStackGuard + 0x1000);
+}
+
 void Machine::badPointer(uint32_t address, uint32_t length) {
-  char text[160];
-  std::snprintf(text, sizeof text, "INT %02Xh AH=%02Xh got a pointer outside memory (0x%08X, %u bytes) at ", intNo,
-                r.ah(), address, length);
+  char text[200];
+  bool byAx = intNo == 0x31 || intNo == 0x33;  // these select their service by AX
+  std::snprintf(text, sizeof text, "INT %02Xh %s=%0*Xh got a pointer %s (0x%08X, %u bytes) at ", intNo,
+                byAx ? "AX" : "AH", byAx ? 4 : 2, byAx ? r.ax() : r.ah(),
+                inRam(address, length) ? "to memory it may not write" : "outside memory", address, length);
   stopWith(StopKind::Fault, kExitFault, text + describeAddress(r.eip));
 }
 
@@ -309,12 +331,10 @@ void Machine::reflectTo(const FarPointer& handler) {
   r.esp -= 12;
   uint32_t frame = linear(r.ss, r.esp);
   if (!inRam(frame, 12)) return badPointer(frame, 12);
-  auto overlaps = [&](uint32_t begin, uint32_t end) { return frame < end && frame + 12 > begin; };
-  if (overlaps(kStackGuard, kStackGuard + 0x1000))
-    return stopWith(StopKind::Fault, kExitFault, "stack overflow at " + describeAddress(r.eip) + " in " + dosProgramPath);
-  if (overlaps(kGdtBase, kPspBase)) {
-    char text[96];
-    std::snprintf(text, sizeof text, "write to the machine's own tables (0x%08X) at ", frame);
+  if (!writable(frame, 12)) {
+    char text[96] = "stack overflow at ";
+    if (frame >= kStackGuard + 0x1000 || frame + 12 <= kStackGuard)
+      std::snprintf(text, sizeof text, "write to the machine's own tables (0x%08X) at ", frame);
     return stopWith(StopKind::Fault, kExitFault, text + describeAddress(r.eip) + " in " + dosProgramPath);
   }
   write32(frame, r.eip);
@@ -433,9 +453,28 @@ void Machine::onInterrupt(uint32_t intno) {
     reportFault(*this, intno);
   }
   if (stop == StopKind::None) writeRegs(before);
+  // A timer handler of the program wants the timer interrupt: from now on
+  // the watchdog stops the engine for it.
+  if (!periodicStops && (programVector[0x08] || programVector[0x1C])) {
+    periodicStops = true;
+    engine->watchStops();
+    stopEngine();
+  }
 }
 
 // ---- instruction budget, clock and timeout ----
+
+// On the watchdog's thread: the BIOS clock in memory moves as the timer
+// interrupt would move it (a program may wait for it in a loop), then the
+// engine is stopped for the run loop's work, or abandoned at the deadline.
+void Machine::onWatchdog() {
+  __atomic_store_n(reinterpret_cast<uint32_t*>(ram + kBdaBase + 0x6C), biosTicks(*this), __ATOMIC_RELAXED);
+  if (s.deadline && std::chrono::steady_clock::now() >= *s.deadline) {
+    engine->abandon();
+  } else if (periodicStops) {
+    engine->stop();
+  }
+}
 
 bool Machine::budgetSpent() {
   if (!s.opt.maxInstructions || s.instructions + engine->executed() < s.opt.maxInstructions) return false;

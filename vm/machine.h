@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -22,8 +23,10 @@
 #include <vector>
 
 #include "engine.h"
+#include "watchdog.h"
 
 // Graphics, timer and mouse-script devices (their own files).
+#include "confine.h"
 #include "mouse_script.h"
 #include "timer.h"
 #include "vga_device.h"
@@ -48,6 +51,8 @@ constexpr uint32_t kStackGuard = 0x00100000;     // one page kept unmapped under
 constexpr uint32_t kStackTop = 0x00400000;       // initial ESP
 constexpr uint32_t kImageBase = 0x00400000;      // where stubit links every program
 constexpr uint32_t kDefaultMemoryMiB = 64;
+constexpr double kDefaultTimeoutSeconds = 600;   // --timeout when none is given
+constexpr uint64_t kNoLimit = UINT64_MAX;        // a limit given as "none"
 
 // ---- Selectors of the global descriptor table ----
 constexpr uint16_t kCodeSel = 0x08;  // 32-bit code, base 0, 4 GiB
@@ -65,6 +70,7 @@ constexpr int kExitInternal = 70;  // the emulator failed
 constexpr int kExitStopped = 124;  // timeout or instruction budget
 constexpr int kExitFault = 125;    // processor fault or bad pointer
 constexpr int kExitCantCreate = 73;  // --png or --window-shot could not be written
+constexpr int kExitLimit = 123;    // a limit of the sandbox was reached (disk, files, memory, SHELL depth)
 
 // What runs the guest's code: the Unicorn emulator, or the processor
 // itself in a confined child process (native/).
@@ -77,7 +83,7 @@ struct Options {
   bool screen = false;                // --screen
   bool allowHostShell = false;        // --allow-host-shell
   std::optional<std::string> keys;    // --keys, escapes already decoded
-  double timeoutSeconds = 0;          // --timeout, 0 = none
+  double timeoutSeconds = kDefaultTimeoutSeconds;  // --timeout, 0 = none
   uint64_t maxInstructions = 0;       // --max-instructions, 0 = none
   uint32_t codeBufferMiB = 32;        // --code-buffer: memory for translated code
   EngineKind engine = EngineKind::Unicorn;  // --engine (auto: Unicorn for now)
@@ -88,11 +94,18 @@ struct Options {
   std::string png;                     // --png FILE: the final screen
   std::string windowShot;              // --window-shot FILE: the window at exit
   int window = -1;                     // --window 1, --no-window 0, -1 when a display and a terminal exist
+  // Sandbox limits of the whole run, SHELL children included (kNoLimit: none)
+  uint64_t maxDiskBytes = 1ull << 30;  // --max-disk-bytes: bytes written to files
+  uint64_t maxFiles = 4096;            // --max-files: files and directories created
+  uint64_t maxShellDepth = 8;          // --max-shell-depth: programs running inside one another
+  uint64_t maxMemoryTotalMiB = 4096;   // --max-memory-total: guest memory of all machines alive at once
 };
 
 // The standard output stream: what the program prints, in order, LF ended.
 // The line being printed is held back until its end (or until the program
-// waits for a key or ends), so that a backspace can take back a character.
+// waits for a key or ends), so that a backspace can take back a character;
+// a line longer than kHeldLineMax goes out in parts.
+constexpr size_t kHeldLineMax = 16 * 1024;
 struct OutputStream {
   std::string line;        // characters of the current line not yet written
   bool pendingCR = false;  // a CR that may be followed by LF
@@ -103,11 +116,11 @@ struct OutputStream {
   void finishLine();       // ends an open line (before --screen)
 };
 
-enum class StopKind { None, Exit, Fault, Timeout, Budget, Internal };
+enum class StopKind { None, Exit, Fault, Timeout, Budget, Internal, Limit };
 
 struct Session {
   Options opt;
-  std::filesystem::path root;        // canonical confinement root
+  ConfinedRoot root;                 // the confinement root: canonical path and directory descriptor
   std::deque<uint16_t> keys;         // scan code << 8 | ASCII, from --keys
   bool stdinTerminal = false;        // keys come from the terminal
   bool stdoutTerminal = false;       // a person watches the output as it comes
@@ -116,11 +129,14 @@ struct Session {
   uint32_t ticksAtStart = 0;         // BIOS ticks since midnight when dosvm started
   std::optional<std::chrono::steady_clock::time_point> deadline;
   uint64_t instructions = 0;         // executed so far, by every machine (counted with a budget only)
-  class Watchdog* watchdog = nullptr; // stops the running engine now and then (watchdog.h)
+  Watchdog* watchdog = nullptr;       // looks at the running machine now and then (watchdog.h)
   StopKind aborted = StopKind::None; // a child ran out of time or budget
   int depth = 0;                     // SHELL nesting
   size_t mouseNext = 0;              // the next state of the --mouse script
   int mouseReads = 0;                // position reads it has answered
+  // What the run has used of its sandbox limits (limits.cpp)
+  uint64_t bytesWritten = 0;         // to files, by every machine
+  uint64_t filesCreated = 0;         // files and directories
 };
 
 // Registers of the interrupt being served (read once, written back once).
@@ -199,7 +215,10 @@ struct Heap {
   bool growInPlace(uint32_t address, uint32_t oldSize, uint32_t newSize);
   uint32_t largestFree() const;
   uint32_t totalFree() const;
-  uint32_t roundUp(uint32_t size) const { return (size + granule - 1) / granule * granule; }
+  // Whether a block of `size` bytes could ever fit; sizes that do not are
+  // refused before rounding, so rounding never wraps.
+  bool couldFit(uint32_t size) const { return end > begin && size <= end - begin; }
+  uint32_t roundUp(uint32_t size) const { return uint32_t((uint64_t(size) + granule - 1) / granule * granule); }
 };
 
 struct VideoState {
@@ -229,7 +248,7 @@ struct PortState {
   bool pitLatched = false, pitLowByteNext = true;
 };
 
-class Machine final : public EngineClient {
+class Machine final : public EngineClient, public Watched {
  public:
   Machine(Session& session, std::string hostProgram, std::vector<std::string> arguments);
   ~Machine();
@@ -245,6 +264,10 @@ class Machine final : public EngineClient {
   uint8_t intNo = 0;                   // the interrupt being served
 
   std::unique_ptr<Engine> engine;      // runs the guest code (engine.h)
+  // The watchdog stops the engine every time it looks (else only at the
+  // deadline): a window, a terminal or a timer handler of the program
+  // wants the run loop's periodic work.
+  std::atomic<bool> periodicStops{false};
   uint8_t* ram = nullptr;              // guest memory, also seen by the engine
   uint16_t selectorBits = 0;           // the engine's selector bits (engine.h)
   uint32_t ramSize = 0;
@@ -290,6 +313,15 @@ class Machine final : public EngineClient {
   MouseState mouse;
   PortState ports;
   VgaDevice vga;                       // vga_device.cpp
+
+  // ---- Sandbox: bounds on what a service does for the program ----
+  int simulateDepth = 0;               // DPMI 0300h calls being served, one inside another
+  // A range a service may write for the program: inside memory, and neither
+  // the machine's own tables (descriptor table, page tables, vector stubs,
+  // read-only to the program) nor the stack guard page.
+  bool writable(uint32_t address, uint32_t length) const;
+  uint8_t* writableAt(uint32_t address, uint32_t length) { return writable(address, length) ? ram + address : nullptr; }
+  // ---- end of sandbox ----
 
   // Guest memory access: false/nullptr for a range outside memory.
   bool inRam(uint32_t address, uint32_t length) const {
@@ -343,6 +375,9 @@ class Machine final : public EngineClient {
   // Asks the engine to stop after the current instruction, without a
   // reason of its own: the run loop looks at the clock and goes on.
   void stopEngine();
+
+  // Called by the watchdog, on its thread (watchdog.h).
+  void onWatchdog() override;
 
   // Called by the engine while it runs (engine.h).
   void onInterrupt(uint32_t intno) override;

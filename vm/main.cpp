@@ -9,6 +9,7 @@
 
 #include "confine.h"
 #include "machine.h"
+#include "option_numbers.h"
 #include "services.h"
 #include "trace.h"
 #include "png_writer.h"
@@ -25,10 +26,15 @@ const char* kUsage =
     "  --keys TEXT            keystrokes to type (\\r \\n \\e \\t \\b \\\\ \\xNN \\[up] \\[f1] ...)\n"
     "  --root DIR             confine file operations to DIR (default: the program's directory)\n"
     "  --allow-host-shell     let SHELL run host commands (else only programs inside the root)\n"
-    "  --timeout SECONDS      stop the program after this much time\n"
+    "  --timeout SECONDS      stop the program after this much time (default 600, 0 or none: never)\n"
     "  --max-instructions N   stop the program after N instructions (default 0: none)\n"
-    "  --memory MIB           guest memory in MiB (default 64)\n"
-    "  --code-buffer MIB      memory for the translated code, 4 to 1024 MiB (default 32)\n"
+    "  --memory MIB           guest memory in MiB, 8 to 3072 (default 64)\n"
+    "  --code-buffer MIB      memory for the translated code in MiB, 4 to 1024 (default 32)\n"
+    "  --max-disk-bytes N     bytes the programs may write to files (K, M, G: KiB, MiB, GiB;\n"
+    "                         default 1G, none: no limit)\n"
+    "  --max-files N          files and directories they may create (default 4096, none: no limit)\n"
+    "  --max-shell-depth N    programs running inside one another by SHELL, 0 to 16 (default 8)\n"
+    "  --max-memory-total MIB guest memory of all programs running at once (default 4096)\n"
     "  --engine unicorn|native|auto\n"
     "                         what runs the program's code: the Unicorn emulator, or the\n"
     "                         processor in a confined child process (native, not yet\n"
@@ -48,12 +54,24 @@ const char* kUsage =
   std::exit(kExitUsage);
 }
 
-uint64_t parseNumber(const std::string& option, const std::string& text) {
-  char* end = nullptr;
-  errno = 0;
-  unsigned long long v = std::strtoull(text.c_str(), &end, 10);
-  if (text.empty() || *end || errno || text[0] == '-') usageError(option + " needs a whole number, not \"" + text + "\"");
-  return v;
+// The largest values the numeric options take; anything above is refused.
+constexpr double kMaxTimeoutSeconds = 10'000'000;           // about 115 days
+constexpr uint64_t kMaxInstructionCount = 1'000'000'000'000'000ull;
+constexpr uint64_t kMaxDiskBytes = 1ull << 50;              // 1 PiB
+constexpr uint64_t kMaxFileCount = 1'000'000'000;
+constexpr uint64_t kMaxShellDepthAllowed = 16;
+constexpr uint64_t kMaxMemoryTotalMiB = 1u << 20;           // 1 TiB
+
+// A whole number from `min` to `max` for `option`; "none" is kNoLimit where
+// the option allows it.
+uint64_t parseNumber(const std::string& option, const std::string& text, uint64_t min, uint64_t max,
+                     bool noneAllowed = false) {
+  if (noneAllowed && text == "none") return kNoLimit;
+  std::optional<uint64_t> v = parseWholeNumber(text, max);
+  if (!v || *v < min)
+    usageError(option + " needs a whole number from " + std::to_string(min) + " to " + std::to_string(max) +
+               (noneAllowed ? " or none" : "") + ", not \"" + text + "\"");
+  return *v;
 }
 
 Options parseOptions(int argc, char** argv) {
@@ -84,19 +102,26 @@ Options parseOptions(int argc, char** argv) {
       o.root = arg();
     } else if (a == "--timeout") {
       std::string t = arg();
-      char* end = nullptr;
-      o.timeoutSeconds = std::strtod(t.c_str(), &end);
-      if (t.empty() || *end || o.timeoutSeconds <= 0) usageError("--timeout needs a number of seconds above 0");
+      std::optional<double> seconds = t == "none" ? 0.0 : parseSeconds(t, kMaxTimeoutSeconds);
+      if (!seconds) usageError("--timeout needs a number of seconds up to 10000000, 0 or none, not \"" + t + "\"");
+      o.timeoutSeconds = *seconds;
     } else if (a == "--max-instructions") {
-      o.maxInstructions = parseNumber(a, arg());
+      o.maxInstructions = parseNumber(a, arg(), 0, kMaxInstructionCount);
     } else if (a == "--memory") {
-      uint64_t mib = parseNumber(a, arg());
-      if (mib < 8 || mib > 3072) usageError("--memory must be between 8 and 3072 MiB");
-      o.memoryMiB = uint32_t(mib);
+      o.memoryMiB = uint32_t(parseNumber(a, arg(), 8, 3072));
     } else if (a == "--code-buffer") {
-      uint64_t mib = parseNumber(a, arg());
-      if (mib < 4 || mib > 1024) usageError("--code-buffer must be between 4 and 1024 MiB");
-      o.codeBufferMiB = uint32_t(mib);
+      o.codeBufferMiB = uint32_t(parseNumber(a, arg(), 4, 1024));
+    } else if (a == "--max-disk-bytes") {
+      std::string t = arg();
+      std::optional<uint64_t> bytes = t == "none" ? kNoLimit : parseByteCount(t, kMaxDiskBytes);
+      if (!bytes) usageError("--max-disk-bytes needs a number of bytes (K, M or G after it for KiB, MiB, GiB) or none, not \"" + t + "\"");
+      o.maxDiskBytes = *bytes;
+    } else if (a == "--max-files") {
+      o.maxFiles = parseNumber(a, arg(), 0, kMaxFileCount, true);
+    } else if (a == "--max-shell-depth") {
+      o.maxShellDepth = parseNumber(a, arg(), 0, kMaxShellDepthAllowed);
+    } else if (a == "--max-memory-total") {
+      o.maxMemoryTotalMiB = parseNumber(a, arg(), 8, kMaxMemoryTotalMiB);
     } else if (a == "--engine") {
       std::string t = arg();
       if (t == "native") o.engine = EngineKind::Native;
@@ -124,6 +149,8 @@ Options parseOptions(int argc, char** argv) {
       usageError("unknown option " + a);
     }
   }
+  if (o.maxMemoryTotalMiB < (o.memoryMiB + 3) / 4 * 4)
+    usageError("--max-memory-total (" + std::to_string(o.maxMemoryTotalMiB) + " MiB) is less than --memory");
   if (i >= argc) usageError("no program given");
   // The instruction budget is counted by the emulator only.
   if (o.engine == EngineKind::Native && o.maxInstructions) {
@@ -181,8 +208,8 @@ int main(int argc, char** argv) {
     return kExitNoInput;
   }
   fs::path root = s.opt.root.empty() ? program.parent_path() : fs::path(s.opt.root);
-  s.root = fs::canonical(root, ec);
-  if (ec || !fs::is_directory(s.root, ec)) {
+  s.root = ConfinedRoot(root);
+  if (!s.root.fd || !fs::is_directory(s.root.path, ec)) {
     std::fprintf(stderr, "dosvm: the root %s is not a directory\n", root.c_str());
     return kExitUsage;
   }
@@ -191,10 +218,10 @@ int main(int argc, char** argv) {
   // The program's path as the program sees it: below the root when it lies
   // there, else as a file of the root directory.
   std::vector<std::string> below;
-  if (!componentsBelowRoot(s.root, fs::canonical(program, ec), below)) below = {program.filename().string()};
+  if (!componentsBelowRoot(s.root.path, fs::canonical(program, ec), below)) below = {program.filename().string()};
   m.dosProgramPath = dosPathOf(below);
   // The current directory: the host's, when it lies inside the root.
-  if (!componentsBelowRoot(s.root, fs::current_path(ec), m.cwd)) m.cwd.clear();
+  if (!componentsBelowRoot(s.root.path, fs::current_path(ec), m.cwd)) m.cwd.clear();
 
   // The live window: asked for, or by default with a display and a terminal.
   bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");

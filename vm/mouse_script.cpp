@@ -5,31 +5,49 @@
 #include <cstdio>
 
 #include "machine.h"
+#include "option_numbers.h"
 #include "services.h"
 
 namespace dosvm {
 
+namespace {
+
+// The whole numbers of `text` separated by commas, each strictly read and
+// at most `max`; nothing when one is not such a number.
+std::optional<std::vector<int>> numbersOf(const std::string& text, uint64_t max) {
+  std::vector<int> out;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = std::min(text.find(',', start), text.size());
+    std::optional<uint64_t> n = parseWholeNumber(text.substr(start, end - start), max);
+    if (!n) return std::nullopt;
+    out.push_back(int(*n));
+    start = end + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string parseMouseScript(const std::string& text, std::vector<MouseStep>& steps) {
+  constexpr uint64_t kMaxCoordinate = 32767, kMaxReads = 1'000'000'000;
   steps.clear();
   size_t start = 0;
   while (start <= text.size()) {
-    size_t end = text.find(';', start);
-    if (end == std::string::npos) end = text.size();
+    size_t end = std::min(text.find(';', start), text.size());
     std::string item = text.substr(start, end - start);
     MouseStep s;
-    std::string state = item;
     size_t star = item.find('*');
-    int used = 0;
     if (star != std::string::npos) {
-      state = item.substr(0, star);
-      std::string count = item.substr(star + 1);
-      if (std::sscanf(count.c_str(), "%d%n", &s.reads, &used) != 1 || used != int(count.size()) || s.reads < 1)
+      std::optional<std::vector<int>> count = numbersOf(item.substr(star + 1), kMaxReads);
+      if (!count || count->size() != 1 || (*count)[0] < 1)
         return "\"" + item + "\": the count after * must be a number above 0";
+      s.reads = (*count)[0];
     }
-    used = 0;
-    int n = std::sscanf(state.c_str(), "%d,%d%n,%d%n", &s.x, &s.y, &used, &s.buttons, &used);
-    if (n < 2 || used != int(state.size()) || s.x < 0 || s.y < 0 || s.buttons < 0 || s.buttons > 7)
-      return "\"" + item + "\" is not X,Y or X,Y,BUTTONS (buttons 0 to 7), optionally followed by *N";
+    std::optional<std::vector<int>> state = numbersOf(item.substr(0, star), kMaxCoordinate);
+    if (!state || state->size() < 2 || state->size() > 3 || (state->size() == 3 && (*state)[2] > 7))
+      return "\"" + item + "\" is not X,Y or X,Y,BUTTONS (0 to 32767, buttons 0 to 7), optionally followed by *N";
+    s.x = (*state)[0], s.y = (*state)[1], s.buttons = state->size() == 3 ? (*state)[2] : 0;
     steps.push_back(s);
     start = end + 1;
   }

@@ -82,4 +82,14 @@ bool dosPathArg(Machine& m, uint32_t address, Want want, ResolvedPath& out);
 // characters gives path not found, one that leaves memory ends the run).
 bool dosNameArg(Machine& m, uint32_t address, std::string& out);
 
+// limits.cpp: the limits of a run (docs/dosvm.md, "Sandbox"). A check that
+// fails has ended the run with exit code kExitLimit (or, for the clock,
+// kExitStopped) and one line naming the limit; the service then returns.
+bool limitAllowsWrite(Machine& m, uint64_t bytes);  // counts them against --max-disk-bytes
+bool limitAllowsCreate(Machine& m);                 // one more file or directory (--max-files)
+void countCreated(Machine& m);                      // ... was created
+bool limitAllowsShell(Machine& m);                  // one more machine (--max-shell-depth, --max-memory-total)
+bool serviceInTime(Machine& m);                     // the run's deadline (--timeout) has not passed
+void stopForLimit(Machine& m, const std::string& limit);
+
 }  // namespace dosvm

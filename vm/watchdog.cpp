@@ -14,19 +14,19 @@ Watchdog::~Watchdog() {
   thread_.join();
 }
 
-Engine* Watchdog::watch(Engine* engine) {
+Watched* Watchdog::watch(Watched* watched) {
   std::lock_guard<std::mutex> lock(mutex_);
-  Engine* before = engine_;
-  engine_ = engine;
+  Watched* before = watched_;
+  watched_ = watched;
   return before;
 }
 
-// The engine is stopped under the lock, so it cannot be replaced or
-// destroyed meanwhile.
+// The call is made under the lock, so what it watches cannot be replaced
+// or destroyed meanwhile.
 void Watchdog::loop() {
   std::unique_lock<std::mutex> lock(mutex_);
   while (!wake_.wait_for(lock, period_, [this] { return quit_; })) {
-    if (engine_) engine_->stop();
+    if (watched_) watched_->onWatchdog();
   }
 }
 

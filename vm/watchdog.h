@@ -1,6 +1,7 @@
-// The watchdog: a thread that stops the running engine every few
-// milliseconds, so that the machine looks at the clock, the deadline, the
-// timer and the window while the guest code runs with no check of its own.
+// The watchdog: a thread that, every few milliseconds, lets the machine
+// whose code runs look at the clock while the guest code runs with no
+// check of its own (Machine::onWatchdog: the BIOS clock, the deadline, and
+// a stop of the engine when the machine has something to do).
 #pragma once
 
 #include <chrono>
@@ -8,9 +9,16 @@
 #include <mutex>
 #include <thread>
 
-#include "engine.h"
-
 namespace dosvm {
+
+// What the watchdog calls, on its own thread.
+class Watched {
+ public:
+  virtual void onWatchdog() = 0;
+
+ protected:
+  ~Watched() = default;
+};
 
 class Watchdog {
  public:
@@ -19,9 +27,9 @@ class Watchdog {
   Watchdog(const Watchdog&) = delete;
   Watchdog& operator=(const Watchdog&) = delete;
 
-  // Makes `engine` the one to stop (nullptr: none) and answers the one it
+  // Makes `watched` the one to call (nullptr: none) and answers the one it
   // replaces, so that a nested run can put it back.
-  Engine* watch(Engine* engine);
+  Watched* watch(Watched* watched);
 
  private:
   void loop();
@@ -29,7 +37,7 @@ class Watchdog {
   std::chrono::milliseconds period_;
   std::mutex mutex_;
   std::condition_variable wake_;
-  Engine* engine_ = nullptr;
+  Watched* watched_ = nullptr;
   bool quit_ = false;
   std::thread thread_;
 };

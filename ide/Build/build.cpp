@@ -15,6 +15,7 @@
 #include "Project/projectdata.h"
 #include "ProjectOptions/projectoptions.h"
 #include "ShowErrors/showerrors.h"
+#include "Shared/framewindows.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -58,8 +59,6 @@ CompileWindow* Build::compileWindow() {
         m_compile = new CompileWindow;
         connect(m_compile, &CompileWindow::browseRequested, this, &Build::browseExe);
         connect(m_compile, &CompileWindow::createRequested, this, &Build::compileProgram);
-        connect(m_compile, &CompileWindow::cancelled, this, [this] { m_frame.setEnabled(true); });
-        connect(m_compile, &CompileWindow::closedByBox, this, [this] { m_frame.setEnabled(true); });
     }
     return m_compile;
 }
@@ -71,9 +70,7 @@ ProjectOptions* Build::optionsWindow() {
                 [this](const QString& size, const QString& max) {
                     m_data.tempStringSize = size;
                     m_data.maxObjects = max;
-                    m_frame.setEnabled(true);
                 });
-        connect(m_options, &ProjectOptions::cancelled, this, [this] { m_frame.setEnabled(true); });
     }
     return m_options;
 }
@@ -87,6 +84,8 @@ void Build::hideWindows() {
 
 bool Build::writeTempSource(Editor* editor, const QString& title) {
     // Always one line end more, as the driver reads whole lines.
+    if (!m_documents.confirmEncodable(editor, QStringLiteral("Build anyway ?")))
+        return false;
     const QString path = AppDir::file(TempSource);
     QString error;
     if (TextFile::writeExact(path, editor->text()->crlfText() + QStringLiteral("\r\n"), error))
@@ -151,18 +150,15 @@ bool Build::readErrorReport(const QString& fileName, bool project) {
     w->setLineNumber(report.line);
     w->setMessage(report.message);
     w->setFileName(project ? report.file : fileName);
-    w->show();
-    w->raise();
-    w->activateWindow();
+    FrameWindows::present(m_frame, w);
     return true;
 }
 
 void Build::showCompileWindow() {
-    m_frame.setEnabled(false);
     CompileWindow* w = compileWindow();
-    w->show();
-    w->raise();
-    w->activateWindow();
+    // Hiding the window, by any of its ways out, frees the frame again.
+    FrameWindows::hold(m_frame, w);
+    FrameWindows::present(m_frame, w, w->name());
 }
 
 void Build::browseExe() {
@@ -204,7 +200,7 @@ void Build::compileProgram() {
             return;
     }
     compileWindow()->hide();
-    m_frame.setEnabled(true);
+    emit compiled(target);
 }
 
 void Build::showProjectOptions() {
@@ -213,10 +209,8 @@ void Build::showProjectOptions() {
     // brings its own), so that "Set" never puts back values from before.
     w->tempStringSize()->setText(m_data.tempStringSize);
     w->maxObjects()->setText(m_data.maxObjects);
-    w->show();
-    w->raise();
-    w->activateWindow();
-    m_frame.setEnabled(false);
+    FrameWindows::hold(m_frame, w);
+    FrameWindows::present(m_frame, w, w->tempStringSize());
 }
 
 int Build::lineOffset(const QString& text, int line) {

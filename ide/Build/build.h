@@ -58,6 +58,10 @@ public:
     // Hides every window of the module (the frame is shutting down).
     void hideWindows();
 
+signals:
+    // "Create Exe" made the program at target without a reported error.
+    void compiled(const QString& target);
+
 private:
     bool writeTempSource(Editor* editor, const QString& title);
     bool startMake(const QStringList& arguments, const QString& title);

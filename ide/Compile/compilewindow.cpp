@@ -37,14 +37,6 @@ CompileWindow::CompileWindow(QWidget* parent) : QDialog(parent) {
 
     connect(browse, &QPushButton::clicked, this, &CompileWindow::browseRequested);
     connect(create, &QPushButton::clicked, this, &CompileWindow::createRequested);
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        hide();
-        emit cancelled();
-    });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     resize(420, 100);
-}
-
-void CompileWindow::reject() {
-    QDialog::reject();
-    emit closedByBox();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The compile window: the path of the executable to create, a browse
 // button, "Create Exe" and "Cancel". Non-modal; the frame is held disabled
-// while it is up (the build module does that).
+// while it is up (the build module does that). Cancel, the close box and
+// Escape hide it.
 #include <QDialog>
 
 class QLineEdit;
@@ -17,13 +18,6 @@ public:
 signals:
     void browseRequested();
     void createRequested();
-    // Cancel pressed: the window is hidden.
-    void cancelled();
-    // The close box (or Escape): the window is hidden.
-    void closedByBox();
-
-public slots:
-    void reject() override;
 
 private:
     QLineEdit* m_name;

@@ -9,8 +9,9 @@
 class DialogService {
 public:
     enum class Icon { Information, Exclamation, Question, Stop };
-    enum class Buttons { Ok, YesNo, YesNoCancel };
-    enum class Answer { Ok, Yes, No, Cancel };
+    // YesNoToAllCancel adds "No to All" to Yes, No and Cancel.
+    enum class Buttons { Ok, YesNo, YesNoCancel, YesNoToAllCancel };
+    enum class Answer { Ok, Yes, No, Cancel, NoToAll };
 
     // Open and save dialog flags, as the environment passes them.
     static constexpr int HideReadOnly = 0x4;

@@ -9,10 +9,22 @@
 
 QtDialogService::QtDialogService(QWidget* owner) : m_owner(owner) {}
 
+QWidget* QtDialogService::owner() const {
+    // The window the user works in owns the dialog: it comes up above that
+    // window, and the focus goes back there when it closes (a search that
+    // found nothing returns to the search window, not to the document).
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    QWidget* active = QApplication::activeWindow();
+    if (active && active->isVisible() && active->windowType() != Qt::Popup)
+        return active;
+    return m_owner;
+}
+
 DialogService::Answer QtDialogService::message(Icon icon, Buttons buttons,
                                                const QString& title,
                                                const QString& text) {
-    QMessageBox box(m_owner);
+    QMessageBox box(owner());
     switch (icon) {
     case Icon::Information: box.setIcon(QMessageBox::Information); break;
     case Icon::Exclamation: box.setIcon(QMessageBox::Warning); break;
@@ -25,6 +37,10 @@ DialogService::Answer QtDialogService::message(Icon icon, Buttons buttons,
     case Buttons::YesNoCancel:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
+    case Buttons::YesNoToAllCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::NoToAll |
+                               QMessageBox::Cancel);
+        break;
     }
     box.setWindowTitle(title);
     QString shown = text;
@@ -33,6 +49,7 @@ DialogService::Answer QtDialogService::message(Icon icon, Buttons buttons,
     switch (box.exec()) {
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;
+    case QMessageBox::NoToAll: return Answer::NoToAll;
     case QMessageBox::Ok: return Answer::Ok;
     default: return buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
     }
@@ -63,7 +80,7 @@ QStringList QtDialogService::nameFilters(const QString& filter) {
 }
 
 QString QtDialogService::fileName(bool save, const QString& filter, int flags) {
-    QFileDialog dialog(m_owner);
+    QFileDialog dialog(owner());
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile
                             : (flags & FileMustExist ? QFileDialog::ExistingFile
@@ -93,14 +110,14 @@ bool QtDialogService::chooseFont(QFont& font, int flags) {
     if (flags & 1)
         options |= QFontDialog::ScalableFonts | QFontDialog::NonScalableFonts;
     bool ok = false;
-    QFont chosen = QFontDialog::getFont(&ok, font, m_owner, QString(), options);
+    QFont chosen = QFontDialog::getFont(&ok, font, owner(), QString(), options);
     if (ok)
         font = chosen;
     return ok;
 }
 
 bool QtDialogService::chooseColor(QColor& color) {
-    QColor chosen = QColorDialog::getColor(color, m_owner);
+    QColor chosen = QColorDialog::getColor(color, owner());
     if (!chosen.isValid())
         return false;
     color = chosen;

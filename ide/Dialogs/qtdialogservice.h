@@ -10,6 +10,7 @@
 class QtDialogService : public DialogService {
 public:
     explicit QtDialogService(QWidget* owner = nullptr);
+    // The frame: the owner of dialogs while no window of the program is active.
     void setOwner(QWidget* owner) { m_owner = owner; }
 
     Answer message(Icon icon, Buttons buttons, const QString& title,
@@ -25,6 +26,10 @@ public:
     // "All Files (*.*)|*.*|Orvik Files (*.bas)|*.bas|" in the file dialog's
     // own form: one "Name (patterns)" entry per pair, "*.*" meaning any file.
     static QStringList nameFilters(const QString& filter);
+
+    // The parent of the next dialog: the window the user works in, or the
+    // frame when none of the program's windows is active.
+    QWidget* owner() const;
 
 private:
     QString fileName(bool save, const QString& filter, int flags);

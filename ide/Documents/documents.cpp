@@ -1,6 +1,7 @@
 #include "Documents/documents.h"
 
 #include "Dialogs/dialogservice.h"
+#include "Documents/filewatch.h"
 #include "Documents/textfile.h"
 #include "Editor/codeedit.h"
 #include "Editor/editor.h"
@@ -8,6 +9,7 @@
 #include "Project/filenames.h"
 #include "Project/projectdata.h"
 
+#include <QFileInfo>
 #include <QMdiArea>
 
 const char* const Documents::DocumentFilter =
@@ -31,7 +33,7 @@ QString upperChars(QString text) {
 Documents::Documents(QMdiArea& area, Commands& commands, DialogService& dialogs,
                      const ProjectData& project)
     : QObject(&area), m_area(area), m_commands(commands), m_dialogs(dialogs),
-      m_project(project) {
+      m_project(project), m_watch(new FileWatch(*this, dialogs)) {
     connect(&m_area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
         if (auto* e = qobject_cast<Editor*>(w))
             m_commands.applySaveRuleOnActivation(e->caption());
@@ -45,8 +47,10 @@ Editor* Documents::createWindow() {
     e->hide();
     CodeEdit* text = e->text();
     connect(text->document(), &QTextDocument::modificationChanged, this, [this, e](bool changed) {
-        if (changed)
+        if (changed) {
             m_modified[std::clamp(e->slot(), 0, SlotCount)] = -1;
+            e->setWindowModified(true);
+        }
     });
     connect(text, &CodeEdit::focusReceived, this,
             [this, e] { m_commands.applySaveRuleOnFocus(e->caption()); });
@@ -80,7 +84,10 @@ void Documents::setModified(int slot, bool modified) {
     if (slot < 0 || slot > SlotCount)
         return;
     m_modified[slot] = modified ? -1 : 0;
-    if (!modified && slot < SlotCount && m_windows[slot])
+    if (slot == SlotCount || !m_windows[slot])
+        return;
+    m_windows[slot]->setWindowModified(modified);
+    if (!modified)
         m_windows[slot]->text()->document()->setModified(false);
 }
 
@@ -132,10 +139,39 @@ bool Documents::closeDocument(int slot) {
     return !slotUsed(slot) || !e || e->closeByProgram();
 }
 
-bool Documents::closeAllDocuments() {
+bool Documents::closeAllDocuments(bool leaving) {
+    int unsaved = 0;
     for (int slot = 0; slot < SlotCount; ++slot)
-        if (slotUsed(slot) && !closeDocument(slot))
-            return false;
+        unsaved += slotUsed(slot) && isModified(slot) ? 1 : 0;
+    m_offerNoToAll = leaving && unsaved > 1;
+    m_noToAll = false;
+    bool closed = true;
+    for (int slot = 0; slot < SlotCount && closed; ++slot)
+        closed = !slotUsed(slot) || closeDocument(slot);
+    m_offerNoToAll = false;
+    m_noToAll = false;
+    return closed;
+}
+
+int Documents::slotOfFile(const QString& path) const {
+    const QFileInfo wanted(path);
+    for (int slot = 0; slot < SlotCount; ++slot) {
+        Editor* e = editor(slot);
+        if (!e || !slotUsed(slot) || FileNames::isUntitled(e->caption()))
+            continue;
+        if (e->caption() == path || QFileInfo(e->caption()).absoluteFilePath() == wanted.absoluteFilePath())
+            return slot;
+    }
+    return -1;
+}
+
+bool Documents::bringUpIfOpen(const QString& path) {
+    const int slot = slotOfFile(path);
+    if (slot < 0)
+        return false;
+    showDocument(slot);
+    m_dialogs.message(Icon::Information, Buttons::Ok, QStringLiteral("Open"),
+                      path + QStringLiteral("\r\nis open already: its window is brought up."));
     return true;
 }
 
@@ -157,16 +193,19 @@ void Documents::openDocument() {
         return;
     const QString path =
         m_dialogs.openFileName(QString::fromLatin1(DocumentFilter), DialogService::OpenFlags);
-    if (path.isEmpty())
+    if (path.isEmpty() || bringUpIfOpen(path))
         return;
     QString text;
     if (!readFile(path, text))
         return;
     const int slot = newDocument(path);
     loadText(slot, text);
+    emit fileUsed(path);
 }
 
 bool Documents::openPath(const QString& path) {
+    if (bringUpIfOpen(path))
+        return true;
     if (!checkFreeSlot())
         return false;
     QString text;
@@ -174,6 +213,7 @@ bool Documents::openPath(const QString& path) {
         return false;
     const int slot = newDocument(path);
     loadText(slot, text);
+    emit fileUsed(path);
     return true;
 }
 
@@ -181,6 +221,7 @@ void Documents::loadText(int slot, const QString& text) {
     if (Editor* e = editor(slot)) {
         e->text()->setCrlfText(text);
         setModified(slot, false);
+        m_watch->note(e->caption());
     }
 }
 
@@ -193,7 +234,29 @@ bool Documents::readFile(const QString& path, QString& text) {
     return false;
 }
 
+bool Documents::confirmEncodable(Editor* e, const QString& question) {
+    CodeEdit* t = e->text();
+    const QString text = t->crlfText();
+    const qsizetype at = TextFile::firstUnencodable(text);
+    if (at < 0)
+        return true;
+    const int line = int(text.left(at).count(QStringLiteral("\r\n"))) + 1;
+    const Answer answer = m_dialogs.message(
+        Icon::Exclamation, Buttons::YesNo, e->caption(),
+        QStringLiteral("The text holds characters that an 8-bit file cannot hold,\r\n"
+                       "the first one \"%1\" in line %2. They would be written as \"?\".\r\n")
+                .arg(text.mid(at, 1))
+                .arg(line) +
+            question);
+    if (answer == Answer::Yes)
+        return true;
+    t->setCrlfSelection(int(at), 1);
+    return false;
+}
+
 bool Documents::writeEditor(Editor* e, const QString& path) {
+    if (!confirmEncodable(e, QStringLiteral("Save anyway ?")))
+        return false;
     QString error;
     if (!TextFile::writeDocument(path, e->text()->crlfText(), error)) {
         m_dialogs.message(Icon::Stop, Buttons::Ok, QStringLiteral("File error"),
@@ -201,6 +264,7 @@ bool Documents::writeEditor(Editor* e, const QString& path) {
         return false;
     }
     setModified(e->slot(), false);
+    m_watch->note(path);
     return true;
 }
 
@@ -226,6 +290,7 @@ bool Documents::saveEditorAs(Editor* e) {
     if (path.isEmpty() || !writeEditor(e, path))
         return false;
     e->setCaption(path);
+    emit fileUsed(path);
     // The text gets the focus back from the dialog, which applies the save
     // rule to the new caption.
     if (e == activeEditor())
@@ -266,12 +331,52 @@ bool Documents::findText(const QString& what, int caseFlag) {
     const int start = t->crlfSelectionStart() + (t->crlfSelectionLength() > 0 ? 1 : 0);
     const qsizetype found = text.indexOf(wanted, start, Qt::CaseSensitive);
     if (found < 0) {
-        m_dialogs.message(Icon::Exclamation, Buttons::Ok, QStringLiteral("Not found !!"),
-                          QStringLiteral("String couldn't be found"));
+        tellNotFound();
         return false;
     }
     t->setCrlfSelection(int(found), int(wanted.size()));
     return true;
+}
+
+void Documents::tellNotFound() {
+    m_dialogs.message(Icon::Exclamation, Buttons::Ok, QStringLiteral("Not found !!"),
+                      QStringLiteral("String couldn't be found"));
+}
+
+bool Documents::replaceText(const QString& what, const QString& with, int caseFlag) {
+    Editor* e = activeEditor();
+    if (!e || what.isEmpty())
+        return false;
+    CodeEdit* t = e->text();
+    const QString selected = t->crlfSelectedText();
+    if (caseFlag == 0 ? upperChars(selected) == upperChars(what) : selected == what)
+        t->replaceSelection(with);
+    return findText(what, caseFlag);
+}
+
+int Documents::replaceAll(const QString& what, const QString& with, int caseFlag) {
+    Editor* e = activeEditor();
+    if (!e || what.isEmpty())
+        return 0;
+    CodeEdit* t = e->text();
+    const QString text = caseFlag == 0 ? upperChars(t->crlfText()) : t->crlfText();
+    const QString wanted = caseFlag == 0 ? upperChars(what) : what;
+    QList<qsizetype> found;
+    for (qsizetype at = text.indexOf(wanted); at >= 0; at = text.indexOf(wanted, at + wanted.size()))
+        found << at;
+    if (found.isEmpty()) {
+        tellNotFound();
+        return 0;
+    }
+    // From the last match back, so the offsets before each stay valid.
+    QTextCursor step = t->textCursor();
+    step.beginEditBlock();
+    for (qsizetype i = found.size() - 1; i >= 0; --i) {
+        t->setCrlfSelection(int(found[i]), int(wanted.size()));
+        t->replaceSelection(with);
+    }
+    step.endEditBlock();
+    return int(found.size());
 }
 
 void Documents::applyFont() {
@@ -305,13 +410,18 @@ bool Documents::queryClose(Editor* e, bool byUser) {
         m_area.activateNextSubWindow();
         return false;
     }
-    if (!isModified(slot))
+    if (!isModified(slot) || m_noToAll)
         return true;
     const Answer answer = m_dialogs.message(
-        Icon::Exclamation, Buttons::YesNoCancel, e->caption(),
-        QStringLiteral("File has not been saved\r\nSave changes ?"));
+        Icon::Exclamation, m_offerNoToAll ? Buttons::YesNoToAllCancel : Buttons::YesNoCancel,
+        e->caption(), QStringLiteral("File has not been saved\r\nSave changes ?"));
     if (answer == Answer::Cancel)
         return false;
+    if (answer == Answer::NoToAll) {
+        // This one and every other unsaved document close without saving.
+        m_noToAll = true;
+        return true;
+    }
     if (answer == Answer::Yes) {
         // The window stays open when its text could not be saved.
         return FileNames::isUntitled(e->caption()) ? saveEditorAs(e) : saveEditor(e);
@@ -323,6 +433,8 @@ void Documents::unload(Editor* e) {
     const int slot = e->slot();
     if (slot != Editor::Sentinel && slot >= 0 && slot < SlotCount) {
         m_slotUsed[slot] = 0;
+        if (slotOfFile(e->caption()) < 0)
+            m_watch->forget(e->caption());
         m_modified[slot] = 0;
         // A closed window is gone; its slot starts again from the template.
         m_windows[slot] = nullptr;

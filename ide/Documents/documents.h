@@ -14,6 +14,7 @@
 class Commands;
 class DialogService;
 class Editor;
+class FileWatch;
 class QMdiArea;
 struct ProjectData;
 
@@ -48,9 +49,17 @@ public:
     bool anyDocumentOpen() const;
     // Closes every open document as the program does; false when the user
     // kept one open.
-    bool closeAllDocuments();
+    // When the program is leaving and several documents have unsaved
+    // changes, each question also offers "No to All".
+    bool closeAllDocuments(bool leaving = false);
     bool closeDocument(int slot);
     void showDocument(int slot);
+
+    // The slot whose document is the file at path, -1 when none is.
+    int slotOfFile(const QString& path) const;
+    // When the file at path is open already: brings its window up, tells
+    // the user and returns true.
+    bool bringUpIfOpen(const QString& path);
 
     void newUntitled();
     void openDocument();
@@ -65,6 +74,11 @@ public:
     // Writes the window's text to path and marks it saved; tells the user
     // and returns false when the file cannot be written.
     bool writeEditor(Editor* editor, const QString& path);
+    // True when the window's text can be written as it stands, or when the
+    // user, told which characters an 8-bit file cannot hold, answers Yes
+    // to the question (for instance "Save anyway ?"). On No the first such
+    // character is selected.
+    bool confirmEncodable(Editor* editor, const QString& question);
     // Reads a file for a document; tells the user when it cannot.
     bool readFile(const QString& path, QString& text);
     // Puts a file's text into a slot's window as its unedited contents.
@@ -74,8 +88,16 @@ public:
     void copyText();
     void pasteText();
     bool findText(const QString& what, int caseFlag);
+    // Replace: a selection that is the text looked for is replaced, then the
+    // next match is selected (or "not found" told) as findText does.
+    bool replaceText(const QString& what, const QString& with, int caseFlag);
+    // Replace All: every match of the active document, as one step to
+    // undo; the number replaced (none: "not found" is told).
+    int replaceAll(const QString& what, const QString& with, int caseFlag);
     void applyFont();
     void applyBackColor();
+
+    FileWatch& fileWatch() const { return *m_watch; }
 
     QString lastSearchText;
     int lastSearchCase = 0;
@@ -88,9 +110,12 @@ public:
 
 signals:
     void documentClosed(int slot);
+    // A file was opened as a document or a document saved under a new name.
+    void fileUsed(const QString& path);
 
 private:
     Editor* createWindow();
+    void tellNotFound();
 
     QMdiArea& m_area;
     Commands& m_commands;
@@ -100,5 +125,10 @@ private:
     std::array<int, SlotCount> m_slotUsed{};
     std::array<int, SlotCount + 1> m_modified{}; // entry 26: the template window
     int m_untitledCount = 0;
+    FileWatch* m_watch;
+    // While the program leaves: whether "No to All" is offered, and whether
+    // it was chosen.
+    bool m_offerNoToAll = false;
+    bool m_noToAll = false;
     QIcon m_icon;
 };

@@ -65,6 +65,13 @@ bool TextFile::writeExact(const QString& path, const QString& text, QString& err
     return true;
 }
 
+qsizetype TextFile::firstUnencodable(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i].unicode() > 0xFF)
+            return i;
+    return -1;
+}
+
 QString TextFile::failureText(const QString& what, const QString& path, const QString& error) {
     return what + QStringLiteral(" ") + path + QStringLiteral("\r\n") + error;
 }

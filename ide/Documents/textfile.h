@@ -17,6 +17,10 @@ public:
     // the target that then replaces it, so a failed write leaves the old file.
     static bool writeExact(const QString& path, const QString& text, QString& error);
 
+    // The offset of the first character that an 8-bit file cannot hold
+    // (it would be written as "?"), -1 when there is none.
+    static qsizetype firstUnencodable(const QString& text);
+
     // The text of a failure message: the path and the reason on two lines.
     static QString failureText(const QString& what, const QString& path, const QString& error);
 };

@@ -20,9 +20,30 @@ Editor::Editor(Documents& documents, QWidget* parent)
     m_text->setCrlfText(QString::fromLatin1(TemplateText));
     resize(560, 380);
     // Files whose name ends in .asm are coloured as assembly.
-    connect(this, &QWidget::windowTitleChanged, this, [this](const QString& title) {
-        m_text->setAssembly(title.endsWith(QStringLiteral(".asm"), Qt::CaseInsensitive));
+    connect(this, &QWidget::windowTitleChanged, this, [this] {
+        m_text->setAssembly(caption().endsWith(QStringLiteral(".asm"), Qt::CaseInsensitive));
     });
+}
+
+namespace {
+// Where the title bar shows the unsaved-changes marker.
+const QString markerPlace = QStringLiteral("[*]");
+} // namespace
+
+QString Editor::caption() const {
+    QString title = windowTitle();
+    if (title.endsWith(markerPlace)) {
+        title.chop(markerPlace.size());
+        title.replace(QStringLiteral("[*][*]"), markerPlace);
+    }
+    return title;
+}
+
+void Editor::setCaption(const QString& caption) {
+    // "[*]" stands for itself when doubled.
+    QString title = caption;
+    title.replace(markerPlace, QStringLiteral("[*][*]"));
+    setWindowTitle(title + markerPlace);
 }
 
 QFont Editor::templateFont() {

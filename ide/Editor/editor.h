@@ -21,8 +21,10 @@ public:
     QString tag() const { return m_tag; }
     void setTag(const QString& tag) { m_tag = tag; }
     int slot() const { return m_tag.toInt(); }
-    QString caption() const { return windowTitle(); }
-    void setCaption(const QString& caption) { setWindowTitle(caption); }
+    // The title bar shows the caption with a "*" after it while the text
+    // has unsaved changes (see setWindowModified).
+    QString caption() const;
+    void setCaption(const QString& caption);
 
     // Closes the window as the program does (not as the user's close box):
     // a project does not keep it, and unsaved changes are asked about.

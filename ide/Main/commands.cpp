@@ -23,31 +23,40 @@ struct MenuDef {
     QList<EntryDef> entries;
 };
 
+// Captions carry their access keys ("&File": Alt+F); the shortcuts are the
+// named ones plus the usual keys for the entries that have none. The
+// entries after "Search..." in Edit, "Recent Files" in File and the Window
+// menu are the editor's own additions.
 const QList<MenuDef>& menuBarLayout() {
     static const QList<MenuDef> menus = {
-        {"File", "File",
-         {{"new", "New", ""}, {"open", "Open", ""}, {"save", "Save", "Ctrl+S"},
-          {"saveas", "Save As...", ""}, {"bar", "-", ""}, {"exit", "Exit", ""}}},
-        {"editmenu", "Edit",
-         {{"Cut", "Cut", "Ctrl+X"}, {"Copy", "Copy", "Ctrl+C"}, {"paste", "Paste", ""},
-          {"searchagain", "Search again", "F3"}, {"search", "Search...", ""},
-          {"bar2", "-", ""}, {"sbrowser", "Subs Browser", "F2"}}},
-        {"Project", "Project",
-         {{"nproject", "Create", ""}, {"lproject", "Load", ""}, {"sproject", "Save", ""},
-          {"saveasproj", "Save as...", ""}, {"cproject", "Close", ""}, {"bar4", "-", ""},
-          {"addasm", "Add Assembly File", ""}, {"addbas", "Add Qb file(bas)", ""},
-          {"delfile", "Del Selected File", ""}, {"bar5", "-", ""},
-          {"poptions", "Options...", ""}}},
-        {"run", "Run",
-         {{"runp", "Run Program", "F5"}, {"compileprog", "Compile Program", ""}}},
-        {"toolsm", "Tools",
+        {"File", "&File",
+         {{"new", "&New", "Ctrl+N"}, {"open", "&Open", "Ctrl+O"}, {"save", "&Save", "Ctrl+S"},
+          {"saveas", "Save &As...", "Ctrl+Shift+S"}, {"recent", "&Recent Files", ""},
+          {"bar", "-", ""}, {"exit", "E&xit", "Ctrl+Q"}}},
+        {"editmenu", "&Edit",
+         {{"Cut", "Cu&t", "Ctrl+X"}, {"Copy", "&Copy", "Ctrl+C"}, {"paste", "&Paste", "Ctrl+V"},
+          {"searchagain", "Search &again", "F3"}, {"search", "&Search...", "Ctrl+F"},
+          {"replace", "&Replace...", "Ctrl+H"}, {"bar2", "-", ""},
+          {"sbrowser", "Su&bs Browser", "F2"}}},
+        {"Project", "&Project",
+         {{"nproject", "&Create", ""}, {"lproject", "&Load", ""}, {"sproject", "&Save", ""},
+          {"saveasproj", "Sa&ve as...", ""}, {"cproject", "Cl&ose", ""}, {"bar4", "-", ""},
+          {"addasm", "Add &Assembly File", ""}, {"addbas", "Add &Qb file(bas)", ""},
+          {"delfile", "&Del Selected File", ""}, {"bar5", "-", ""},
+          {"poptions", "O&ptions...", ""}}},
+        {"run", "&Run",
+         {{"runp", "&Run Program", "F5"}, {"compileprog", "&Compile Program", "F9"}}},
+        {"toolsm", "&Tools",
          {{"tool(1)", "Tool 1", "Ctrl+F1"}, {"tool(2)", "Tool 2", "Ctrl+F2"},
           {"tool(3)", "Tool 3", "Ctrl+F3"}, {"tool(4)", "Tool 4", "Ctrl+F4"},
           {"tool(5)", "Tool 5", "Ctrl+F5"}, {"bar7", "-", ""},
-          {"addtools", "Customize tools", ""}}},
-        {"options", "Options",
-         {{"fontcol", "Background color", ""}, {"Font", "Font...", ""}}},
-        {"about", "About", {{"aboutov", "About...", ""}}},
+          {"addtools", "C&ustomize tools", ""}}},
+        {"options", "&Options",
+         {{"fontcol", "&Background color", ""}, {"Font", "&Font...", ""}}},
+        {"windowmenu", "&Window",
+         {{"tile", "&Tile", ""}, {"cascade", "&Cascade", ""},
+          {"nextwindow", "Ne&xt", "Ctrl+F6"}, {"prevwindow", "Pre&vious", "Ctrl+Shift+F6"}}},
+        {"about", "&About", {{"aboutov", "&About...", ""}}},
     };
     return menus;
 }
@@ -75,8 +84,9 @@ const QList<ButtonDef>& toolbarLayout() {
     return buttons;
 }
 
+// "replace" is the editor's own; it needs a document as search does.
 const QStringList documentEntries = {"Copy", "Cut", "paste", "saveas",
-                                     "sbrowser", "runp", "compileprog"};
+                                     "sbrowser", "runp", "compileprog", "replace"};
 const QStringList documentButtons = {"Save", "Cut", "Copy", "Paste", "Search", "Run"};
 const QStringList projectEntries = {"sproject", "saveasproj", "cproject",
                                     "addasm", "addbas", "poptions"};
@@ -110,6 +120,10 @@ Commands::Commands(QWidget* frame, const ImageList& images)
         m_toolbarOrder.append(action);
         ++index;
     }
+    // Recent Files opens a list of its own, filled by the recent-files list.
+    m_recent = new QMenu(m_frame);
+    m_recent->setObjectName(QStringLiteral("recentmenu"));
+    entry(QStringLiteral("recent"))->setMenu(m_recent);
     // Design states: these three start disabled before start-up runs.
     entry(QStringLiteral("save"))->setEnabled(false);
     entry(QStringLiteral("searchagain"))->setEnabled(false);
@@ -138,6 +152,7 @@ void Commands::buildMenus(QMenuBar* bar) {
     for (const MenuDef& def : menuBarLayout()) {
         QMenu* menu = bar->addMenu(QString::fromLatin1(def.caption));
         menu->setObjectName(QString::fromLatin1(def.name));
+        m_menus.insert(menu->objectName(), menu);
         for (const EntryDef& e : def.entries)
             menu->addAction(entry(QString::fromLatin1(e.name)));
     }
@@ -150,6 +165,10 @@ void Commands::buildToolbar(QToolBar* toolbar) {
 
 QAction* Commands::entry(const QString& name) const {
     return m_entries.value(name);
+}
+
+QMenu* Commands::menu(const QString& name) const {
+    return name == QLatin1String("recentmenu") ? m_recent : m_menus.value(name);
 }
 
 QAction* Commands::button(const QString& key) const {

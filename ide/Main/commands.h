@@ -11,6 +11,7 @@
 
 class ImageList;
 class QAction;
+class QMenu;
 class QMenuBar;
 class QToolBar;
 class QWidget;
@@ -30,6 +31,9 @@ public:
     // by its key ("Save", "Run", ...).
     QAction* entry(const QString& name) const;
     QAction* button(const QString& key) const;
+    // A menu of the bar by its name ("windowmenu", ...), or "recentmenu",
+    // the list under File, Recent Files.
+    QMenu* menu(const QString& name) const;
     QStringList buttonKeys() const;
 
     void enableDocumentCommands();
@@ -63,5 +67,7 @@ private:
     const ImageList& m_images;
     QHash<QString, QAction*> m_entries;
     QHash<QString, QAction*> m_buttons;
+    QHash<QString, QMenu*> m_menus;
+    QMenu* m_recent = nullptr;
     QList<QAction*> m_toolbarOrder; // ten actions, separators included
 };

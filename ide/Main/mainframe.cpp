@@ -8,11 +8,16 @@
 #include "Editor/editor.h"
 #include "Main/commands.h"
 #include "Main/projecttree.h"
+#include "Main/recentfiles.h"
+#include "Main/statusline.h"
+#include "Main/windowmenu.h"
 #include "Project/filenames.h"
 #include "Project/project.h"
+#include "ReplaceBox/replacebox.h"
 #include "SearchBox/searchbox.h"
 #include "Settings/tools.h"
 #include "SubBrowser/subbrowser.h"
+#include "Shared/framewindows.h"
 #include "Shared/twips.h"
 
 #include <QAction>
@@ -22,6 +27,7 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QResizeEvent>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -46,6 +52,7 @@ MainFrame::MainFrame(DialogService& dialogs, QWidget* parent)
 
 MainFrame::~MainFrame() {
     delete m_search;
+    delete m_replace;
     delete m_subBrowser;
 }
 
@@ -96,6 +103,10 @@ void MainFrame::buildFrame() {
     m_project = new Project(*this, m_projectData, *m_documents, *m_commands, *m_tree, m_dialogs);
     m_build = new Build(*this, *m_documents, m_projectData, *m_project, m_dialogs);
     m_tools = new Tools(*this, *m_commands, m_dialogs);
+    m_status = new StatusLine(*statusBar(), *m_area);
+    m_windowMenu = new WindowMenu(*m_commands, *m_area, *m_documents);
+    m_recent = new RecentFiles(*m_commands->menu(QStringLiteral("recentmenu")), *m_documents,
+                               m_projectData, m_dialogs);
     resize(1000, 700);
 }
 
@@ -118,6 +129,10 @@ void MainFrame::routeCommands() {
         if (requireDocument())
             showSearchWindow();
     });
+    route("replace", [this] {
+        if (requireDocument())
+            showReplaceWindow();
+    });
     route("sbrowser", [this] { showSubsBrowser(); });
     route("nproject", [proj] { proj->createProject(); });
     route("lproject", [proj] { proj->loadProjectCommand(); });
@@ -138,6 +153,9 @@ void MainFrame::routeCommands() {
     route("Font", [docs] { docs->applyFont(); });
     route("aboutov", [this] { aboutBox(); });
 
+    connect(m_build, &Build::compiled, this, [this](const QString& target) {
+        m_status->showMessage(QStringLiteral("Compiled to ") + target);
+    });
     connect(m_commands, &Commands::buttonClicked, this, &MainFrame::toolbarButtonClick);
     connect(m_tree, &QTreeWidget::itemClicked, this, [this] { nodeClick(); });
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this] { treeDoubleClick(); });
@@ -152,6 +170,7 @@ void MainFrame::startUp() {
     m_projectData.tempStringSize = QStringLiteral("64000");
     m_commands->updateToolsMenu(m_toolNames);
     m_tools->loadSettings();
+    m_recent->load();
 }
 
 void MainFrame::makeToolbarFlat() {
@@ -213,21 +232,46 @@ void MainFrame::showSearchWindow() {
             m_documents->lastSearchCase = caseFlag;
             m_documents->findText(text, caseFlag);
         });
+        // Hiding the window (Cancel, Escape, the close box) frees the frame.
         connect(m_search, &SearchBox::cancelled, this, [this] {
-            setEnabled(true);
             activateWindow();
             setFocus();
         });
         connect(m_search, &SearchBox::closedByBox, this, [this] {
-            setEnabled(true);
             m_search->deleteLater();
             m_search = nullptr;
         });
-        setEnabled(false);
+        FrameWindows::hold(*this, m_search);
     }
-    m_search->show();
-    m_search->raise();
-    m_search->activateWindow();
+    FrameWindows::present(*this, m_search, m_search->searchText());
+}
+
+void MainFrame::showReplaceWindow() {
+    if (!m_replace) {
+        m_replace = new ReplaceBox;
+        connect(m_replace, &ReplaceBox::findNextRequested, this,
+                [this](const QString& what, int caseFlag) { m_documents->findText(what, caseFlag); });
+        connect(m_replace, &ReplaceBox::replaceRequested, this,
+                [this](const QString& what, const QString& with, int caseFlag) {
+                    m_documents->replaceText(what, with, caseFlag);
+                });
+        connect(m_replace, &ReplaceBox::replaceAllRequested, this,
+                [this](const QString& what, const QString& with, int caseFlag) {
+                    if (const int n = m_documents->replaceAll(what, with, caseFlag))
+                        m_status->showMessage(QStringLiteral("%1 replaced").arg(n));
+                });
+    }
+    // A selection within one line is what the user wants to replace.
+    if (Editor* e = m_documents->activeEditor()) {
+        const QString selected = e->text()->crlfSelectedText();
+        if (!selected.isEmpty() && !selected.contains(QLatin1Char('\n')))
+            m_replace->findText()->setText(selected);
+    }
+    FrameWindows::present(*this, m_replace, m_replace->findText());
+}
+
+ReplaceBox* MainFrame::replaceBox() const {
+    return m_replace;
 }
 
 void MainFrame::searchAgain() {
@@ -249,6 +293,7 @@ void MainFrame::customizeTools() { m_tools->showCustomize(); }
 void MainFrame::showSubsBrowser() {
     if (!m_subBrowser)
         m_subBrowser = new SubBrowser(*m_documents, m_images);
+    FrameWindows::attach(*this, m_subBrowser);
     m_subBrowser->showBrowser();
 }
 
@@ -262,7 +307,7 @@ void MainFrame::treeDoubleClick() {
 
 void MainFrame::closeEvent(QCloseEvent* event) {
     // Every document is asked first; one the user keeps stops the shut-down.
-    if (!m_documents->closeAllDocuments()) {
+    if (!m_documents->closeAllDocuments(true)) {
         event->ignore();
         return;
     }
@@ -271,8 +316,11 @@ void MainFrame::closeEvent(QCloseEvent* event) {
     if (m_subBrowser)
         m_subBrowser->hide();
     m_tools->saveSettings();
+    m_recent->save();
     if (m_search)
         m_search->hide();
+    if (m_replace)
+        m_replace->hide();
     if (m_project->addfileWindow())
         m_project->addfileWindow()->hide();
     event->accept();

@@ -20,7 +20,11 @@ class Project;
 class ProjectTree;
 class QMdiArea;
 class QToolBar;
+class ReplaceBox;
 class SearchBox;
+class RecentFiles;
+class StatusLine;
+class WindowMenu;
 class SubBrowser;
 class Tools;
 
@@ -45,6 +49,9 @@ public:
     // Toolbar1_ButtonClick: the button's key decides, compared exactly.
     void toolbarButtonClick(const QString& key);
     void showSearchWindow();
+    // The replace window (the editor's own), shown above the frame.
+    void showReplaceWindow();
+    ReplaceBox* replaceBox() const;
     void searchAgain();
     void aboutBox();
 
@@ -61,6 +68,11 @@ public:
     Build& build() const { return *m_build; }
     Tools& tools() const { return *m_tools; }
     SubBrowser* subBrowser() const;
+
+    // The editor's own additions: the status bar and the Window menu.
+    StatusLine& statusLine() const { return *m_status; }
+    WindowMenu& windowMenu() const { return *m_windowMenu; }
+    RecentFiles& recentFiles() const { return *m_recent; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -94,4 +106,9 @@ private:
     Build* m_build = nullptr;
     Tools* m_tools = nullptr;
     QPointer<SubBrowser> m_subBrowser;
+
+    QPointer<ReplaceBox> m_replace;
+    StatusLine* m_status = nullptr;
+    WindowMenu* m_windowMenu = nullptr;
+    RecentFiles* m_recent = nullptr;
 };

@@ -11,8 +11,10 @@
 #include "Project/filenames.h"
 #include "Project/projectdata.h"
 #include "Project/projectfile.h"
+#include "Shared/framewindows.h"
 
 #include <QFileInfo>
+#include <QListWidget>
 #include <QWidget>
 
 const char* const Project::ProjectFilter = "All Files (*.*)|*.*|OStudio Files (*.ovp)|*.ovp|";
@@ -136,11 +138,16 @@ bool Project::loadProject(const QString& path) {
         int k = 0;
         for (const QString& file : paths) {
             QString fileText;
-            // A listed file that cannot be read is reported. A missing one
-            // stays listed, empty; one that exists is left out, so that
-            // saving the project never writes over it.
-            if (!m_documents.readFile(file, fileText) && QFileInfo::exists(file))
+            QString why;
+            // A listed file that cannot be read is reported and left out:
+            // no window, no node, so saving the project neither lists it
+            // nor writes a file in its place.
+            if (!TextFile::read(file, fileText, why)) {
+                m_dialogs.message(Icon::Exclamation, Buttons::Ok, QStringLiteral("Load Project"),
+                                  TextFile::failureText(QStringLiteral("Could not read"), file, why) +
+                                      QStringLiteral("\r\nThe file is left out of the project."));
                 continue;
+            }
             const int slot = m_documents.newDocument(file);
             if (slot < 0)
                 break;
@@ -197,6 +204,7 @@ bool Project::saveProject(int mode, const QString& given) {
     ProjectFileContents contents;
     contents.maxObjects = m_data.maxObjects;
     contents.tempStringSize = m_data.tempStringSize;
+    bool allSaved = true;
     auto saveList = [&](const std::array<int, ProjectData::EntryCount>& entries, Kind kind,
                         QStringList& paths) {
         for (int k = 0; k < ProjectData::EntryCount; ++k) {
@@ -208,7 +216,8 @@ bool Project::saveProject(int mode, const QString& given) {
                 paths << name;
                 m_tree.setNodeText(prefix(kind) + QString::number(k), FileNames::shortFileName(name));
             } else {
-                m_documents.saveEditor(e);
+                // A file left unsaved keeps the project from being built.
+                allSaved = m_documents.saveEditor(e) && allSaved;
                 paths << e->caption();
             }
         }
@@ -223,7 +232,7 @@ bool Project::saveProject(int mode, const QString& given) {
     }
     m_data.file = path;
     setCaption(frameCaption(path));
-    return true;
+    return allSaved;
 }
 
 QString Project::saveProjectDocumentAs(int slot, Kind kind) {
@@ -262,8 +271,7 @@ void Project::closeProject() {
 
 void Project::showAddFile(Kind kind) {
     m_data.addKind = kind == Kind::Source ? 1 : 0;
-    m_addfile->show();
-    m_addfile->raise();
+    FrameWindows::present(m_frame, m_addfile, m_addfile->list());
 }
 
 void Project::addFileToProject(const QString& key) {
@@ -287,7 +295,8 @@ void Project::addFileToProject(const QString& key) {
             kind == Kind::Source ? QStringLiteral("All Files (*.*)|*.*|Orvik Files (*.bas)|*.bas|")
                                  : QStringLiteral("All Files (*.*)|*.*|Assembly Files (*.asm)|*.asm|");
         const QString path = m_dialogs.openFileName(filter, DialogService::OpenFlags);
-        if (path.isEmpty())
+        // A file of the project is not added twice: its window comes up.
+        if (path.isEmpty() || m_documents.bringUpIfOpen(path))
             return;
         QString text;
         if (!m_documents.readFile(path, text))

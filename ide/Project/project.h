@@ -30,6 +30,7 @@ public:
     // "Save as..." (mode 0, which asks for the file first).
     void saveProjectCommand();
     void saveProjectAsCommand();
+    // False when the project file or one of its files was not saved.
     bool saveProject(int mode, const QString& path);
     void closeProject();
     void showAddFile(Kind kind);

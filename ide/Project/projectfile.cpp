@@ -24,6 +24,12 @@ QStringList lines(const QString& text) {
     return result;
 }
 
+// A listed path; "\\" separates directories as "/" does, as everywhere in
+// the kit.
+QString listedPath(QString line) {
+    return line.replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
 } // namespace
 
 QString ProjectFile::optionValue(const QString& line) {
@@ -42,10 +48,10 @@ bool ProjectFile::parse(const QString& text, ProjectFileContents& contents) {
     qsizetype i = 4;
     for (; i < all.size() && all[i] != QLatin1String("[Assembly Files]"); ++i)
         if (!all[i].isEmpty())
-            read.basPaths << all[i];
+            read.basPaths << listedPath(all[i]);
     for (++i; i < all.size() && all[i] != QLatin1String("[Libraries]"); ++i)
         if (!all[i].isEmpty())
-            read.asmPaths << all[i];
+            read.asmPaths << listedPath(all[i]);
     contents = read;
     return true;
 }

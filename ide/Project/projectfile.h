@@ -8,7 +8,7 @@
 //   [Assembly Files]
 //   one full path per assembly file
 // A reader also stops the assembly list at "[Libraries]" and skips empty
-// lines in both lists.
+// lines in both lists, and reads a "\\" in a path as "/".
 #include <QString>
 #include <QStringList>
 

@@ -43,8 +43,3 @@ ProjectOptions::ProjectOptions(QWidget* parent) : QDialog(parent) {
     connect(cancel, &QPushButton::clicked, this, &ProjectOptions::reject);
     resize(300, 100);
 }
-
-void ProjectOptions::reject() {
-    QDialog::reject();
-    emit cancelled();
-}

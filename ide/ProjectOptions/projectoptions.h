@@ -15,13 +15,9 @@ public:
     QLineEdit* maxObjects() const { return m_maxObjects; }         // Text2
 
 signals:
-    // "Set": the two texts as typed; the window is hidden.
+    // "Set": the two texts as typed; the window is hidden. Cancel, the
+    // close box and Escape only hide it.
     void setRequested(const QString& tempStringSize, const QString& maxObjects);
-    // Cancel, the close box or Escape: the window is hidden.
-    void cancelled();
-
-public slots:
-    void reject() override;
 
 private:
     QLineEdit* m_tempStringSize;

@@ -4,8 +4,10 @@
 #include "Dialogs/dialogservice.h"
 #include "Documents/textfile.h"
 #include "Main/commands.h"
+#include "Shared/framewindows.h"
 #include "customizetools/customizetools.h"
 
+#include <QLineEdit>
 #include <QScrollBar>
 
 #include <QFile>
@@ -135,12 +137,8 @@ bool Tools::runTool(int n) {
 CustomizeTools* Tools::customizeWindow() {
     if (!m_customize) {
         m_customize = new CustomizeTools(*this);
-        connect(m_customize, &CustomizeTools::closeRequested, this, [this] {
-            updateToolsMenu();
-            m_frame.setEnabled(true);
-        });
-        connect(m_customize, &CustomizeTools::closedByBox, this,
-                [this] { m_frame.setEnabled(true); });
+        // Hiding the window, by Close or the close box, frees the frame.
+        connect(m_customize, &CustomizeTools::closeRequested, this, [this] { updateToolsMenu(); });
     }
     return m_customize;
 }
@@ -150,10 +148,8 @@ void Tools::showCustomize() {
     // The boxes show the chosen tool as stored, so that "Apply" (the default
     // button) never empties a tool the user did not touch.
     w->showTool(w->scrollBar()->value());
-    w->show();
-    w->raise();
-    w->activateWindow();
-    m_frame.setEnabled(false);
+    FrameWindows::hold(m_frame, w);
+    FrameWindows::present(m_frame, w, w->number());
 }
 
 void Tools::hideWindows() {

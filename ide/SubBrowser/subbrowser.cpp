@@ -56,6 +56,8 @@ void SubBrowser::showBrowser() {
     raise();
     activateWindow();
     fillSubsBrowser();
+    // Up and Down move in the list, Enter goes to the procedure.
+    m_list->setFocus(Qt::OtherFocusReason);
 }
 
 void SubBrowser::fillSubsBrowser() {

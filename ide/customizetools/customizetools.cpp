@@ -104,8 +104,3 @@ void CustomizeTools::numberEdited(const QString& text) {
 void CustomizeTools::apply() {
     m_tools.setTool(m_scroll->value(), m_name->text(), m_location->text(), m_params->text());
 }
-
-void CustomizeTools::reject() {
-    QDialog::reject();
-    emit closedByBox();
-}

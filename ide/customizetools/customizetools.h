@@ -24,13 +24,8 @@ public:
     void showTool(int n);
 
 signals:
-    // "Close": the window is hidden.
+    // "Close": the window is hidden. The close box and Escape only hide it.
     void closeRequested();
-    // The close box or Escape: the window is hidden.
-    void closedByBox();
-
-public slots:
-    void reject() override;
 
 private:
     void scrolled(int value);

@@ -52,8 +52,13 @@ int main(int argc, char** argv) {
     if (argc < 3 || QByteArray(argv[2]) != "start") {
         frame.project().loadProject(ovp);
         frame.mdiArea()->tileSubWindows();
-        if (Editor* e = frame.documents().editor(0))
-            e->text()->setCrlfSelection(17, 0);
+        // The source is being edited: its title bar marks the change and
+        // the status bar shows the caret's place.
+        if (Editor* e = frame.documents().editor(0)) {
+            frame.documents().showDocument(0);
+            e->text()->setCrlfSelection(16, 0);
+            e->text()->insertPlainText(QStringLiteral("' edited\n"));
+        }
     }
 
     QTimer::singleShot(800, [&] {

@@ -27,12 +27,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QFileInfo>
+#include <QStatusBar>
 #include <QTest>
 #include <QTextBlock>
 
 #include <memory>
 
 using Icon = DialogService::Icon;
+using Answer = DialogService::Answer;
 
 class BuildTest : public QObject {
     Q_OBJECT
@@ -86,6 +88,7 @@ private slots:
     void nothingToBuildWithoutDocument();
     void compileWindow();
     void compileErrorKeepsWindowOpen();
+    void compileSuccessIsToldInTheStatusBar();
     void projectCompileErrorIsShown();
     void projectOptionsWindow();
     void projectOptionsShowTheLoadedProject();
@@ -94,6 +97,7 @@ private slots:
     void missingDriverIsReported();
     void unwritableSourceIsReported();
     void unsavedProjectIsNotBuilt();
+    void textBeyondEightBitsIsBuiltOnlyWhenConfirmed();
 };
 
 void BuildTest::init() {
@@ -605,6 +609,17 @@ void BuildTest::compileErrorKeepsWindowOpen() {
     QVERIFY(!QFile::exists(make->file("ov~tmp.bas")));
 }
 
+void BuildTest::compileSuccessIsToldInTheStatusBar() {
+    QVERIFY(newDocument("PRINT 1\r\n"));
+    make->setReport("2\r\nObject not defined\r\n");
+    QVERIFY(compileTo(f.path("bad.exe")));
+    QCOMPARE(f.frame->statusBar()->currentMessage(), QString());
+    make->setReport(QByteArray());
+    click(build().compileWindow(), "Command3");
+    QVERIFY(!build().compileWindow()->isVisible());
+    QCOMPARE(f.frame->statusBar()->currentMessage(), "Compiled to " + f.path("bad.exe"));
+}
+
 void BuildTest::projectCompileErrorIsShown() {
     const QString D = f.dir->path();
     loadProject({{"main.bas", "GOTO x\r\n"}});
@@ -757,6 +772,33 @@ void BuildTest::unsavedProjectIsNotBuilt() {
     click(build().compileWindow(), "Command3");
     QVERIFY(!make->ran());
     QVERIFY(build().compileWindow()->isVisible());
+}
+
+// A character an 8-bit file cannot hold would reach the program as "?":
+// the build asks first, both for a single document and for a project file.
+void BuildTest::textBeyondEightBitsIsBuiltOnlyWhenConfirmed() {
+    Editor* e = newDocument(QString::fromUtf8("PRINT \"\u20ac\"\r\n"));
+    QVERIFY(e);
+    f.dialogs.answer(Answer::No);
+    QVERIFY(f.trigger("runp"));
+    QVERIFY(!make->ran());
+    QCOMPARE(f.dialogs.messages().last().text.section("\r\n", -1), QString("Build anyway ?"));
+    f.dialogs.answer(Answer::Yes);
+    QVERIFY(f.trigger("runp"));
+    QVERIFY(make->ran());
+    QCOMPARE(make->seenSource(), QByteArray("PRINT \"?\"\r\n\r\n"));
+    f.dialogs.answer(Answer::Yes); // close all windows?
+    f.dialogs.answer(Answer::No);  // save changes?
+
+    // In a project the file is saved first; refusing stops the build.
+    loadProject({{"main.bas", "PRINT 1\r\n"}});
+    make->forget();
+    f.activeText()->insertPlainText(QString::fromUtf8("\u00a0\u03c0"));
+    f.dialogs.answer(Answer::No);
+    QVERIFY(f.trigger("runp"));
+    QVERIFY(!make->ran());
+    QCOMPARE(f.dialogs.messages().last().text.section("\r\n", -1), QString("Save anyway ?"));
+    QCOMPARE(FakeMake::read(f.path("main.bas")), QByteArray("PRINT 1\r\n"));
 }
 
 void BuildTest::readOnlyAppDirKeepsFilesPerUser() {

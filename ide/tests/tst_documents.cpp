@@ -54,6 +54,8 @@ private slots:
     void saveFailureIsReportedAndKeepsChanges_data();
     void saveFailureIsReportedAndKeepsChanges();
     void failedSaveOnCloseKeepsWindowAndShutDown();
+    void charactersBeyondEightBitsAreNotDroppedSilently_data();
+    void charactersBeyondEightBitsAreNotDroppedSilently();
     void saveReplacesTheWholeFile();
     void readFailureIsReported();
     void twentySeventhDocumentIsRefused();
@@ -323,6 +325,43 @@ void DocumentsTest::failedSaveOnCloseKeepsWindowAndShutDown() {
     f.dialogs.answer(Answer::No);
     QVERIFY(f.active()->closeByProgram());
     QCOMPARE(Fixture::readBytes(file), QByteArray("A\r\n"));
+}
+
+void DocumentsTest::charactersBeyondEightBitsAreNotDroppedSilently_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("save, no") << "save" << int(Answer::No) << QByteArray("old\r\n");
+    QTest::newRow("save, yes") << "save" << int(Answer::Yes) << QByteArray("A\r\nx \xe9?\r\n");
+    QTest::newRow("save as, no") << "saveas" << int(Answer::No) << QByteArray("old\r\n");
+}
+
+void DocumentsTest::charactersBeyondEightBitsAreNotDroppedSilently() {
+    QFETCH(QString, command);
+    QFETCH(int, answer);
+    QFETCH(QByteArray, bytes);
+    const QString file = f.writeFile("e.bas", "old\r\n");
+    QVERIFY(openFile(file));
+    f.activeText()->selectAll();
+    f.activeText()->insertPlainText(QString::fromUtf8("A\nx \u00e9\u20ac"));
+    if (command == "saveas")
+        f.dialogs.fileName(file);
+    f.dialogs.answer(Answer(answer));
+    QVERIFY(f.trigger(command));
+    const auto messages = f.dialogs.messages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].buttons, DialogService::Buttons::YesNo);
+    QCOMPARE(messages[0].title, file);
+    QCOMPARE(messages[0].text,
+             QString::fromUtf8("The text holds characters that an 8-bit file cannot hold,\r\n"
+                               "the first one \"\u20ac\" in line 2. They would be written as \"?\".\r\n"
+                               "Save anyway ?"));
+    QCOMPARE(Fixture::readBytes(file), bytes);
+    const int slot = f.active()->slot();
+    QCOMPARE(f.frame->documents().isModified(slot), answer == int(Answer::No));
+    // Refused, the character is shown to the user.
+    if (answer == int(Answer::No))
+        QCOMPARE(f.activeText()->crlfSelectedText(), QString::fromUtf8("\u20ac"));
 }
 
 void DocumentsTest::saveReplacesTheWholeFile() {

@@ -76,6 +76,12 @@ void PlatformTest::projectFileRoundTrip() {
                                " /my dir/a, b.bas\r\n",
                                back));
     QCOMPARE(back.basPaths, QStringList{" /my dir/a, b.bas"});
+    // "\\" separates directories in both lists.
+    QVERIFY(ProjectFile::parse("Orvik Studio Project File\r\n1\r\n2\r\n[Basic Files]\r\n"
+                               "\\tmp\\work\\subs.bas\r\n[Assembly Files]\r\nio\\x.asm\r\n",
+                               back));
+    QCOMPARE(back.basPaths, QStringList{"/tmp/work/subs.bas"});
+    QCOMPARE(back.asmPaths, QStringList{"io/x.asm"});
 }
 
 void PlatformTest::optionValue_data() {

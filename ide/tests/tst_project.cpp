@@ -420,18 +420,36 @@ void ProjectTest::unreadableListedFiles() {
     const QString folder = f.path("folder.bas");
     QDir(f.dir->path()).mkdir("folder.bas");
     const QString b = f.writeFile("b.bas", "B\r\n");
-    const QString ovp = f.writeFile("p.ovp", projectText({missing, folder, b}, {}).toLatin1());
+    const QString c = f.writeFile("c.asm", "C\r\n");
+    // Listed with "\\" between the directories, as the driver reads them too.
+    QString backslashed = c;
+    backslashed.replace('/', '\\');
+    QString missingBackslashed = missing;
+    missingBackslashed.replace('/', '\\');
+    const QString ovp =
+        f.writeFile("p.ovp", projectText({missingBackslashed, folder, b}, {backslashed}).toLatin1());
     f.dialogs.fileName(ovp);
     QVERIFY(f.trigger("lproject"));
     const auto messages = f.dialogs.messages();
     QCOMPARE(messages.size(), 2);
-    QVERIFY(messages[0].text.contains(missing));
-    QVERIFY(messages[1].text.contains(folder));
-    // The missing file stays listed, empty; the one that exists is left out.
-    QCOMPARE(treeText(), (QStringList{"qBasfiles=Bas Files", "  Bas0=gone.bas", "  Bas1=b.bas",
-                                      "qAsmfiles=Asm Files"}));
-    QCOMPARE(f.editorCaptioned(missing)->text()->crlfText(), QString());
+    QCOMPARE(messages[0].text.section("\r\n", 0, 0), "Could not read " + missing);
+    QCOMPARE(messages[0].text.section("\r\n", 2), QString("The file is left out of the project."));
+    QCOMPARE(messages[1].text.section("\r\n", 0, 0), "Could not read " + folder);
+    // Neither unreadable file has a window or a node; the others are there.
+    QCOMPARE(treeText(), (QStringList{"qBasfiles=Bas Files", "  Bas0=b.bas", "qAsmfiles=Asm Files",
+                                      "  Asm0=c.asm"}));
+    QCOMPARE(f.openCount(), 2);
+    QVERIFY(!f.editorCaptioned(missing) && !f.editorCaptioned(missingBackslashed));
+    QCOMPARE(f.editorCaptioned(c)->text()->crlfText(), QString("C\r\n"));
+    // Saved again, the project lists what it holds, and no file is made
+    // for the ones left out.
+    QVERIFY(f.trigger("sproject"));
+    QCOMPARE(Fixture::readBytes(ovp), projectText({b}, {c}).toLatin1());
+    QVERIFY(!QFileInfo::exists(missing));
     QVERIFY(QFileInfo(folder).isDir());
+    QCOMPARE(QDir(f.dir->path()).entryList(QDir::Files),
+             (QStringList{"b.bas", "c.asm", "p.ovp"}));
+    QCOMPARE(QDir::current().entryList({"*\\*"}, QDir::Files), QStringList());
 }
 
 void ProjectTest::invalidFileLeavesProject_data() {

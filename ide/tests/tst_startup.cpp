@@ -88,34 +88,42 @@ void StartupTest::buttonStateAtStart() {
     QCOMPARE(f.button(key)->isEnabled(), enabled);
 }
 
+// The captions are the named ones with their access keys; the entries
+// "recent", "replace" and the Window menu are the editor's own.
 void StartupTest::menuBar_data() {
     QTest::addColumn<int>("position");
     QTest::addColumn<QString>("menuName");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QStringList>("entries"); // name=caption=shortcut
-    QTest::newRow("File") << 0 << "File" << "File"
-                          << QStringList{"new=New=", "open=Open=", "save=Save=Ctrl+S",
-                                         "saveas=Save As...=", "bar=-=", "exit=Exit="};
-    QTest::newRow("Edit") << 1 << "editmenu" << "Edit"
-                          << QStringList{"Cut=Cut=Ctrl+X", "Copy=Copy=Ctrl+C", "paste=Paste=",
-                                         "searchagain=Search again=F3", "search=Search...=",
-                                         "bar2=-=", "sbrowser=Subs Browser=F2"};
-    QTest::newRow("Project") << 2 << "Project" << "Project"
-                             << QStringList{"nproject=Create=", "lproject=Load=", "sproject=Save=",
-                                            "saveasproj=Save as...=", "cproject=Close=", "bar4=-=",
-                                            "addasm=Add Assembly File=", "addbas=Add Qb file(bas)=",
-                                            "delfile=Del Selected File=", "bar5=-=",
-                                            "poptions=Options...="};
-    QTest::newRow("Run") << 3 << "run" << "Run"
-                         << QStringList{"runp=Run Program=F5", "compileprog=Compile Program="};
-    QTest::newRow("Tools") << 4 << "toolsm" << "Tools"
+    QTest::newRow("File") << 0 << "File" << "&File"
+                          << QStringList{"new=&New=Ctrl+N", "open=&Open=Ctrl+O", "save=&Save=Ctrl+S",
+                                         "saveas=Save &As...=Ctrl+Shift+S",
+                                         "recent=&Recent Files=", "bar=-=", "exit=E&xit=Ctrl+Q"};
+    QTest::newRow("Edit") << 1 << "editmenu" << "&Edit"
+                          << QStringList{"Cut=Cu&t=Ctrl+X", "Copy=&Copy=Ctrl+C", "paste=&Paste=Ctrl+V",
+                                         "searchagain=Search &again=F3", "search=&Search...=Ctrl+F",
+                                         "replace=&Replace...=Ctrl+H", "bar2=-=",
+                                         "sbrowser=Su&bs Browser=F2"};
+    QTest::newRow("Project") << 2 << "Project" << "&Project"
+                             << QStringList{"nproject=&Create=", "lproject=&Load=", "sproject=&Save=",
+                                            "saveasproj=Sa&ve as...=", "cproject=Cl&ose=", "bar4=-=",
+                                            "addasm=Add &Assembly File=", "addbas=Add &Qb file(bas)=",
+                                            "delfile=&Del Selected File=", "bar5=-=",
+                                            "poptions=O&ptions...="};
+    QTest::newRow("Run") << 3 << "run" << "&Run"
+                         << QStringList{"runp=&Run Program=F5", "compileprog=&Compile Program=F9"};
+    QTest::newRow("Tools") << 4 << "toolsm" << "&Tools"
                            << QStringList{"tool(1)=No tool=Ctrl+F1", "tool(2)=No tool=Ctrl+F2",
                                           "tool(3)=No tool=Ctrl+F3", "tool(4)=No tool=Ctrl+F4",
                                           "tool(5)=No tool=Ctrl+F5", "bar7=-=",
-                                          "addtools=Customize tools="};
-    QTest::newRow("Options") << 5 << "options" << "Options"
-                             << QStringList{"fontcol=Background color=", "Font=Font...="};
-    QTest::newRow("About") << 6 << "about" << "About" << QStringList{"aboutov=About...="};
+                                          "addtools=C&ustomize tools="};
+    QTest::newRow("Options") << 5 << "options" << "&Options"
+                             << QStringList{"fontcol=&Background color=", "Font=&Font...="};
+    QTest::newRow("Window") << 6 << "windowmenu" << "&Window"
+                            << QStringList{"tile=&Tile=", "cascade=&Cascade=",
+                                           "nextwindow=Ne&xt=Ctrl+F6",
+                                           "prevwindow=Pre&vious=Ctrl+Shift+F6"};
+    QTest::newRow("About") << 7 << "about" << "&About" << QStringList{"aboutov=&About...="};
 }
 
 void StartupTest::menuBar() {
@@ -124,7 +132,7 @@ void StartupTest::menuBar() {
     QFETCH(QString, title);
     QFETCH(QStringList, entries);
     const QList<QAction*> menus = f.frame->menuBar()->actions();
-    QCOMPARE(menus.size(), 7);
+    QCOMPARE(menus.size(), 8);
     QMenu* menu = menus[position]->menu();
     QVERIFY(menu);
     QCOMPARE(menu->objectName(), menuName);

@@ -130,6 +130,9 @@ class NativeEngine final : public Engine {
     if (!stopSent_.exchange(true)) kill(child_, SIGUSR1);
   }
 
+  // stop() from another thread is always honoured (by SIGUSR1), exactly.
+  void watchStops() override {}
+  void abandon() override { stop(); }
   uint64_t executed() const override { return 0; }
   uint64_t takeExecuted() override { return 0; }
 
@@ -296,7 +299,7 @@ class NativeEngine final : public Engine {
 
   // A general protection fault: an instruction the machine serves, or a
   // fault of the program's.
-  bool privileged(RunResult&) {
+  bool privileged(RunResult& res) {
     uint32_t linear = baseOf(regs_[kCs]) + regs_[kEip];
     uint32_t available = linear < size_ ? std::min<uint32_t>(16, size_ - linear) : 0;
     Trap t = decodeTrap(available ? memory_ + linear : nullptr, available, regs_[kEdx]);
@@ -318,7 +321,7 @@ class NativeEngine final : public Engine {
       }
       case TrapKind::Cli: regs_[kEip] = next, virtualIf_ = false, inFrame_ = false; return false;
       case TrapKind::Sti: regs_[kEip] = next, virtualIf_ = true, inFrame_ = false; return false;
-      case TrapKind::Halt: regs_[kEip] = next; return true;  // res: Stopped; the machine sees the HLT before EIP
+      case TrapKind::Halt: regs_[kEip] = next, res.end = RunEnd::Halted; return true;
       default: client_.onInterrupt(13); return false;
     }
   }

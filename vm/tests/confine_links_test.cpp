@@ -2,7 +2,8 @@
 // may hold: chains, absolute targets, links that leave and come back, links
 // to the root and its parent, dangling links, and names matched without
 // regard to case. Each row names a path, whether it may be new, and the
-// error or the place below the root it must resolve to.
+// error or the place below the root it must resolve to; every row runs with
+// both ways of opening a component (openat2, and the O_NOFOLLOW walk).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -22,7 +23,7 @@ struct Row {
   std::vector<std::string> below;    // components below the root
 };
 
-class ConfineLinks : public ::testing::TestWithParam<Row> {
+class ConfineLinks : public ::testing::TestWithParam<std::tuple<Row, StepMethod>> {
  protected:
   static fs::path base, root;
   static void SetUpTestSuite() {
@@ -59,8 +60,8 @@ const Row kRows[] = {
     {"chain_out\\new.txt", Want::MayBeNew, kErrAccessDenied, {}},
     {"file_out", Want::Existing, kErrAccessDenied, {}},
     {"File_Out", Want::MayBeNew, kErrAccessDenied, {}},
-    {"dangling_out", Want::MayBeNew, kErrFileNotFound, {}},
-    {"dangling_out\\x", Want::MayBeNew, kErrPathNotFound, {}},
+    {"dangling_out", Want::MayBeNew, kErrAccessDenied, {}},    // outside: not looked at
+    {"dangling_out\\x", Want::MayBeNew, kErrAccessDenied, {}},
     {"dangling_in", Want::MayBeNew, kErrFileNotFound, {}},
     {"parent", Want::Existing, kErrAccessDenied, {}},
     {"parent\\outside\\secret.txt", Want::Existing, kErrAccessDenied, {}},
@@ -75,8 +76,12 @@ const Row kRows[] = {
 };
 
 TEST_P(ConfineLinks, ResolvesInsideOrRefuses) {
-  const Row& row = GetParam();
+  const auto& [row, method] = GetParam();
+  if (method == StepMethod::Openat2 && !kernelHasOpenat2()) GTEST_SKIP() << "the kernel has no openat2";
+  StepMethod before = stepMethod();
+  setStepMethod(method);
   ResolvedPath r = resolveDosPath(root, {}, row.path, row.want);
+  setStepMethod(before);
   EXPECT_EQ(r.error, row.error) << row.path;
   if (row.error == 0) {
     EXPECT_EQ(r.components, row.below) << row.path;
@@ -85,6 +90,8 @@ TEST_P(ConfineLinks, ResolvesInsideOrRefuses) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, ConfineLinks, ::testing::ValuesIn(kRows));
+INSTANTIATE_TEST_SUITE_P(Links, ConfineLinks,
+                         ::testing::Combine(::testing::ValuesIn(kRows),
+                                            ::testing::Values(StepMethod::Openat2, StepMethod::NoFollow)));
 
 }  // namespace

@@ -8,15 +8,6 @@
 ; The set-up is escape_setup.sh.
 %include "common.inc"
 
-%macro name_call 3              ; AX, label text, name (DS:EDX; ECX 0)
-  say %2
-  mov eax, %1
-  mov edx, %3
-  xor ecx, ecx
-  int 21h
-  result
-%endmacro
-
 %macro open_call 3              ; AX, label text, name: an open or create
   say %2
   mov eax, %1

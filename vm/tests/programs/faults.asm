@@ -2,12 +2,7 @@
 ; the nearest label before the faulting instruction.
 %include "common.inc"
 _start:
-  mov ah, 62h
-  int 21h
-  mov es, bx
-  mov al, [es:82h]              ; first character of the argument
-  mov bx, ds
-  mov es, bx
+  first_argument
   cmp al, 'd'
   je Sub0
   cmp al, 'm'

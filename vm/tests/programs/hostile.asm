@@ -2,12 +2,7 @@
 ; each must end with a clean exit code and one clear line on stderr.
 %include "common.inc"
 _start:
-  mov ah, 62h
-  int 21h
-  mov es, bx
-  mov al, [es:82h]              ; first character of the argument
-  mov bx, ds
-  mov es, bx
+  first_argument
   cmp al, 'f'
   je FetchFrame
   cmp al, 'e'
@@ -34,6 +29,12 @@ _start:
   je ShellForever
   cmp al, 'o'
   je Overlay
+  cmp al, 'H'
+  je HostSleep
+  cmp al, 'T'
+  je FrameInTables
+  cmp al, 'F'
+  je ByteF4
   exit 1
 
 FetchFrame:                     ; code fetched from the frame buffer
@@ -58,6 +59,15 @@ Recurse:                        ; a handler that raises its own interrupt
 Handler:
   int 60h
   iretd
+
+FrameInTables:                  ; an interrupt whose frame would land in the page table
+  mov ax, 0205h
+  mov bl, 60h
+  mov cx, cs
+  mov edx, Handler
+  int 31h
+  mov esp, 3010h
+  int 60h
 
 SoftInt6:                       ; INT 6 raised by the program, not a fault
   int 6
@@ -127,13 +137,13 @@ NewCode:                        ; 262,144 routines, each called once
   exit 0
 
 ShellForever:                   ; a SHELL child that never ends
-  mov ax, 4B00h
-  mov edx, ForeverName
-  mov ebx, ExecParams
-  mov dword [ExecParams + 6], NoTail
-  mov word [ExecParams + 10], 0
-  int 21h
+  exec_program ForeverName, NoTail
   sayln "the child ended"
+  exit 0
+
+HostSleep:                      ; a host command that outlasts the run
+  exec_program CommandName, SleepTail
+  sayln "the command ended"
   exit 0
 
 Overlay:                        ; code read from a file over code that ran
@@ -152,6 +162,17 @@ Overlay:                        ; code read from a file over code that ran
   sayln ""
   exit 0
 
+ByteF4:                         ; a loop whose block follows a byte F4 (not a HLT)
+  cli
+  mov ecx, 200000000
+  mov al, 0F4h
+.again:
+  dec ecx
+  jnz .again
+  sti
+  sayln "no HLT ran"
+  exit 0
+
 section .data
 OverlayName db "overlay.bin", 0
 Routine:
@@ -159,7 +180,8 @@ Routine:
   ret
 ForeverName db "forever.exe", 0
 NoTail db 0, 13
-ExecParams times 14 db 0
+CommandName db "C:\COMMAND.COM", 0
+SleepTail db 14, " /C sleep 29.5", 13
 Body:
   ret
   times 256 db 0

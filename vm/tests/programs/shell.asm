@@ -10,25 +10,17 @@
   call print_dec
   sayln ""
 %endmacro
-%macro exec 2                   ; program name, command tail
-  mov ax, 4B00h
-  mov edx, %1
-  mov ebx, params
-  mov dword [params + 6], %2
-  mov word [params + 10], 0
-  int 21h
-%endmacro
 _start:
   say "child.exe: "
-  exec n_child, tail1
+  exec_program n_child, tail1
   result
   show_return_code
   say "COMMAND.COM /C CHILD: "
-  exec n_command, tail2
+  exec_program n_command, tail2
   result
   show_return_code
   say "host command: "
-  exec n_command, tail3
+  exec_program n_command, tail3
   result
   exit 0
 
@@ -38,7 +30,3 @@ n_command db "C:\COMMAND.COM", 0
 tail1 db 8, " one two", 13
 tail2 db 14, " /C CHILD x  y", 13
 tail3 db 21, " /C echo host-command", 13
-params dd 0
-  dw 0
-  dd 0
-  dw 0

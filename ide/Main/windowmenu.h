@@ -1,0 +1,25 @@
+#pragma once
+// The Window menu: tile, cascade, the next and the previous document
+// window, and below them one entry per open document window (the active one
+// ticked), which brings that window up.
+#include <QObject>
+
+class Commands;
+class Documents;
+class QMdiArea;
+class QMenu;
+
+class WindowMenu : public QObject {
+    Q_OBJECT
+public:
+    WindowMenu(Commands& commands, QMdiArea& area, Documents& documents);
+
+    // Rebuilds the list of windows (done each time the menu opens).
+    void updateList();
+    QMenu* menu() const { return m_menu; }
+
+private:
+    QMdiArea& m_area;
+    Documents& m_documents;
+    QMenu* m_menu;
+};

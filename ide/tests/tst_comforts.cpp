@@ -1,0 +1,303 @@
+// The editor's own comforts beside the named commands: the Window menu,
+// the unsaved marker, the caret's place in the status bar, recent files,
+// replace, a file opened twice, a file changed by another program, and
+// "No to All" when leaving.
+#include "fixture.h"
+
+#include "Build/appdir.h"
+#include "Documents/documents.h"
+#include "Editor/codeedit.h"
+#include "Editor/editor.h"
+#include "Main/commands.h"
+#include "Main/mainframe.h"
+#include "Main/recentfiles.h"
+#include "Main/statusline.h"
+#include "Main/windowmenu.h"
+#include "Project/project.h"
+#include "ReplaceBox/replacebox.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTreeWidgetItem>
+
+using Answer = DialogService::Answer;
+using Buttons = DialogService::Buttons;
+
+class ComfortsTest : public QObject {
+    Q_OBJECT
+    Fixture f;
+
+    Editor* open(const QString& name, const QByteArray& bytes) {
+        f.dialogs.fileName(f.writeFile(name, bytes));
+        f.trigger("open");
+        return f.active();
+    }
+    QStringList windowList() {
+        f.frame->windowMenu().updateList();
+        QStringList items;
+        for (QAction* a : f.frame->windowMenu().menu()->actions())
+            if (a->isCheckable())
+                items << (a->isChecked() ? "* " : "") + a->text();
+        return items;
+    }
+    QAction* windowListEntry(int n) {
+        for (QAction* a : f.frame->windowMenu().menu()->actions())
+            if (a->isCheckable() && a->text().startsWith(QStringLiteral("&%1 ").arg(n)))
+                return a;
+        return nullptr;
+    }
+    void clickReplace(const char* button) {
+        QTest::mouseClick(f.frame->replaceBox()->findChild<QPushButton*>(button), Qt::LeftButton);
+    }
+
+private slots:
+    void init() { f.start(); }
+    void cleanup() {
+        const QStringList problems = f.finish();
+        AppDir::setOverride(QString());
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+    }
+
+    void windowMenu();
+    void unsavedMarker();
+    void caretPlaceInTheStatusBar();
+    void recentFiles();
+    void replace();
+    void fileOpenAlreadyIsBroughtUp();
+    void fileChangedByAnotherProgram_data();
+    void fileChangedByAnotherProgram();
+    void ownSaveIsNoChangeAndRemovalIsTold();
+    void noToAllWhenLeaving();
+};
+
+void ComfortsTest::windowMenu() {
+    Editor* a = open("a.bas", "A\r\n");
+    Editor* b = open("b.bas", "B\r\n");
+    Editor* c = open("c.bas", "C\r\n");
+    QCOMPARE(windowList(), (QStringList{"&1 " + a->caption(), "&2 " + b->caption(),
+                                        "* &3 " + c->caption()}));
+    windowListEntry(1)->trigger();
+    QCOMPARE(f.active(), a);
+    QVERIFY(f.trigger("nextwindow"));
+    QCOMPARE(f.active(), b);
+    QVERIFY(f.trigger("prevwindow"));
+    QCOMPARE(f.active(), a);
+    QVERIFY(f.trigger("tile"));
+    for (Editor* x : {a, b, c})
+        for (Editor* y : {a, b, c})
+            QVERIFY(x == y || !x->geometry().intersects(y->geometry()));
+    QVERIFY(f.trigger("cascade"));
+    QVERIFY(a->geometry().intersects(b->geometry()));
+    QVERIFY(a->pos() != b->pos() && b->pos() != c->pos());
+    // A window that closed leaves the list.
+    QVERIFY(b->closeByProgram());
+    QCOMPARE(windowList().size(), 2);
+}
+
+// The title bar marks unsaved changes; the caption, by which the file is
+// known everywhere, stays the path.
+void ComfortsTest::unsavedMarker() {
+    Editor* e = open("m.bas", "A\r\n");
+    const QString path = f.path("m.bas");
+    QVERIFY(!e->isWindowModified());
+    f.typeText("x");
+    QVERIFY(e->isWindowModified());
+    QCOMPARE(e->caption(), path);
+    QVERIFY(f.trigger("save"));
+    QVERIFY(!e->isWindowModified());
+    QCOMPARE(e->caption(), path);
+    // A new document counts as unsaved from the start.
+    QVERIFY(f.trigger("new"));
+    QVERIFY(f.active()->isWindowModified());
+    QCOMPARE(f.active()->caption(), QString("Untitled (1)"));
+}
+
+void ComfortsTest::caretPlaceInTheStatusBar() {
+    Editor* first = open("c.bas", "ab\r\ncdef\r\n");
+    f.activeText()->setCrlfSelection(7, 0); // before the "f"
+    QCOMPARE(f.frame->statusLine().caretText(), QString("Ln 2, Col 4"));
+    open("d.bas", "x\r\n");
+    QCOMPARE(f.frame->statusLine().caretText(), QString("Ln 1, Col 1"));
+    f.frame->documents().showDocument(first->slot());
+    QCOMPARE(f.frame->statusLine().caretText(), QString("Ln 2, Col 4"));
+}
+
+// Files opened or saved under a new name, the newest first, kept from one
+// start to the next; one that is gone is told about and leaves the list.
+void ComfortsTest::recentFiles() {
+    QTemporaryDir appDir;
+    f.finish();
+    AppDir::setOverride(appDir.path());
+    f.start();
+    const QString a = open("a.bas", "A\r\n")->caption();
+    const QString b = open("b.bas", "B\r\n")->caption();
+    QCOMPARE(f.frame->recentFiles().paths(), (QStringList{b, a}));
+    QMenu* menu = f.frame->commands().menu("recentmenu");
+    QCOMPARE(menu->actions().size(), 2);
+    QCOMPARE(menu->actions()[0]->text(), "&1 " + b);
+    QVERIFY(f.frame->documents().closeAllDocuments());
+    menu->actions()[1]->trigger();
+    QCOMPARE(f.active()->caption(), a);
+    QCOMPARE(f.frame->recentFiles().paths(), (QStringList{a, b}));
+
+    QVERIFY(f.frame->close());
+    f.finish();
+    f.start();
+    QCOMPARE(f.frame->recentFiles().paths(), (QStringList{a, b}));
+    QVERIFY(!QFile::exists(b)); // the scratch directory went with the first frame
+    f.frame->commands().menu("recentmenu")->actions()[1]->trigger();
+    QCOMPARE(f.openCount(), 0);
+    QCOMPARE(f.dialogs.messages().size(), 1);
+    QVERIFY(f.dialogs.messages()[0].text.startsWith("Could not read " + b));
+    QCOMPARE(f.frame->recentFiles().paths(), QStringList{a});
+}
+
+void ComfortsTest::replace() {
+    open("r.bas", "a b A\r\nab\r\n");
+    QVERIFY(f.trigger("replace"));
+    ReplaceBox* box = f.frame->replaceBox();
+    QVERIFY(box && box->isVisible());
+    QVERIFY(f.frame->isEnabled()); // the frame stays usable
+    box->findText()->setText("a");
+    box->replacement()->setText("xy");
+    // The first Replace finds, the next ones replace and find on.
+    clickReplace("replace");
+    QCOMPARE(f.activeText()->crlfSelectionStart(), 0);
+    QCOMPARE(f.activeText()->crlfText(), QString("a b A\r\nab\r\n"));
+    clickReplace("replace");
+    QCOMPARE(f.activeText()->crlfText(), QString("xy b A\r\nab\r\n"));
+    QCOMPARE(f.activeText()->crlfSelectedText(), QString("A"));
+    clickReplace("replaceAll");
+    QCOMPARE(f.activeText()->crlfText(), QString("xy b xy\r\nxyb\r\n"));
+    QCOMPARE(f.frame->statusBar()->currentMessage(), QString("2 replaced"));
+    // One step to undo.
+    f.activeText()->undo();
+    QCOMPARE(f.activeText()->crlfText(), QString("xy b A\r\nab\r\n"));
+    box->caseSensitive()->setChecked(true);
+    box->findText()->setText("A");
+    clickReplace("replaceAll");
+    QCOMPARE(f.activeText()->crlfText(), QString("xy b xy\r\nab\r\n"));
+    QVERIFY(f.dialogs.messages().isEmpty());
+    box->findText()->setText("zz");
+    clickReplace("replaceAll");
+    QCOMPARE(f.dialogs.messages().size(), 1);
+    QCOMPARE(f.dialogs.messages()[0].title, QString("Not found !!"));
+    f.dialogs.answer(Answer::No); // save changes? when the frame closes
+    QVERIFY(f.frame->close());
+}
+
+void ComfortsTest::fileOpenAlreadyIsBroughtUp() {
+    Editor* a = open("o.bas", "O\r\n");
+    open("p.bas", "P\r\n");
+    f.dialogs.fileName(a->caption());
+    QVERIFY(f.trigger("open"));
+    QCOMPARE(f.openCount(), 2);
+    QCOMPARE(f.active(), a);
+    QCOMPARE(f.dialogs.messages().size(), 1);
+    QCOMPARE(f.dialogs.messages()[0].title, QString("Open"));
+    QCOMPARE(f.dialogs.messages()[0].text, a->caption() + "\r\nis open already: its window is brought up.");
+    // A project does not list the same file twice.
+    QVERIFY(f.frame->documents().closeAllDocuments());
+    QVERIFY(f.trigger("nproject"));
+    const QString q = f.writeFile("q.bas", "Q\r\n");
+    f.dialogs.fileName(q);
+    f.dialogs.fileName(q);
+    f.frame->project().addFileToProject("Exist");
+    f.frame->project().addFileToProject("Exist");
+    QVERIFY(f.node("Bas0"));
+    QVERIFY(!f.node("Bas1"));
+    QCOMPARE(f.openCount(), 1);
+    QCOMPARE(f.dialogs.messages().last().title, QString("Open"));
+}
+
+void ComfortsTest::fileChangedByAnotherProgram_data() {
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("unsaved");
+    QTest::newRow("reload") << false << int(Answer::Yes) << "Reload it ?" << "changed\r\n" << false;
+    QTest::newRow("keep") << false << int(Answer::No) << "Reload it ?" << "one\r\n" << true;
+    QTest::newRow("reload over edits")
+        << true << int(Answer::Yes) << "Reload it and lose the changes made here ?"
+        << "changed\r\n" << false;
+}
+
+void ComfortsTest::fileChangedByAnotherProgram() {
+    QFETCH(bool, edited);
+    QFETCH(int, answer);
+    QFETCH(QString, question);
+    QFETCH(QString, text);
+    QFETCH(bool, unsaved);
+    Editor* e = open("w.bas", "one\r\n");
+    if (edited) {
+        f.activeText()->moveCursor(QTextCursor::End);
+        f.activeText()->insertPlainText("two");
+    }
+    f.dialogs.answer(Answer(answer));
+    f.writeFile("w.bas", "changed\r\n");
+    QTRY_COMPARE(f.dialogs.messages().size(), 1);
+    const auto m = f.dialogs.messages()[0];
+    QCOMPARE(m.title, e->caption());
+    QCOMPARE(m.buttons, Buttons::YesNo);
+    QCOMPARE(m.text, "The file has been changed by another program.\r\n" + question);
+    if (!edited)
+        QCOMPARE(e->text()->crlfText(), text);
+    QCOMPARE(f.frame->documents().isModified(e->slot()), unsaved);
+    // The same change is not asked about again.
+    QTest::qWait(400);
+    QCOMPARE(f.dialogs.messages().size(), 1);
+}
+
+void ComfortsTest::ownSaveIsNoChangeAndRemovalIsTold() {
+    Editor* e = open("s.bas", "one\r\n");
+    f.typeText("more");
+    QVERIFY(f.trigger("save"));
+    QVERIFY(f.trigger("save"));
+    QTest::qWait(500);
+    QVERIFY(f.dialogs.messages().isEmpty());
+    // Changed by another program after the editor's save: asked again.
+    f.dialogs.answer(Answer::Yes);
+    f.writeFile("s.bas", "theirs\r\n");
+    QTRY_COMPARE(f.dialogs.messages().size(), 1);
+    QCOMPARE(e->text()->crlfText(), QString("theirs\r\n"));
+    QVERIFY(QFile::remove(e->caption()));
+    QTRY_COMPARE(f.dialogs.messages().size(), 2);
+    QVERIFY(f.dialogs.messages()[1].text.startsWith("The file has been deleted or moved"));
+    QVERIFY(f.frame->documents().isModified(e->slot()));
+    QCOMPARE(e->text()->crlfText(), QString("theirs\r\n"));
+}
+
+// Leaving with several unsaved documents, one answer closes them all; with
+// one, the question is the usual one.
+void ComfortsTest::noToAllWhenLeaving() {
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(f.trigger("new"));
+    f.dialogs.answer(Answer::No);
+    f.dialogs.answer(Answer::NoToAll);
+    QVERIFY(f.frame->close());
+    const auto messages = f.dialogs.messages();
+    QCOMPARE(messages.size(), 2);
+    QCOMPARE(messages[0].buttons, Buttons::YesNoToAllCancel);
+    QCOMPARE(messages[1].buttons, Buttons::YesNoToAllCancel);
+    QCOMPARE(f.openCount(), 0);
+
+    f.finish();
+    f.start();
+    QVERIFY(f.trigger("new"));
+    f.dialogs.answer(Answer::Cancel);
+    QVERIFY(!f.frame->close());
+    QCOMPARE(f.dialogs.messages()[0].buttons, Buttons::YesNoCancel);
+    f.dialogs.answer(Answer::No);
+    QVERIFY(f.frame->close());
+}
+
+QTEST_MAIN(ComfortsTest)
+#include "tst_comforts.moc"
