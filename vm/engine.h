@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -103,6 +104,12 @@ class Engine {
   virtual void writeReg(Reg id, uint32_t value) = 0;
   // Forgets code translated from a range of guest memory the host rewrote.
   virtual void invalidate(uint32_t address, uint32_t size) = 0;
+  // A debugger's hook, set between runs: called before every
+  // instruction with its address, and whether it is the first of a run().
+  // It may read and write registers and memory; the instruction runs when
+  // it returns (from the new EIP when it wrote EIP). Slows the code down.
+  using InstructionHook = std::function<void(uint32_t address, bool firstOfRun)>;
+  virtual void traceInstructions(InstructionHook each) = 0;
 };
 
 // engine_unicorn.cpp

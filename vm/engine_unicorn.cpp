@@ -115,6 +115,7 @@ class UnicornEngine final : public Engine {
     limit_ = limit;
     hole_ = false;
     abandoned_.store(false);
+    firstOfRun_ = true;
     stopAsked_.store(false, std::memory_order_relaxed);
     runner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
     uint64_t eip = reg(Reg::Eip);
@@ -179,6 +180,17 @@ class UnicornEngine final : public Engine {
 
   void invalidate(uint32_t address, uint32_t size) override {
     check(uc_ctl_remove_cache(uc_, address, uint64_t(address) + size), "forget translated code");
+  }
+
+  void traceInstructions(InstructionHook each) override {
+    if (!codeHooked_) {
+      uc_hook h;
+      check(uc_hook_add(uc_, &h, UC_HOOK_CODE, reinterpret_cast<void*>(onCode), this, 1, 0), "hook instructions");
+      // Code translated before the hook was added would not call it.
+      check(uc_ctl(uc_, UC_CTL_WRITE(UC_CTL_TB_FLUSH, 0)), "flush translated code");
+      codeHooked_ = true;
+    }
+    eachInstruction_ = std::move(each);
   }
 
  private:
@@ -276,6 +288,12 @@ class UnicornEngine final : public Engine {
     auto* e = static_cast<UnicornEngine*>(self);
     e->guarded([&] { e->client_.onPortOut(port, size, value); });
   }
+  static void onCode(uc_engine*, uint64_t address, uint32_t, void* self) {
+    auto* e = static_cast<UnicornEngine*>(self);
+    if (!e->eachInstruction_) return;
+    bool first = std::exchange(e->firstOfRun_, false);
+    e->guarded([&] { e->eachInstruction_(uint32_t(address), first); });
+  }
   static void onBlock(uc_engine* uc, uint64_t address, uint32_t size, void* self) {
     auto* e = static_cast<UnicornEngine*>(self);
     if (e->stopAsked_.load(std::memory_order_relaxed)) {
@@ -305,6 +323,9 @@ class UnicornEngine final : public Engine {
   BlockCounts counts_;
   bool hole_ = false;
   uint32_t holeAddress_ = 0;
+  InstructionHook eachInstruction_;  // traceInstructions
+  bool codeHooked_ = false;
+  bool firstOfRun_ = false;
   std::atomic<bool> stopAsked_{false};
   bool wantHook_ = false;             // watchStops() asked for the block hook
   std::atomic<bool> hooked_{false};   // the block hook is in place

@@ -33,6 +33,7 @@ const char* exceptionName(uint32_t n) {
 
 void reportFault(Machine& m, uint32_t intno) {
   char text[96];
+  m.faultException = int(intno);
   // Traps (INT 3, INTO) report the instruction after; name the one before.
   uint32_t at = (intno == 3 || intno == 4) ? m.r.eip - 1 : m.r.eip;
   std::string where = m.describeAddress(at);

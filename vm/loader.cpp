@@ -9,56 +9,38 @@
 #include <iterator>
 #include <vector>
 
+#include "exe_format.h"
 #include "machine.h"
 
 namespace dosvm {
 
 namespace {
 
-template <typename T>
-bool readAt(const std::vector<unsigned char>& b, uint64_t offset, T& out) {
-  if (offset + sizeof(T) > b.size()) return false;
-  std::memcpy(&out, b.data() + offset, sizeof(T));
-  return true;
-}
+// The stack dosvm gives every program: 3 MiB below the image, its lowest
+// page the unmapped guard.
+constexpr uint32_t kStackSpace = kStackTop - kStackGuard;
 
-// Labels of the code sections, sorted by address.
-std::vector<Symbol> readSymbols(const std::vector<unsigned char>& b, const Elf32_Ehdr& eh) {
-  std::vector<Symbol> out;
-  std::vector<Elf32_Shdr> sh(eh.e_shnum);
-  for (uint32_t i = 0; i < eh.e_shnum; i++)
-    if (!readAt(b, eh.e_shoff + uint64_t(i) * sizeof(Elf32_Shdr), sh[i])) return out;
-  // The first symbol table only: an executable has one, and a damaged file
-  // that names the same table many times must not multiply the work.
-  for (const Elf32_Shdr& s : sh) {
-    if (s.sh_type != SHT_SYMTAB) continue;
-    if (s.sh_link >= sh.size()) break;
-    const Elf32_Shdr& str = sh[s.sh_link];
-    for (uint32_t off = 0; off + sizeof(Elf32_Sym) <= s.sh_size; off += sizeof(Elf32_Sym)) {
-      Elf32_Sym sym;
-      if (!readAt(b, s.sh_offset + uint64_t(off), sym)) break;
-      int type = ELF32_ST_TYPE(sym.st_info);
-      if (sym.st_name == 0 || sym.st_shndx == SHN_UNDEF || sym.st_shndx >= sh.size()) continue;
-      if (type != STT_NOTYPE && type != STT_FUNC) continue;
-      if (!(sh[sym.st_shndx].sh_flags & SHF_EXECINSTR)) continue;
-      if (sym.st_name >= str.sh_size || str.sh_offset + uint64_t(str.sh_size) > b.size()) continue;
-      const char* name = reinterpret_cast<const char*>(b.data() + str.sh_offset + sym.st_name);
-      out.push_back({sym.st_value, std::string(name, strnlen(name, str.sh_size - sym.st_name))});
-    }
-    break;
-  }
-  std::stable_sort(out.begin(), out.end(), [](const Symbol& a, const Symbol& c) { return a.address < c.address; });
-  return out;
-}
-
-// What the ELF header of an executable for the machine says, or why not.
-std::string checkHeader(const std::string& path, const std::vector<unsigned char>& b, Elf32_Ehdr& eh) {
-  if (!readAt(b, 0, eh) || std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0)
-    return path + " is not an executable made by stubit (no ELF header)";
-  if (eh.e_ident[EI_CLASS] != ELFCLASS32 || eh.e_machine != EM_386)
-    return path + " is not a 32-bit x86 executable";
+// Why bytes without an MZ header are not a program of this machine.
+std::string notMz(const std::string& path, const std::vector<unsigned char>& b) {
+  Elf32_Ehdr eh;
+  if (b.size() < sizeof eh || std::memcmp(b.data(), ELFMAG, SELFMAG) != 0)
+    return path + " is not an executable made by stubit (no MZ header)";
+  std::memcpy(&eh, b.data(), sizeof eh);
   if (eh.e_type == ET_REL) return path + " is an object file, not an executable: run stubit on it first";
-  if (eh.e_type != ET_EXEC) return path + " is not an executable";
+  if (eh.e_type == ET_EXEC)
+    return path + " is an ELF executable of an earlier stubit: rebuild it with this stubit (orvik -exe or stubit)";
+  return path + " is not an executable made by stubit (an ELF file)";
+}
+
+// Where dosvm places the image (at its link base, above the machine's own
+// tables and stack, inside guest memory), or why it cannot.
+std::string checkPlace(Machine& m, const std::string& path, const exe::Header& h) {
+  if (h.linkBase < kImageBase) return path + " is linked below the program area of the machine";
+  if (!m.inRam(h.linkBase, h.imageSize) || !m.inRam(h.linkBase + h.imageSize, h.zeroSize))
+    return path + " does not fit in guest memory at its address (try a larger --memory)";
+  if (h.stackSize > kStackSpace)
+    return path + " wants a stack of " + std::to_string(h.stackSize >> 10) + " KiB, more than the " +
+           std::to_string(kStackSpace >> 10) + " KiB of the machine";
   return "";
 }
 
@@ -67,8 +49,11 @@ std::string checkHeader(const std::string& path, const std::vector<unsigned char
 bool isExecutableFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::vector<unsigned char> b(sizeof(Elf32_Ehdr));
-  Elf32_Ehdr eh;
-  return in.read(reinterpret_cast<char*>(b.data()), std::streamsize(b.size())) && checkHeader(path, b, eh).empty();
+  if (!in.read(reinterpret_cast<char*>(b.data()), std::streamsize(b.size()))) return false;
+  if (std::memcmp(b.data(), ELFMAG, SELFMAG) == 0) return b[EI_CLASS] == ELFCLASS32 && b[16] == ET_EXEC;
+  uint64_t at = exe::payloadOffset(b);
+  char magic[4];
+  return at != 0 && in.seekg(std::streamoff(at)) && in.read(magic, 4) && std::memcmp(magic, "OV32", 4) == 0;
 }
 
 std::string loadImage(Machine& m) {
@@ -86,38 +71,31 @@ std::string loadImage(Machine& m) {
 }
 
 std::string loadImageBytes(Machine& m, const std::string& path, const std::vector<unsigned char>& b) {
-  Elf32_Ehdr eh;
-  if (std::string error = checkHeader(path, b, eh); !error.empty()) return error;
-
-  m.image = Image{};
-  m.image.entry = eh.e_entry;
-  m.image.low = m.image.codeLow = UINT32_MAX;
-  if (eh.e_phnum != 0 && eh.e_phentsize != sizeof(Elf32_Phdr)) return path + " has a damaged program header table";
-  // Loadable segments come in ascending order without overlap, so that the
-  // bytes copied never exceed guest memory however many headers there are.
-  uint32_t loadedEnd = 0;
-  for (uint32_t i = 0; i < eh.e_phnum; i++) {
-    Elf32_Phdr ph;
-    if (!readAt(b, eh.e_phoff + uint64_t(i) * eh.e_phentsize, ph)) return path + " has a damaged program header table";
-    if (ph.p_type != PT_LOAD || ph.p_memsz == 0) continue;
-    if (ph.p_vaddr < kImageBase || !m.inRam(ph.p_vaddr, ph.p_memsz))
-      return path + " does not fit in guest memory at its address (try a larger --memory)";
-    if (ph.p_filesz > ph.p_memsz || ph.p_offset + uint64_t(ph.p_filesz) > b.size())
-      return path + " is truncated or damaged";
-    if (ph.p_vaddr < loadedEnd) return path + " has overlapping segments";
-    loadedEnd = ph.p_vaddr + ph.p_memsz;
-    std::memcpy(m.ram + ph.p_vaddr, b.data() + ph.p_offset, ph.p_filesz);
-    m.image.low = std::min(m.image.low, ph.p_vaddr);
-    m.image.high = std::max(m.image.high, ph.p_vaddr + ph.p_memsz);
-    if (ph.p_flags & PF_X) {
-      m.image.codeLow = std::min(m.image.codeLow, ph.p_vaddr);
-      m.image.codeHigh = std::max(m.image.codeHigh, ph.p_vaddr + ph.p_memsz);
-    }
+  exe::Payload p;
+  std::string why;
+  switch (exe::locate(b, m.ramSize, kStackSpace, p, why)) {
+    case exe::Kind::Payload: break;
+    case exe::Kind::NotMz: return notMz(path, b);
+    case exe::Kind::MzWithoutPayload: return path + " is not an executable made by stubit (an MZ program without its payload)";
+    case exe::Kind::Damaged: return path + " " + why;
   }
-  if (m.image.codeLow == UINT32_MAX) m.image.codeLow = m.image.codeHigh = m.image.low;
-  if (m.image.low == UINT32_MAX) return path + " has nothing to load";
-  if (eh.e_entry < m.image.low || eh.e_entry >= m.image.high) return path + " has its entry point outside its image";
-  m.image.symbols = readSymbols(b, eh);
+  const exe::Header& h = p.header;
+  if (std::string error = checkPlace(m, path, h); !error.empty()) return error;
+  if (std::string error = exe::checkRelocations(b, p); !error.empty()) return path + " " + error;
+  std::vector<Symbol> symbols;
+  if (std::string error = exe::readSymbols(b, p, symbols); !error.empty()) return path + " " + error;
+
+  // Placed at the link base, every relocation adds 0: the image is copied as
+  // it is. The zero-filled part is guest memory that was never written.
+  std::memcpy(m.ram + h.linkBase, b.data() + p.offset + h.imageOffset, h.imageSize);
+  m.image = Image{};
+  m.image.entry = h.entry;
+  m.image.low = m.image.codeLow = h.linkBase;
+  m.image.high = h.linkBase + h.imageSize + h.zeroSize;
+  m.image.codeHigh = h.linkBase + h.codeSize;
+  m.image.symbols = std::move(symbols);
+  std::stable_sort(m.image.symbols.begin(), m.image.symbols.end(),
+                   [](const Symbol& a, const Symbol& c) { return a.address < c.address; });
   return "";
 }
 

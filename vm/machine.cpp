@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "gdb_target.h"
 #include "insn_length.h"
 #include "loader.h"
 #include "services.h"
@@ -174,6 +175,13 @@ int Machine::run() {
     heap.reset(heapStart, ramSize, 16);
     dosHeap.reset(kDosMemBase, kDosMemEnd, 16);
     engine->writeReg(Reg::Eip, image.entry);
+    if (s.opt.gdbPort >= 0 && !parent) {
+      std::string why = debuggerAttach(*this, s.opt.gdbPort);
+      if (!why.empty()) {
+        std::fprintf(stderr, "dosvm: %s\n", why.c_str());
+        return kExitNoDebugger;
+      }
+    }
 
     if (!s.watchdog) s.watchdog = &watchdog.emplace(kCheckPeriod);
     for (;;) {
@@ -199,6 +207,7 @@ int Machine::run() {
   } catch (const std::exception& e) {
     stopWith(StopKind::Internal, kExitInternal, e.what());
   }
+  if (debugger) debuggerRunEnded(*this);
   if (watchdog) s.watchdog = nullptr;
   if (engine) settleInstructions();
   s.out.flush();
@@ -236,9 +245,11 @@ void Machine::reportRunEnd(const RunResult& res) {
   char text[64];
   switch (res.end) {
     case RunEnd::InvalidOpcode:
+      faultException = 6;
       stopWith(StopKind::Fault, kExitFault, "invalid opcode at " + describeAddress(eip) + " in " + dosProgramPath);
       break;
     case RunEnd::BadAccess:  // address 0 (always memory): not known
+      faultException = 14;
       if (res.address == eip) {
         std::snprintf(text, sizeof text, "jump to an address outside memory (0x%08X)", eip);
         stopWith(StopKind::Fault, kExitFault, text);

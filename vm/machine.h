@@ -24,6 +24,7 @@
 
 #include "engine.h"
 #include "watchdog.h"
+#include "exe_format.h"
 
 // Graphics, timer and mouse-script devices (their own files).
 #include "confine.h"
@@ -70,6 +71,7 @@ constexpr int kExitInternal = 70;  // the emulator failed
 constexpr int kExitStopped = 124;  // timeout or instruction budget
 constexpr int kExitFault = 125;    // processor fault or bad pointer
 constexpr int kExitCantCreate = 73;  // --png or --window-shot could not be written
+constexpr int kExitNoDebugger = 69;  // --gdb: no debugger could be attached
 constexpr int kExitLimit = 123;    // a limit of the sandbox was reached (disk, files, memory, SHELL depth)
 
 // What runs the guest's code: the Unicorn emulator, or the processor
@@ -94,6 +96,7 @@ struct Options {
   std::string png;                     // --png FILE: the final screen
   std::string windowShot;              // --window-shot FILE: the window at exit
   int window = -1;                     // --window 1, --no-window 0, -1 when a display and a terminal exist
+  int gdbPort = -1;                    // --gdb PORT: wait for gdb on 127.0.0.1:PORT (0: a free port), -1: none
   // Sandbox limits of the whole run, SHELL children included (kNoLimit: none)
   uint64_t maxDiskBytes = 1ull << 30;  // --max-disk-bytes: bytes written to files
   uint64_t maxFiles = 4096;            // --max-files: files and directories created
@@ -182,10 +185,7 @@ constexpr uint32_t kFlagCarry = 0x0001;
 constexpr uint32_t kFlagZero = 0x0040;
 constexpr uint32_t kFlagInterrupt = 0x0200;
 
-struct Symbol {
-  uint32_t address;
-  std::string name;
-};
+using Symbol = exe::Symbol;  // an address and its label (exe_format.h)
 
 // What the loader found in the executable.
 struct Image {
@@ -248,6 +248,8 @@ struct PortState {
   bool pitLatched = false, pitLowByteNext = true;
 };
 
+struct Debugger;  // an attached gdb (gdb_target.cpp)
+
 class Machine final : public EngineClient, public Watched {
  public:
   Machine(Session& session, std::string hostProgram, std::vector<std::string> arguments);
@@ -282,6 +284,8 @@ class Machine final : public EngineClient, public Watched {
   StopKind stop = StopKind::None;
   int exitCode = 0;
   std::string stopMessage;
+  int faultException = -1;             // the processor exception of a Fault stop, -1: a bad access
+  std::shared_ptr<Debugger> debugger;  // --gdb (gdb_target.cpp)
 
   // DOS
   std::vector<std::string> cwd;        // current directory, components below the root

@@ -39,7 +39,7 @@ const char* kUsage =
     "                         what runs the program's code: the Unicorn emulator, or the\n"
     "                         processor in a confined child process (native, not yet\n"
     "                         complete); auto (the default) is unicorn for now.\n"
-    "                         --max-instructions always runs on unicorn\n"
+    "                         --max-instructions and --gdb always run on unicorn\n"
     "  --mouse X,Y[,BUTTONS][*N][;X,Y[,BUTTONS][*N]...]\n"
     "                         the mouse's position and buttons; with several states,\n"
     "                         each answers N position reads (default 1), then the next\n"
@@ -47,6 +47,8 @@ const char* kUsage =
     "  --window, --no-window  show the screen live in a window, or never (default:\n"
     "                         a window when a display is set and output is a terminal)\n"
     "  --window-shot FILE     write what the window shows at exit as a PNG\n"
+    "  --gdb PORT             before the first instruction, wait for gdb on 127.0.0.1:PORT\n"
+    "                         (0: a free port, told on stderr) and let it debug the program\n"
     "Tracing: DOSVM_TRACE=int,port,dos,mem (or all) writes events to stderr.\n";
 
 [[noreturn]] void usageError(const std::string& message) {
@@ -138,6 +140,8 @@ Options parseOptions(int argc, char** argv) {
     } else if (a == "--window-shot") {
       o.windowShot = arg();
       o.window = 1;
+    } else if (a == "--gdb") {
+      o.gdbPort = int(parseNumber(a, arg(), 0, 65535));
     } else if (a == "--window") {
       o.window = 1;
     } else if (a == "--no-window") {
@@ -152,9 +156,10 @@ Options parseOptions(int argc, char** argv) {
   if (o.maxMemoryTotalMiB < (o.memoryMiB + 3) / 4 * 4)
     usageError("--max-memory-total (" + std::to_string(o.maxMemoryTotalMiB) + " MiB) is less than --memory");
   if (i >= argc) usageError("no program given");
-  // The instruction budget is counted by the emulator only.
-  if (o.engine == EngineKind::Native && o.maxInstructions) {
-    std::fprintf(stderr, "dosvm: --max-instructions runs the program on the Unicorn engine\n");
+  // The instruction budget and gdb's single steps need the emulator.
+  if (o.engine == EngineKind::Native && (o.maxInstructions || o.gdbPort >= 0)) {
+    std::fprintf(stderr, "dosvm: %s runs the program on the Unicorn engine\n",
+                 o.maxInstructions ? "--max-instructions" : "--gdb");
     o.engine = EngineKind::Unicorn;
   }
   o.program = argv[i++];

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/objects.h"
+#include "frontend/debug_info.h"
 #include "frontend/diagnostics.h"
 #include "frontend/emit.h"
 #include "frontend/passes.h"
@@ -130,6 +131,7 @@ void CompileAsmBlock(int, int) {
     std::string word = Lower(ReadWord());
     if (word == "endasm" || word == "}") break;
     if (word == "end" && Lower(ReadWord()) == "asm") break;
+    RawAssemblerLine(g.SourceLine);
     EmitCode(g.SourceLine);
   }
   EmitCode("; } End Asm");
@@ -178,6 +180,7 @@ void CompileLine() {
       if (g.CurrentWord == "eof") break;
     }
     if (g.CurrentWord[0] == '.') {
+      RawAssemblerLine(g.SourceLine);
       EmitCode(g.SourceLine.substr(g.SourceLine.find('.') + 1));
       break;
     }
@@ -216,6 +219,7 @@ void CompileProgram() {
     g.PendingEndIfs = 0;
     ShowProgress();
     NextWorkLine();
+    StartLineLabel();
     if (g.SourceLine.empty()) continue;
     CompileLine();
   }

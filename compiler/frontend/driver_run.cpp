@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/objects.h"
+#include "frontend/debug_info.h"
 #include "frontend/diagnostics.h"
 #include "frontend/driver.h"
 #include "frontend/passes.h"
@@ -61,6 +62,7 @@ void Usage() {
   host::WriteLine(" -s = Set the string block size, read Orvik.txt for more info");
   host::WriteLine(" -max = Set the maximun number of objects, read Orvik.txt for more info");
   host::WriteLine("        Use this if you get the 'All data objects used' Error");
+  host::WriteLine(" -g = Debug information: line labels in the asm file, NAME.DBG beside it, NAME.ELF beside the exe");
   host::WriteLine("");
 }
 
@@ -110,6 +112,8 @@ Start ReadOptions(const std::string& commandLine) {
       maxGiven = true;
     } else if (option == "-logtofile") {
       g.LogFile = FindTempDir() + "\\orvik.log";
+    } else if (option == "-g") {
+      g.DebugInfo = true;
     } else if (option == "-h") {
       Usage();
       return {false, 0};
@@ -175,6 +179,7 @@ int BuildExecutable() {
     const char* program;
     std::vector<std::string> args;
   } steps[] = {{"nasm", {"-o", exe, "-f", "elf32", asmFile}}, {"stubit", {exe}}};
+  if (g.DebugInfo) steps[1].args = {"--symbols", host::HostPath(SymbolFileName()), exe};
   for (const Step& step : steps) {
     std::string path = host::FindProgram(step.program);
     if (path.empty()) {
@@ -210,6 +215,7 @@ int RunCompilerImpl(const std::string& commandLine) {
     CompileProgram();
     CloseLog();
     ComposeOutput();
+    if (g.DebugInfo) WriteDebugFile();
   } catch (const CompileStop& stop) {
     CloseLog();
     return stop.status;

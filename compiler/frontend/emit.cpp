@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "frontend/debug_info.h"
 #include "frontend/diagnostics.h"
 #include "frontend/state.h"
 #include "host/files.h"
@@ -41,6 +42,7 @@ std::string WorkFile(std::string_view name) {
 }
 
 void EmitCode(std::string_view line) {
+  PlaceLineLabel(line);
   NoteLabelReference(line);
   code.Line(line);
 }

@@ -29,6 +29,7 @@ void Write(const std::string& line, int sourceLine) {
 void NormaliseSub(int lineNo, bool& endWritten) {
   if (!endWritten) {
     Write("END", lineNo);
+    g.ImplicitEndLine = static_cast<int>(g.SourceLineOf.size());
     endWritten = true;
   }
   std::string inner;
@@ -137,7 +138,10 @@ void NormaliseSource() {
       Write(g.SourceLine, lineNo);
     }
   }
-  if (!endWritten) Write("END", lineNo);
+  if (!endWritten) {
+    Write("END", lineNo);
+    g.ImplicitEndLine = static_cast<int>(g.SourceLineOf.size());
+  }
   g.PassOneLine = 0;
   if (!fixed.Close()) InternalError("cannot write the work file fixedbas.bas");
 }

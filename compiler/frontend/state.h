@@ -20,6 +20,7 @@ struct CompilerState {
   int32_t TmpStringSize = 64000;    // -s; written last into the output
   std::string TempDir;              // work directory, DOS form, no trailing "\"
   std::string Version = "1.0";
+  bool DebugInfo = false;           // -g: line labels in the output and the debug file
 
   // ---- the line being read (all readers) ----
   std::string SourceLine;           // the line being read
@@ -86,6 +87,11 @@ struct CompilerState {
   std::vector<int> OpenBlockLines;  // per open block: the source line of its opening statement
   std::vector<std::string> OpenBlockTexts;  // per open block: the text of its opening statement
 
+  // ---- debug information (-g) ----
+  int ImplicitEndLine = 0;          // work-file line (from 1) of the END that pass 1 put in; 0 none
+  int PendingLineLabel = 0;         // source line whose label goes before the next instruction; 0 none
+  std::vector<int> LabelledLines;   // source lines that got a line label, in the order of the code
+  std::vector<uint8_t> LineLabelled;  // per source line (from 1): its label has been placed
 };
 
 extern CompilerState g;

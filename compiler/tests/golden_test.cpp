@@ -4,7 +4,7 @@
 //   NAME.args    the options after -bas prog.bas -asm out.asm (default: -logtofile)
 //   NAME.code    Code.txt        NAME.data   Data.txt      NAME.fixed  fixedbas.bas
 //   NAME.log     orvik.log       NAME.asm    the output    NAME.screen standard output
-//   NAME.subs    subs.txt, byte for byte
+//   NAME.subs    subs.txt, byte for byte   NAME.dbg    the debug file (-g)
 //   NAME.status  the exit status (default: 1 when a log is expected, else 0)
 // Expected work files are written with LF line ends; the compiler's files must
 // end every line with CR LF, which the comparison checks. Without NAME.log
@@ -87,7 +87,7 @@ TEST_P(Golden, CompilerWritesExpectedTexts) {
   } expects[] = {{".code", "Code.txt", true},      {".data", "Data.txt", true},
                  {".fixed", "fixedbas.bas", true}, {".log", "orvik.log", true},
                  {".asm", "OUT.ASM", true},        {".screen", "stdout.txt", false},
-                 {".subs", "subs.txt", false}};
+                 {".subs", "subs.txt", false},     {".dbg", "OUT.DBG", true}};
   for (const Expect& e : expects) {
     fs::path expected = dir / (name + e.ext);
     if (!Exists(expected)) continue;
@@ -181,5 +181,14 @@ TEST(WorkDirectory, TmpReplacesTempAndOneTrailingBackslashIsDropped) {
   EXPECT_TRUE(fs::exists(base / "tmp" / "orvik.log"));
   EXPECT_TRUE(fs::exists(base / "tmp" / "fixedbas.bas"));
   fs::remove_all(base);
+}
+}  // namespace
+
+namespace {
+// The line labels of -g are a family of their own: no library text may use
+// a name that begins with their prefix.
+TEST(DebugInfo, NoLibraryTextUsesTheLineLabelPrefix) {
+  for (const auto& e : fs::directory_iterator(fs::path(GOLDEN_DIR) / ".." / ".." / ".." / "include"))
+    EXPECT_EQ(std::string::npos, ReadFile(e.path()).find("BasLine")) << e.path();
 }
 }  // namespace

@@ -4,6 +4,9 @@
 //   make -project OVP EXE A [-run R]
 // where A is the application directory (orvik, stubit, dosvm, include/ and
 // errfound.log live there) and R the root directory of the program's files.
+// With -g (anywhere after A) the program is compiled with debug information:
+// beside EXE go NAME.dbg, the compiler's debug file with every line named in
+// its own file, and NAME.elf, the linked program with its symbols for gdb.
 // Every build works in a private directory of its own; errfound.log is left
 // empty after success and holds the first error otherwise. Backslashes in
 // the paths given are read as directory separators.
@@ -18,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "debug_file.h"
 #include "project.h"
 #include "report.h"
 #include "run.h"
@@ -32,6 +36,7 @@ struct Request {
   std::string appDir;
   bool run = false;
   std::string root;
+  bool debug = false;  // -g: debug information beside the executable
 };
 
 // Where a line of the joined source came from.
@@ -98,6 +103,17 @@ int Fail(const Build& b, int line, const std::string& message, const std::string
   return 1;
 }
 
+// Takes the flag -g out of the words after the first four; true when it was there.
+bool TakeDebugFlag(int& argc, char** argv) {
+  for (int i = 5; i < argc; ++i) {
+    if (std::string(argv[i]) != "-g") continue;
+    for (int j = i; j + 1 <= argc; ++j) argv[j] = argv[j + 1];
+    --argc;
+    return true;
+  }
+  return false;
+}
+
 bool ParseArgs(int argc, char** argv, Request& r) {
   if (argc != 5 && argc != 7) return false;
   std::string mode = argv[1];
@@ -162,6 +178,7 @@ int Compile(Build& b) {
   std::string orvik = FindTool(b.req.appDir, "orvik");
   if (orvik.empty()) return Fail(b, 0, "cannot find orvik in " + b.req.appDir, "");
   std::vector<std::string> args = {"-bas", "prog.bas", "-asm", "prog.asm", "-logtofile"};
+  if (b.req.debug) args.push_back("-g");
   if (b.req.project) {
     if (!b.project.maxObjects.empty()) args.insert(args.end(), {"-max", b.project.maxObjects});
     if (!b.project.tempStringSize.empty())
@@ -198,6 +215,7 @@ int Assemble(const Build& b) {
     const char* tool;
     std::vector<std::string> args;
   } steps[] = {{"nasm", {"-o", "prog.o", "-f", "elf32", "PROG.ASM"}}, {"stubit", {"prog.o"}}};
+  if (b.req.debug) steps[1].args = {"--symbols", "prog.elf", "prog.o"};
   for (const Step& s : steps) {
     std::string path = FindTool(b.req.appDir, s.tool);
     if (path.empty()) return Fail(b, 0, std::string("cannot find ") + s.tool, "");
@@ -224,6 +242,27 @@ int RunProgram(const Build& b) {
   return 0;
 }
 
+// The debug file beside the executable, its lines named in their own files,
+// and the linked program with its symbols.
+int WriteDebugFile(const Build& b) {
+  if (!b.req.debug) return 0;
+  auto origin = [&b](int joined, std::string& file, int& line) {
+    if (joined < 1 || static_cast<size_t>(joined) > b.origins.size()) return false;
+    const Origin& o = b.origins[joined - 1];
+    file = b.files[o.file];
+    line = o.line;
+    return true;
+  };
+  std::string reason;
+  std::string to = fs::path(b.req.exe).replace_extension(".dbg").string();
+  if (!MapDebugFile(b.work + "/PROG.DBG", to, origin, reason)) return Fail(b, 0, reason, "");
+  std::string elf = fs::path(b.req.exe).replace_extension(".elf").string();
+  std::error_code ec;
+  fs::copy_file(b.work + "/prog.elf", elf, fs::copy_options::overwrite_existing, ec);
+  if (ec) return Fail(b, 0, "cannot write " + elf + ": " + ec.message(), "");
+  return 0;
+}
+
 int BuildAll(Build& b) {
   std::ofstream joined(b.work + "/prog.bas", std::ios::binary);
   if (int rc = JoinSources(b, joined)) return rc;
@@ -231,16 +270,19 @@ int BuildAll(Build& b) {
   if (int rc = Compile(b)) return rc;
   if (int rc = AddAssembly(b)) return rc;
   if (int rc = Assemble(b)) return rc;
+  if (int rc = WriteDebugFile(b)) return rc;
   return b.req.run ? RunProgram(b) : 0;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
   Build b;
+  b.req.debug = TakeDebugFlag(argc, argv);
   if (!ParseArgs(argc, argv, b.req)) {
     std::fprintf(stderr,
-                 "usage: make -normal SRC EXE APPDIR [-run ROOT]\n"
-                 "       make -project OVP EXE APPDIR [-run ROOT]\n");
+                 "usage: make -normal SRC EXE APPDIR [-g] [-run ROOT]\n"
+                 "       make -project OVP EXE APPDIR [-g] [-run ROOT]\n"
+                 "  -g  write NAME.dbg and NAME.elf, the debug information, beside EXE\n");
     return 2;
   }
   if (!ClearReport(b.req.appDir)) {

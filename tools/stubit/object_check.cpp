@@ -5,10 +5,17 @@
 #include <cstdint>
 #include <cstring>
 
+#include "exe_format.h"
+
 namespace stubit {
 
 std::string checkObject(const std::string& path, const std::vector<unsigned char>& b, bool& hasStart) {
   hasStart = false;
+  if (uint64_t at = exe::payloadOffset(b); at != 0) {
+    if (at + 4 <= b.size() && std::memcmp(b.data() + at, "OV32", 4) == 0)
+      return path + " is already an executable (stubit has been run on it)";
+    return path + " is a DOS executable, not an ELF object (assemble it with nasm -f elf32)";
+  }
   if (b.size() < sizeof(Elf32_Ehdr) || std::memcmp(b.data(), ELFMAG, SELFMAG) != 0)
     return path + " is not an ELF object file (assemble it with nasm -f elf32)";
   if (b[EI_CLASS] != ELFCLASS32)

@@ -1,7 +1,10 @@
 // stubit EXE: turns the ELF32 object that `nasm -f elf32` wrote into EXE into
-// an ELF32 executable in place, linked by GNU ld at the fixed base that dosvm
-// loads (0x00400000), with every symbol kept so dosvm can name the nearest
-// label when a program faults.
+// a DOS executable in place: GNU ld links it at the base 0x00400000 keeping
+// its relocations (-q), and the file becomes the real-mode stub (an MZ
+// program that enters protected mode and loads what follows it) and the
+// payload of exe_format.h: the image, the table of its absolute address
+// fields, so that it can be placed anywhere, and every label, so that a
+// fault can name the nearest one.
 //
 // The entry point is the global symbol _start when the object defines one,
 // else the first byte of .text (the library's start-up code comes first).
@@ -19,13 +22,17 @@
 #include <string>
 #include <vector>
 
+#include "exe_format.h"
+#include "linked_image.h"
 #include "object_check.h"
+#include "stub_data.h"
 
 extern char** environ;
 
 namespace {
 
 constexpr const char* kImageBase = "0x00400000";
+static_assert(exe::kLinkBase == 0x00400000, "the linker script's base is the format's");
 
 // The one error path: a message naming the file, and a non-zero exit.
 [[noreturn]] void fail(const std::string& message) {
@@ -77,6 +84,35 @@ std::string makeTemp(std::string tmpl, const std::string& content) {
   return name.data();
 }
 
+// Writes `bytes` over the file `path` (a temporary file of ours, or the --symbols file).
+bool writeWhole(const std::string& path, const std::vector<unsigned char>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  return bool(out.flush());
+}
+
+// The executable for the linked file `linked`: the stub and the payload,
+// checked as a loader will check it. Answers "" or what is wrong.
+std::string makeExecutable(const std::string& exe, const std::string& linked, std::vector<unsigned char>& out) {
+  stubit::LinkedImage im;
+  if (std::string error = stubit::readLinked(exe, readWhole(linked), exe::kLinkBase, im); !error.empty())
+    return error;
+  if (im.codeSize == 0) return exe + ": the linked program has no code (no .text section)";
+  exe::Header h;
+  h.entry = im.entry;
+  h.codeSize = im.codeSize;
+  h.zeroSize = im.zeroSize;
+  h.stackSize = exe::kStackWanted;
+  out = exe::write(std::vector<unsigned char>(stubit::kStub, stubit::kStub + stubit::kStubSize), h, im.relocations,
+                   im.image, im.symbols);
+  exe::Payload p;
+  std::string error;
+  if (exe::locate(out, UINT32_MAX, 0, p, error) != exe::Kind::Payload ||
+      !(error = exe::checkRelocations(out, p)).empty())
+    return exe + " " + error;
+  return "";
+}
+
 int runLinker(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -95,13 +131,22 @@ int runLinker(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::printf("usage: stubit EXE\n"
-                "Links the ELF32 object that nasm -f elf32 wrote into EXE, in place, into an\n"
-                "executable for dosvm (base %s, symbols kept).\n", kImageBase);
+    std::printf("usage: stubit [--symbols ELF] EXE\n"
+                "Links the ELF32 object that nasm -f elf32 wrote into EXE, in place, into a\n"
+                "32-bit DOS executable (its own extender, base %s, symbols kept)\n"
+                "that runs on DOS, in DOSBox and in dosvm.\n"
+                "--symbols ELF keeps the linked program as ELF too: its code, data and every\n"
+                "symbol at the addresses the executable runs at, for gdb.\n", kImageBase);
     return 0;
   }
+  std::string symbols;
+  if (argc == 4 && std::strcmp(argv[1], "--symbols") == 0) {
+    symbols = argv[2];
+    argv += 2;
+    argc -= 2;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: stubit EXE\n");
+    std::fprintf(stderr, "usage: stubit [--symbols ELF] EXE\n");
     return 2;
   }
   const std::string exe = argv[1];
@@ -115,13 +160,22 @@ int main(int argc, char** argv) {
   std::string script =
       makeTemp(tempDir() + "/stubit-script-XXXXXX", linkerScript());
   std::string out = makeTemp(exe + ".stubit-XXXXXX", "");
-  int rc = runLinker({ld && *ld ? ld : "ld", "-m", "elf_i386", "-T", script, "-e",
+  int rc = runLinker({ld && *ld ? ld : "ld", "-m", "elf_i386", "-T", script, "-q", "-e",
                       hasStart ? "_start" : kImageBase, "--discard-none", "-o", out, exe});
   unlink(script.c_str());
   if (rc != 0) {
     unlink(out.c_str());
     if (rc <= -1000) fail(std::string("cannot run the linker ld: ") + std::strerror(-(rc + 1000)));
     fail("the linker ld failed on " + exe + " (exit status " + std::to_string(rc) + ")");
+  }
+  std::vector<unsigned char> bytes;
+  std::string error = makeExecutable(exe, out, bytes);
+  if (error.empty() && !symbols.empty() && !writeWhole(symbols, readWhole(out)))
+    error = "cannot write " + symbols;
+  if (error.empty() && !writeWhole(out, bytes)) error = "cannot write " + out;
+  if (!error.empty()) {
+    unlink(out.c_str());
+    fail(error);
   }
   if (std::rename(out.c_str(), exe.c_str()) != 0) {
     int e = errno;

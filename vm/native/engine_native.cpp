@@ -163,6 +163,10 @@ class NativeEngine final : public Engine {
     regs_[int(id)] = value;
   }
 
+  // The processor gives no hook per instruction (--gdb runs on Unicorn).
+  void traceInstructions(InstructionHook) override {
+    throw std::logic_error("the native engine cannot trace instructions");
+  }
   uint16_t selectorBits() const override { return 7; }  // the local table, privilege 3
   void invalidate(uint32_t, uint32_t) override {}  // the processor sees the memory itself
 

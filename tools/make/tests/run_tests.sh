@@ -1,7 +1,7 @@
 #!/bin/bash
 # The build driver end to end: error reports of documents and projects, and,
 # when stubit, dosvm and the run-time library are built, a real run.
-#   run_tests.sh BIN_DIR errors|runs
+#   run_tests.sh BIN_DIR errors|runs|debug
 # The run group exits 77 (skipped) while the kit is incomplete.
 set -u
 BIN=$1
@@ -69,6 +69,33 @@ expect missing_source "$A/errfound.log" "0\\r\\ncannot read the source file $A/m
 "$A/make" -normal only-two "$A" 2>/dev/null
 [ $? -eq 2 ] && echo "ok   usage" || { echo "FAIL usage"; failures=$((failures + 1)); }
 
+fi
+
+# Debug information of a project of two files: every line record names the
+# line in its own file (the compiler numbers the lines of the joined source).
+if [ "$GROUP" = debug ] && [ -x "$BIN/stubit" ]; then
+  printf 'count = 1\r\nGOSUB twice\r\nshow count\r\nEND\r\n' > "$P/main.bas"
+  printf 'twice:\r\ncount = count * 2\r\nRETURN\r\nSUB show(n)\r\nPRINT n\r\nEND SUB\r\n' > "$P/mod.bas"
+  printf 'Orvik Studio Project File\r\n100\r\n64000\r\n[Basic Files]\r\n%s\r\n%s\r\n[Assembly Files]\r\n' \
+    "$P/main.bas" "$P/mod.bas" > "$P/dbg.ovp"
+  "$A/make" -project "$P/dbg.ovp" "$P/dbg.exe" "$A" -g 2>/dev/null
+  expect debug_report "$A/errfound.log" ''
+  M="$P/main.bas"; D="$P/mod.bas"
+  expect debug_file_of_a_project "$P/dbg.dbg" "ORVIK-DEBUG\t1\r
+line\tBasLine1\t$M\t1\r\nline\tBasLine2\t$M\t2\r\nline\tBasLine3\t$M\t3\r\nline\tBasLine4\t$M\t4\r
+line\tBasLine6\t$D\t2\r\nline\tBasLine7\t$D\t3\r\nline\tBasLine9\t$D\t5\r\nline\tBasLine10\t$D\t6\r
+name\tcount\tvariable\tlong\tLongVar0\r\nname\tn\tvariable\tlong\tLongVar1\r
+name\ttrue\tconstant\tlong\t-1\r\nname\tfalse\tconstant\tlong\t0\r
+label\ttwice\tLabel0\r\nsub\tshow\tSub0\tn\r\n"
+  nm "$P/dbg.elf" 2>/dev/null | grep -q ' BasLine9$' && echo "ok   symbols_beside_the_executable" ||
+    { echo "FAIL symbols_beside_the_executable"; failures=$((failures + 1)); }
+  # Without -g nothing is written beside the executable.
+  "$A/make" -project "$P/dbg.ovp" "$P/plain.exe" "$A" 2>/dev/null
+  [ -e "$P/plain.exe" ] && [ ! -e "$P/plain.dbg" ] && [ ! -e "$P/plain.elf" ] && echo "ok   no_debug_file_without_g" ||
+    { echo "FAIL no_debug_file_without_g"; failures=$((failures + 1)); }
+elif [ "$GROUP" = debug ]; then
+  echo "skip debug: stubit is not built yet"
+  skipped=1
 fi
 
 # Real runs need the whole kit.

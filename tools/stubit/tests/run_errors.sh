@@ -32,12 +32,22 @@ nasm -f elf32 undef.asm -o undef.exe
 mkdir adir.exe
 
 expect missing "cannot open missing.exe" missing.exe
-expect no-arguments "usage: stubit EXE"
-expect two-arguments "usage: stubit EXE" a.exe b.exe
+expect no-arguments "usage: stubit \[--symbols ELF\] EXE"
+expect two-arguments "usage: stubit \[--symbols ELF\] EXE" a.exe b.exe
+expect symbols-without-exe "usage: stubit" --symbols only.elf
 expect not-elf "is not an ELF object" text.exe
 expect elf64 "is not a 32-bit ELF object" elf64.exe
 expect already-linked "is already an executable" linked.exe
 expect directory "is not a regular file" adir.exe
+# --symbols keeps the linked program: an ELF executable whose symbols stand
+# at the addresses the DOS executable runs at.
+printf 'section .text\nstart_here:\nnop\nsecond_one:\nret\n' > sym.asm
+nasm -f elf32 sym.asm -o sym.exe && "$STUBIT" --symbols sym.elf sym.exe
+if nm sym.elf 2>/dev/null | grep -q '^00400001 t second_one$' && [ "$(head -c2 sym.exe)" = MZ ]; then
+  passes=$((passes + 1))
+else
+  echo "FAIL symbols: $(nm sym.elf 2>&1 | head -3)"; failures=$((failures + 1))
+fi
 # Damaged objects (findings of the fuzzing campaigns, vm/fuzz): each is
 # refused before the linker runs, with its message.
 damaged() {  # NAME MESSAGE-FRAGMENT: damaged/NAME.exe
@@ -53,19 +63,56 @@ fi
 if ls | grep -q stubit-; then
   echo "FAIL temporary files left: $(ls)"; failures=$((failures + 1))
 fi
-# A good object becomes an ELF32 executable that keeps its labels.
-printf 'section .text\nstart:\nmov eax, 1\niflabel3:\nret\nsection .data\nv dd 5\n' > good.asm
+# A relocation that cannot be kept in the table (an offset from the GOT) is
+# refused after the link, the object left as it was.
+printf 'extern _GLOBAL_OFFSET_TABLE_\nsection .text\nmov eax, [ebx + v wrt ..gotoff]\nsection .data\nv dd 5\n' > gotoff.asm
+nasm -f elf32 gotoff.asm -o gotoff.exe && cp gotoff.exe gotoff.o
+expect gotoff "gotoff.exe: a relocation of type 9 at 0x00400002 cannot be kept" gotoff.exe
+if ! cmp -s gotoff.exe gotoff.o || ls | grep -q stubit-; then
+  echo "FAIL gotoff: the object was changed or a temporary file left"; failures=$((failures + 1))
+fi
+
+# An object with data and no code links, but makes no program.
+printf 'section .data\nv dd 5\n' > nocode.asm
+nasm -f elf32 nocode.asm -o nocode.exe
+expect no-code "nocode.exe: the linked program has no code" nocode.exe
+
+# u32 FILE OFFSET: the little-endian dword there, in hex (8 digits).
+u32() { od -A n -t x4 -j "$2" -N 4 "$1" | tr -d ' '; }
+# check NAME WANT GOT
+check() {
+  if [ "$2" = "$3" ]; then passes=$((passes + 1)); else
+    echo "FAIL $1: $3, expected $2"; failures=$((failures + 1)); fi
+}
+# A good object becomes the stub and the payload: header fields, the one
+# absolute address (at image offset 1), the code bytes and the labels.
+printf 'section .text\nstart:\nmov eax, v\niflabel3:\nret\nsection .data\nv dd 5\nsection .bss\nw resd 3\n' > good.asm
 nasm -f elf32 good.asm -o good.exe
-if "$STUBIT" good.exe && readelf -h good.exe | grep -q "EXEC" &&
-   readelf -h good.exe | grep -q "Entry point address: *0x400000" &&
-   readelf -s good.exe | grep -q "iflabel3"; then
-  passes=$((passes + 1))
+if "$STUBIT" good.exe; then
+  # The payload starts where the MZ header's load image ends, rounded to 16.
+  set -- $(od -A n -t u2 -j 2 -N 4 good.exe)
+  end=$(($2 * 512)) && [ "$1" -ne 0 ] && end=$((end - 512 + $1))
+  payload=$(((end + 15) / 16 * 16))
+  check mz "5a4d" "$(od -A n -t x2 -N 2 good.exe | tr -d ' ')"
+  check magic 3233564f "$(u32 good.exe "$payload")"
+  check version 00000001 "$(u32 good.exe $((payload + 4)))"
+  check link-base 00400000 "$(u32 good.exe $((payload + 12)))"
+  check entry 00400000 "$(u32 good.exe $((payload + 16)))"
+  image=$((0x$(u32 good.exe $((payload + 20)))))
+  check image-size 00001004 "$(u32 good.exe $((payload + 24)))"
+  check zero-filled 0000000c "$(u32 good.exe $((payload + 28)))"
+  check code-size 00001000 "$(u32 good.exe $((payload + 32)))"
+  check relocations 00000001 "$(u32 good.exe $((payload + 40)))"
+  check relocation 00000001 "$(u32 good.exe $((payload + $((0x$(u32 good.exe $((payload + 36))))))))"
+  check stack 00300000 "$(u32 good.exe $((payload + 52)))"
+  check code "b8001040 00c3" "$(od -A n -t x1 -j $((payload + image)) -N 6 good.exe | tr -d ' ' | sed 's/^\(........\)/\1 /')"
+  check labels "start iflabel3 v w" "$(grep -a -o -E 'iflabel3|start|w|v' good.exe | tail -4 | tr '\n' ' ' | sed 's/ $//')"
 else
-  echo "FAIL good: not an executable with entry 0x400000 and its symbols"; failures=$((failures + 1))
+  echo "FAIL good: stubit failed"; failures=$((failures + 1))
 fi
 # An empty TMP or TMPDIR (as a build driver may pass) does not stop the link.
 nasm -f elf32 good.asm -o empty-tmp.exe
-if TMP= TMPDIR= "$STUBIT" empty-tmp.exe && readelf -h empty-tmp.exe | grep -q "EXEC"; then
+if TMP= TMPDIR= "$STUBIT" empty-tmp.exe && cmp -s good.exe empty-tmp.exe; then
   passes=$((passes + 1))
 else
   echo "FAIL empty_tmp: no executable with TMP and TMPDIR empty"; failures=$((failures + 1))

@@ -1,14 +1,21 @@
 #!/usr/bin/env python3
-"""Writes the damaged executables of the dosvm tests, and the damaged objects
+"""Writes the damaged executables of the dosvm tests (and of the DOSBox
+harness, which runs the same files under the stub), and the damaged objects
 of stubit's, from a test program made by nasm and stubit: each keeps the
 program's bytes and breaks one thing that a fuzzing campaign or a review of
-the loader found mishandled.
+the loader found mishandled. old_format.exe (an executable of the earlier
+ELF format: random code that stores into pages holding code, then faults) is
+kept as it is and also rewritten in the current format as random_code.exe.
 usage: make.py STUBIT"""
 import os, shutil, struct, subprocess, sys, tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PROGRAMS = os.path.join(HERE, "..", "programs")
 STUBIT_DAMAGED = os.path.join(HERE, "..", "..", "..", "tools", "stubit", "tests", "damaged")
+
+# Offsets of the payload header's fields (docs/dosvm.md "The executable format").
+ENTRY, IMAGE_OFFSET, IMAGE_SIZE, ZERO_SIZE, CODE_SIZE = 16, 20, 24, 28, 32
+RELOC_OFFSET, RELOC_COUNT, SYMBOL_OFFSET, SYMBOL_SIZE = 36, 40, 44, 48
 
 
 def build(work, name, stubit):
@@ -21,54 +28,76 @@ def build(work, name, stubit):
     return bytearray(open(obj, "rb").read()), bytearray(open(exe, "rb").read())
 
 
-def header(b):
-    phoff, shoff = struct.unpack_from("<II", b, 28)
-    phentsize, phnum, shentsize, shnum = struct.unpack_from("<HHHH", b, 42)
-    return phoff, shoff, phnum, shnum
+def payload(b):
+    """The payload's offset: the MZ load image's end, rounded up to 16."""
+    last, pages = struct.unpack_from("<HH", b, 2)
+    end = pages * 512 - (512 - last if last else 0)
+    return (end + 15) & ~15
 
 
-def sections(b):
-    _, shoff, _, shnum = header(b)
-    return [b[shoff + 40 * i:shoff + 40 * (i + 1)] for i in range(shnum)]
+def field(b, name):
+    return struct.unpack_from("<I", b, payload(b) + name)[0]
 
 
-def with_sections(b, table):
-    """The bytes with a new section header table appended."""
+def with_field(b, name, value):
     out = bytearray(b)
-    struct.pack_into("<I", out, 32, len(out))          # e_shoff
-    struct.pack_into("<H", out, 48, len(table))        # e_shnum
-    return out + b"".join(table)
+    struct.pack_into("<I", out, payload(out) + name, value)
+    return out
+
+
+def from_elf(elf, stub):
+    """An executable of the earlier format (code, then bss) rewritten as the
+    current one, with no relocations and no symbols."""
+    entry, phoff = struct.unpack_from("<II", elf, 24)
+    phnum = struct.unpack_from("<H", elf, 44)[0]
+    image, zero = bytearray(), 0
+    for i in range(phnum):
+        _, off, vaddr, _, filesz, memsz = struct.unpack_from("<IIIIII", elf, phoff + 32 * i)
+        if vaddr - 0x400000 > len(image):
+            image += bytes(vaddr - 0x400000 - len(image))
+        image[vaddr - 0x400000:vaddr - 0x400000 + filesz] = elf[off:off + filesz]
+        zero = vaddr + memsz - 0x400000 - len(image)
+    image += bytes(-len(image) % 0x1000)
+    head = struct.pack("<14I8x", 0x3233564F, 1, 64, 0x400000, entry, 64, len(image), max(zero, 0), len(image),
+                       64, 0, 0, 0, 0x300000)
+    return stub[:payload(stub)] + bytes(payload(stub) - len(stub[:payload(stub)])) + head + image
 
 
 def main():
     stubit = sys.argv[1]
     with tempfile.TemporaryDirectory() as work:
         obj, exe = build(work, "exitcode", stubit)
-        _, fexe = build(work, "faults", stubit)
-    phoff, _, phnum, _ = header(exe)
-    files = {}
-    # Program headers with a stride of 0: every entry reads the first one.
+    p = payload(exe)
+    image_end = p + field(exe, IMAGE_OFFSET) + field(exe, IMAGE_SIZE)
+    files = {
+        # Cut inside the payload header, and inside the image.
+        "truncated_stub.exe": exe[:p + 32],
+        "truncated_image.exe": exe[:image_end - 100],
+        # An image larger than any file.
+        "impossible_sizes.exe": with_field(exe, IMAGE_SIZE, 0xFFFFFF00),
+        # A gigabyte of zero-filled memory: refused in 64 MiB, and loaded
+        # without touching it in 2 GiB.
+        "huge_zero.exe": with_field(exe, ZERO_SIZE, 0x40000000),
+        # A code part of a gigabyte in a file of a few KB.
+        "code_beyond_image.exe": with_field(exe, CODE_SIZE, 0x40000000),
+        # A relocation whose field would cross the image's end.
+        "reloc_outside.exe": None,
+        # A symbol whose name runs past the table's end.
+        "bad_symbols.exe": with_field(exe, SYMBOL_SIZE, field(exe, SYMBOL_SIZE) - 2),
+    }
     b = bytearray(exe)
-    struct.pack_into("<HH", b, 42, 0, 0xFFFF)
-    files["phdr_stride0.exe"] = b
-    # The second loadable segment starts inside the first.
-    b = bytearray(exe)
-    assert phnum >= 2
-    first_vaddr = struct.unpack_from("<I", b, phoff + 8)[0]
-    struct.pack_into("<II", b, phoff + 32 + 8, first_vaddr, first_vaddr)
-    files["overlap.exe"] = b
-    # The symbol table named by 64 section headers.
-    table = sections(fexe)
-    symtab = next(s for s in table if struct.unpack_from("<I", s, 4)[0] == 2)
-    files["repeated_symtabs.exe"] = with_sections(fexe, table + [symtab] * 63)
+    assert field(b, RELOC_COUNT) > 0
+    struct.pack_into("<I", b, p + field(b, RELOC_OFFSET), field(b, IMAGE_SIZE) - 3)
+    files["reloc_outside.exe"] = b
+    files["random_code.exe"] = from_elf(open(os.path.join(HERE, "old_format.exe"), "rb").read(), exe[:p])
     for name, data in files.items():
         open(os.path.join(HERE, name), "wb").write(data)
     # stubit: a symbol table whose string table index is out of range.
-    table = sections(obj)
-    i = next(i for i, s in enumerate(table) if struct.unpack_from("<I", s, 4)[0] == 2)
+    eh_shoff = struct.unpack_from("<I", obj, 32)[0]
+    shnum = struct.unpack_from("<H", obj, 48)[0]
+    i = next(i for i in range(shnum) if struct.unpack_from("<I", obj, eh_shoff + 40 * i + 4)[0] == 2)
     b = bytearray(obj)
-    _, shoff, _, _ = header(obj)
-    struct.pack_into("<I", b, shoff + 40 * i + 24, 0xFFFF)
+    struct.pack_into("<I", b, eh_shoff + 40 * i + 24, 0xFFFF)
     open(os.path.join(STUBIT_DAMAGED, "symtab_bad_link.exe"), "wb").write(b)
 
 

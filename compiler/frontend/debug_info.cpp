@@ -1,0 +1,145 @@
+#include "frontend/debug_info.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "data/objects.h"
+#include "frontend/diagnostics.h"
+#include "frontend/emit.h"
+#include "frontend/reader.h"
+#include "frontend/state.h"
+#include "host/files.h"
+
+namespace {
+constexpr size_t kRecordSize = 240;
+constexpr size_t kSubNameWidth = 40;
+constexpr size_t kParameterWidth = 200;
+
+std::string LineLabel(int sourceLine) {
+  return std::string(kLineLabelPrefix) + std::to_string(sourceLine);
+}
+
+// Comments and label definitions ("iflabel3:", "Label0:    ; start") take
+// no room in the code; everything else the compiler emits is an instruction.
+bool IsInstruction(std::string_view line) {
+  size_t first = line.find_first_not_of(" \t");
+  if (first == std::string_view::npos || line[first] == ';') return false;
+  size_t end = line.find_first_of(" \t", first);
+  std::string_view word = line.substr(first, end == std::string_view::npos ? end : end - first);
+  if (word.back() != ':') return true;
+  size_t rest = end == std::string_view::npos ? end : line.find_first_not_of(" \t", end);
+  return rest != std::string_view::npos && line[rest] != ';';
+}
+
+// One record: its fields joined by TAB.
+std::string Record(std::initializer_list<std::string> fields) {
+  std::string out;
+  for (const std::string& f : fields) {
+    if (!out.empty()) out += '\t';
+    out += f;
+  }
+  return out;
+}
+
+std::string Num(int n) { return std::to_string(n); }
+
+const char* ElementTypeName(int type) {
+  switch (type) {
+    case 5: return "byte";
+    case 2: return "integer";
+    case 4: return "long";
+    default: return "none";
+  }
+}
+
+void WriteNames(host::LineWriter& out) {
+  for (int i = 0; i < g.IntCount; ++i)
+    out.Line(Record({"name", NameKey(g.IntTable[i]), "variable", "integer", "IntVar" + Num(i)}));
+  for (int i = 0; i < g.LongCount; ++i)
+    out.Line(Record({"name", NameKey(g.LongTable[i]), "variable", "long", "LongVar" + Num(i)}));
+  for (int i = 0; i < g.ArrayCount; ++i) {
+    const std::string& e = g.ArrayTable[i];
+    out.Line(Record({"name", NameKey(e.substr(0, e.size() - 1)), "array",
+                     ElementTypeName(static_cast<unsigned char>(e.back())), "ArrayOffset" + Num(i),
+                     "ArrayHandle" + Num(i)}));
+  }
+  for (int i = 0; i < g.StringCount; ++i) {
+    const std::string& e = g.StringTable[i];
+    out.Line(Record({"name", NameKey(e.substr(0, e.size() - 1)), e.back() == 1 ? "array" : "variable",
+                     "string", "StringOffset" + Num(i), "StringMax" + Num(i),
+                     "StringHandle" + Num(i)}));
+  }
+  for (int i = 0; i < g.ConstCount; ++i)
+    out.Line(Record({"name", NameKey(g.ConstNames[i]), "constant", "long",
+                     std::to_string(g.ConstValues[i])}));
+}
+
+// Each SUB with its label and its parameters, read as a call reads them.
+void WriteSubs(host::LineWriter& out) {
+  for (int i = 0; i < g.SubCount; ++i) {
+    std::string name = g.SubRecords.substr(i * kRecordSize, kSubNameWidth);
+    name.erase(std::min(name.find(' '), name.size()));
+    std::string params = g.SubRecords.substr(i * kRecordSize + kSubNameWidth, kParameterWidth);
+    params.erase(params.find_last_not_of(' ') + 1);
+    std::string record = Record({"sub", Lower(name), "Sub" + Num(i)});
+    LineScope line(params);
+    for (std::string p = ReadArgument(0); p != "eof"; p = ReadArgument(0)) {
+      size_t a = p.find_first_not_of(' '), b = p.find_last_not_of(' ');
+      record += "\t" + NameKey(a == std::string::npos ? "" : p.substr(a, b - a + 1));
+    }
+    out.Line(record);
+  }
+}
+}  // namespace
+
+void StartLineLabel() {
+  if (!g.DebugInfo) return;
+  g.PendingLineLabel = 0;
+  if (g.LineNumber == g.ImplicitEndLine) return;  // the END pass 1 added belongs to no line
+  if (g.LineNumber < 1 || g.LineNumber > static_cast<int>(g.SourceLineOf.size())) return;
+  int line = g.SourceLineOf[g.LineNumber - 1];
+  if (static_cast<int>(g.LineLabelled.size()) <= line) g.LineLabelled.resize(line + 1, 0);
+  if (!g.LineLabelled[line]) g.PendingLineLabel = line;
+}
+
+void PlaceLineLabel(std::string_view codeLine) {
+  if (g.PendingLineLabel == 0 || !IsInstruction(codeLine)) return;
+  int line = g.PendingLineLabel;
+  g.PendingLineLabel = 0;
+  g.LineLabelled[line] = 1;
+  g.LabelledLines.push_back(line);
+  EmitCode(LineLabel(line) + ":");
+}
+
+void RawAssemblerLine(std::string_view text) {
+  if (!g.DebugInfo) return;
+  g.PendingLineLabel = 0;
+  if (text.find(kLineLabelPrefix) != std::string_view::npos) ReportError(2);
+}
+
+namespace {
+std::string WithExtension(std::string name, const char* ext) {
+  size_t dot = name.rfind('.');
+  size_t sep = name.find_last_of("\\/:");
+  if (dot != std::string::npos && (sep == std::string::npos || dot > sep)) name.erase(dot);
+  return name + ext;
+}
+}  // namespace
+
+std::string DebugFileName() { return WithExtension(g.AsmFile, ".DBG"); }
+
+std::string SymbolFileName() { return WithExtension(g.ExeFile, ".ELF"); }
+
+void WriteDebugFile() {
+  host::LineWriter out;
+  if (!out.Open(host::HostPath(DebugFileName())))
+    InternalError("cannot create the debug file " + DebugFileName() + ": " + host::ErrnoText());
+  out.Line(Record({"ORVIK-DEBUG", "1"}));
+  for (int line : g.LabelledLines) out.Line(Record({"line", LineLabel(line), g.BasFile, Num(line)}));
+  WriteNames(out);
+  for (int i = 0; i < g.LabelCount; ++i)
+    out.Line(Record({"label", NameKey(g.LabelTable[i]), "Label" + Num(i)}));
+  WriteSubs(out);
+  if (!out.Close()) InternalError("cannot write the debug file " + DebugFileName());
+}

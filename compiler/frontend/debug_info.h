@@ -1,0 +1,33 @@
+// Debug information (-g): a label of our own before the first instruction of
+// each source line, and the debug file that names those labels and the data
+// symbols of every BASIC name. Without -g none of this writes anything.
+#pragma once
+#include <string>
+#include <string_view>
+
+// The prefix of the line labels: "BasLine" followed by the source line.
+// No generated family and no library routine begins with it.
+inline constexpr std::string_view kLineLabelPrefix = "BasLine";
+
+// The main pass starts the work-file line g.LineNumber: its source line's
+// label waits for the first instruction that the line compiles to.
+void StartLineLabel();
+
+// The emitter's hook, called with every Code.txt line before it is written:
+// places the waiting line label when the line is an instruction.
+void PlaceLineLabel(std::string_view codeLine);
+
+// A line of raw assembler (inline block or "." line) is the user's own: it
+// gets no line label, and it must not use a name of the line-label family
+// (error 2, "Name already used").
+void RawAssemblerLine(std::string_view text);
+
+// The name of the debug file: the assembly file with the extension ".DBG".
+std::string DebugFileName();
+
+// The name of the linked program that stubit keeps for gdb (--symbols): the
+// executable with the extension ".ELF".
+std::string SymbolFileName();
+
+// Writes the debug file after the output pass.
+void WriteDebugFile();

@@ -1,0 +1,4 @@
+x = 1
+ASM
+  jmp BasLine1
+END ASM

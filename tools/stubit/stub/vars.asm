@@ -1,0 +1,88 @@
+; ===========================================================================
+; vars.asm - every variable of the stub, in one place
+;
+; Initialised cells live in .text (real mode writes them through DS = CS,
+; protected mode through SEL_SDATA32); tables and stacks live in .bss.
+; ===========================================================================
+
+; --- where things are ------------------------------------------------------
+stub_seg        dw 0            ; real-mode segment of the stub (its CS)
+stub_lin        dd 0            ; flat address of the stub's offset 0
+psp_seg         dw 0            ; the program's PSP (segment)
+env_seg         dw 0            ; its environment (segment)
+xfer_seg        dw 0            ; transfer buffer below 1 MiB (segment, offset 0)
+xfer_lin        dd 0            ; its flat address
+gdt_lin         dd 0            ; flat address of `gdt`
+
+; --- descriptor table registers (limit, 32-bit base) -------------------------
+gdtr            dw GDT_ENTRIES * 8 - 1
+                dd 0
+pm_idtr         dw 256 * 8 - 1
+                dd 0
+rm_idtr         dw 3FFh         ; the real-mode vector table at 0
+                dd 0
+
+; --- extended memory -------------------------------------------------------
+xms_entry       dd 0            ; far entry of the XMS driver, 0 = none
+xms_handle      dw 0            ; our block, 0 = none allocated
+xms_locked      db 0            ; 1 = the block is locked
+xms_a20         db 0            ; 1 = we asked the XMS driver for A20 (local enable)
+a20_ours        db 0            ; 1 = we switched A20 on through the ports
+ext_base        dd 0            ; flat start of the extended memory we may use
+ext_size        dd 0            ; its size in bytes
+
+; --- state to undo at exit ---------------------------------------------------
+pic_remapped    db 0            ; 1 = the master PIC sends IRQ 0-7 to PIC_PM_BASE
+hooks_set       db 0            ; 1 = our real-mode vectors (1Ch, 23h, 24h, IRQ forwarders) are set
+in_pm           db 0            ; 1 = the protected-mode tables are loaded and in use
+file_handle     dw 0            ; the program file while loading, 0 = closed
+exit_code       db 0            ; what DOS receives
+exit_msg        times 258 db 0  ; a zero-ended line (255 at most, then room for CR LF) shown before the exit
+
+; --- mode switches ---------------------------------------------------------
+pm_saved_esp    dd 0            ; protected-mode stack of the caller of rm_call
+pm_saved_ss     dw 0
+rm_resume       dw 0            ; where GO_REAL continues in real mode
+pm_resume       dd 0            ; where go_prot continues in protected mode
+rmc_kind        dw 0            ; rm_call's BX: BL = interrupt, BH = how
+rmc_exec        db 0            ; 1 = this call is rm_exec (DOS state around it)
+rm_target       dd 0            ; the real-mode CS:IP being called
+rmc             times RMC_SIZE db 0 ; rm_call's copy of the caller's structure
+ldr_rmc         times RMC_SIZE db 0 ; structure for the stub's own DOS calls
+
+; --- interrupts ------------------------------------------------------------
+virt_if         db 1            ; the virtual interrupt flag (DPMI 0900h-0902h)
+rm_ticks        dw 0            ; timer ticks the BIOS counted while in real mode, not yet given to a protected-mode 1Ch handler
+delivering      db 0            ; 1 = deliver_ticks is running (no nesting)
+tick_replay     db 0            ; 1 = deliver_ticks runs the program's INT 08h handler for a tick the BIOS counted
+old_int1c       dd 0            ; real-mode vectors we replaced
+old_int23       dd 0
+old_int24       dd 0
+old_irq_vecs    times 8 dd 0    ; the real-mode vectors PIC_PM_BASE..+7 we replaced
+
+; --- the program -----------------------------------------------------------
+prog_path       times 128 db 0  ; its full DOS path, from the environment
+payload_pos     dd 0            ; file offset of the payload header
+file_size       dd 0
+hdr             times PH_SIZE db 0  ; the payload header as read
+img_base        dd 0            ; A: where the image lies (4 KiB aligned)
+img_end         dd 0            ; end of the image and its zero-filled part
+stack_top       dd 0            ; the program's initial ESP
+sym_lin         dd 0            ; the symbol table in memory, 0 = none
+sym_size        dd 0
+entry_lin       dd 0            ; the entry point at A
+mem_free_lo     dd 0            ; free extended memory after everything above
+mem_free_hi     dd 0
+
+section .bss
+alignb 16
+gdt             resb GDT_ENTRIES * 8    ; descriptors (see stub.inc)
+idt             resb 256 * 8            ; interrupt gates, all to gate_stubs
+pm_vectors      resb 256 * 8            ; protected-mode handler of each interrupt
+exc_handlers    resb 32 * 8             ; DPMI exception handlers (kept, not called)
+rm_vectors_saved resb 1024              ; the real-mode vector table at start
+rm_stack        resb 2048               ; real-mode stack (start, rm_call, exit)
+rm_stack_top:
+pm_stack        resb 4096               ; protected-mode stack while loading (flat SS)
+pm_stack_top:
+section .text

@@ -1,0 +1,157 @@
+#!/bin/sh
+# The DOS extender stub's own cases in DOSBox, with hand-made executables
+# (payload.inc: the stub from the build, then a payload written with NASM
+# data directives), so that headers stubit never writes can be tried.
+# Every case is one DOSBox session; several programs in one session show
+# that each exit leaves DOS as it found it.
+# usage: run_stub_case.sh CASE STUB_DIR TOOLS WORK_DIR
+#   CASE      exit, faults, timer, graphics, damaged or memory
+#   STUB_DIR  the folder of the built stub.bin
+#   TOOLS     the folder of RUNDUMP.COM and dosbox_dump (tests/dosbox)
+CASE=$1 STUB=$2 TOOLS=$3 WORK=$4
+HERE=$(cd "$(dirname "$0")" && pwd)
+. "$HERE/../../../../tests/dosbox/dosbox.sh"
+command -v nasm > /dev/null 2>&1 || skip "nasm is not installed"
+[ -f "$STUB/stub.bin" ] || fail "no stub.bin in $STUB"
+dir=$WORK/$CASE
+dosbox_prepare "$dir"
+result=0
+
+# build NAME SOURCE [NASM OPTIONS]: D:\NAME.EXE from SOURCE.asm
+build() {
+  name=$1 src=$2
+  shift 2
+  # (from the case's folder: NASM looks in the current folder first)
+  (cd "$dir" && nasm -f bin -I"$STUB/" -I"$HERE/" "$@" -o "$dir/d/$name.EXE" "$HERE/$src.asm") ||
+    fail "cannot assemble $src.asm $*"
+}
+# run NAME...: each program through RUNDUMP.COM, keeping its exit code in
+# D:\NAME.XIT (the screen accumulates: there is no CLS between them)
+run() {
+  for name in "$@"; do
+    set -- "$@" "D:\\RUNDUMP.COM D:\\$name.EXE" "copy D:\\EXIT.BIN D:\\$name.XIT > NUL"
+    shift
+  done
+  dosbox_session "$dir" "$@" || fail "$CASE: DOSBox did not end (a hang)"
+}
+exit_of() {  # NAME: the exit code RUNDUMP.COM saw for it
+  [ -f "$dir/d/$1.XIT" ] || { echo none; return; }
+  od -A n -t u1 -N 1 "$dir/d/$1.XIT" | tr -d ' '
+}
+check_exit() {  # NAME WANT
+  got=$(exit_of "$1")
+  [ "$got" = "$2" ] || { echo "$CASE: $1 ended with exit code $got, expected $2"; result=1; }
+}
+# check_screen: the final screen's text lines, without empty ones, compared
+# with the expected lines on standard input
+check_screen() {
+  dosbox_screen "$dir" | sed -n '2,/^===== colours/p' | sed '$d' | grep -v '^ *$' > "$dir/screen.txt"
+  if ! diff -u - "$dir/screen.txt"; then echo "$CASE: the screen (+) differs"; result=1; fi
+}
+
+case $CASE in
+  exit)  # a normal exit: DOS output, BIOS output, a relocated address, the
+         # code; INT 20h ends the program through the stub too
+    build HELLO hello
+    build HELLO20 hello -DEND_INT20
+    run HELLO20 HELLO
+    check_exit HELLO20 0
+    check_exit HELLO 7
+    check_screen <<'END'
+Hello from the extender
+f
+Hello from the extender
+f
+END
+    ;;
+  faults)  # faults name their place and end with 125; DOS runs on afterwards
+    build FAULT fault
+    build GPFAULT fault -DGP_FAULT
+    build HELLO hello
+    run FAULT GPFAULT HELLO
+    check_exit FAULT 125
+    check_exit GPFAULT 125
+    check_exit HELLO 7
+    check_screen <<'END'
+>
+divide error at 0x0040000F (crash_here+0x2) in D:\FAULT.EXE
+>
+general protection fault at 0x00400013 (crash_here+0x6) in D:\GPFAULT.EXE
+Hello from the extender
+f
+END
+    ;;
+  timer)  # handlers of INT 1Ch and INT 08h at the BIOS clock's rate
+    build TIMER timer
+    build HELLO hello
+    run TIMER HELLO
+    check_exit TIMER 0
+    check_exit HELLO 7
+    check_screen <<'END'
+timer handlers ok
+Hello from the extender
+f
+END
+    ;;
+  graphics)  # a program that leaves mode 13h: text mode 3 again for DOS
+    build GRAPHICS graphics
+    run GRAPHICS
+    check_exit GRAPHICS 0
+    mode=$(od -A n -t u1 -j 4000 -N 1 "$dir/d/SCREEN.BIN" | tr -d ' ')
+    [ "$mode" = 3 ] || { echo "$CASE: video mode $mode after the program, expected 3"; result=1; }
+    ;;
+  damaged)  # damaged files: one line naming the file and the fault, exit 1
+    build BADMAGIC hello -DBAD_MAGIC
+    build BADVERS hello -DBAD_VERSION
+    build BADRELOC hello -DBAD_RELOC
+    build BADENTRY hello -DENTRY_OUTSIDE
+    build HUGEZERO hello -DHUGE_ZERO
+    build HELLO hello
+    size=$(wc -c < "$dir/d/HELLO.EXE")
+    head -c $((size - 100)) "$dir/d/HELLO.EXE" > "$dir/d/CUTIMAGE.EXE"
+    stub=$(wc -c < "$STUB/stub.bin")
+    head -c $(((stub + 15) / 16 * 16 + 20)) "$dir/d/HELLO.EXE" > "$dir/d/CUTHDR.EXE"
+    head -c "$stub" "$dir/d/HELLO.EXE" > "$dir/d/STUBONLY.EXE"
+    run BADMAGIC BADVERS BADRELOC BADENTRY HUGEZERO CUTIMAGE CUTHDR STUBONLY HELLO
+    for name in BADMAGIC BADVERS BADRELOC BADENTRY HUGEZERO CUTIMAGE CUTHDR STUBONLY; do
+      check_exit $name 1
+    done
+    check_exit HELLO 7
+    check_screen <<'END'
+D:\BADMAGIC.EXE: the file is damaged (bad program header).
+D:\BADVERS.EXE: the program was made for another version of the extender.
+D:\BADRELOC.EXE: the file is damaged (a relocation lies outside the image).
+D:\BADENTRY.EXE: the file is damaged (bad program header).
+D:\HUGEZERO.EXE: not enough extended memory to run this program.
+D:\CUTIMAGE.EXE: the file is damaged (cut short).
+D:\CUTHDR.EXE: the file is damaged (cut short).
+D:\STUBONLY.EXE: the file is damaged (cut short).
+Hello from the extender
+f
+END
+    ;;
+  memory)  # no XMS driver: memory from INT 15h, A20 through the ports; too
+           # little memory: a refusal
+    build HELLO hello
+    DOSBOX_EXTRA='[dos]
+xms=false' run HELLO
+    check_exit HELLO 7
+    check_screen <<'END'
+Hello from the extender
+f
+END
+    dosbox_prepare "$dir"
+    build HELLO hello
+    DOSBOX_EXTRA='[dos]
+xms=false
+[dosbox]
+memsize=2' run HELLO
+    check_exit HELLO 1
+    check_screen <<'END'
+D:\HELLO.EXE: not enough extended memory to run this program.
+END
+    ;;
+  *) fail "no case $CASE" ;;
+esac
+[ $result -eq 0 ] || fail "stub case $CASE (in $dir)"
+echo "passed: stub case $CASE"
