@@ -39,6 +39,8 @@ _start:
   je Sysenter
   cmp edi, 'f'                  ; far jump to 64-bit code, then creat
   je Far64
+  cmp edi, 'r'                  ; far return to 64-bit code, then creat
+  je Retf64
   cmp edi, 'k'                  ; services as fast as it can, for ever
   je Flood
   exit 1
@@ -58,6 +60,10 @@ Sysenter:
   exit 0
 Far64:
   jmp 33h:(GUEST_BASE + long_mode)
+Retf64:
+  push dword 33h
+  push dword GUEST_BASE + long_mode
+  retf
 Flood:
   mov ah, 19h                   ; get the current drive
   int 21h
