@@ -273,7 +273,6 @@ class NativeEngine final : public Engine {
 
   // One trap; answers whether the run ends with it (res says how).
   bool trap(const Report& rep, RunResult& res) {
-    uint32_t eip = regs_[kEip];
     switch (rep.signal) {
       case SIGSEGV:
         if (rep.trapno == 14) {
@@ -295,7 +294,6 @@ class NativeEngine final : public Engine {
         res.end = RunEnd::BadAccess, res.address = uint32_t(rep.address - kGuestBase);
         return true;
       default:
-        (void)eip;
         res = failed("the native engine's child reported signal " + std::to_string(rep.signal));
         return true;
     }
