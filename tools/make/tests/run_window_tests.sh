@@ -42,8 +42,12 @@ for _ in $(seq 100); do [ -s "$W/display" ] && break; sleep 0.1; done
 [ -s "$W/display" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
 export DISPLAY=":$(head -1 "$W/display")"
 unset WAYLAND_DISPLAY
-openbox > /dev/null 2>&1 &
+# openbox tells when it manages the display (its --startup command); a window
+# made before that may be caught half-way by the window manager's start.
+XDG_CONFIG_HOME="$W/config" openbox --sm-disable --startup "sh -c 'echo up > $W/wm'" > "$W/wm.log" 2>&1 &
 pids+=($!)
+for _ in $(seq 300); do [ -s "$W/wm" ] && break; sleep 0.1; done
+[ -s "$W/wm" ] || { echo "FAIL: openbox did not start"; cat "$W/wm.log"; exit 1; }
 x() { timeout 20 xdotool "$@"; }
 mkdir -p "$SHOTS"
 
@@ -62,10 +66,11 @@ same() {
   fi
 }
 
-# window TITLE: the id of the window with that title, waiting up to 60 s.
+# window TITLE: the id of the window with that title, waiting up to 120 s
+# (the first case builds its program on a machine that may be loaded).
 window() {
   local id
-  for _ in $(seq 600); do
+  for _ in $(seq 1200); do
     id=$(x search --name "^$1\$" 2> /dev/null | head -1)
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.1
@@ -85,7 +90,11 @@ start() {
 # held NAME: waits for the held window and takes its picture to SHOTS/NAME.png.
 # The title changes once the window shows how the program ended.
 held() {
-  held_id=$(window "dosvm: the program ended") || { fail "$1" "no held window; stderr: $(cat "$W/$1.err")"; return 1; }
+  held_id=$(window "dosvm: the program ended") || {
+    fail "$1" "no held window; stderr: $(cat "$W/$1.err"); stdout: $(head -c 300 "$W/$1.out"); \
+windows: $(for i in $(x search --name . 2> /dev/null); do x getwindowname "$i"; done | paste -sd '|')"
+    return 1
+  }
   # Until the window has taken its new size and drawn the strip in it.
   for _ in $(seq 300); do  # up to a minute or more on a loaded machine
     timeout 20 "$READ" grab "$held_id" "$SHOTS/$1.png" 2> /dev/null &&
