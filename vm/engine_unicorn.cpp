@@ -181,7 +181,7 @@ class UnicornEngine final : public Engine {
 
   void growAddressCache(uint32_t from, uint32_t to) override {
     uint32_t pages = std::min<uint32_t>((uint64_t(to) - from) >> 12, kMaxCachePages);
-    if (to <= from || pages <= cachePages_ || !guest(from, sizeof kWarmLoop)) return;
+    if (to <= from || pages <= std::max(cachePages_, kFirstCachePages) || !guest(from, sizeof kWarmLoop)) return;
     warmFrom_ = from, warmTo_ = to;
     stop();
   }
