@@ -13,13 +13,13 @@ void setDta(Machine& m) { m.dta = m.linear(m.r.ds, m.r.edx); }
 
 // INT 21h AH=2Fh: get disk transfer address (ES:EBX)
 void getDta(Machine& m) {
-  m.r.es = kDataSel;
+  m.r.es = m.sel(kDataSel);
   m.r.ebx = m.dta;
 }
 
 // INT 21h AH=25h: set interrupt vector (AL, DS:EDX)
 void setVector(Machine& m) {
-  m.pmVectors[m.r.al()] = {m.r.ds == kDataSel ? kCodeSel : m.r.ds, m.r.edx};
+  m.pmVectors[m.r.al()] = {m.r.ds == m.sel(kDataSel) ? m.sel(kCodeSel) : m.r.ds, m.r.edx};
   m.programVector[m.r.al()] = true;
 }
 
@@ -76,7 +76,7 @@ void childReturnCode(Machine& m) {
 }
 
 // INT 21h AH=62h: get PSP (BX: a selector whose base is the PSP; also AH=51h)
-void getPsp(Machine& m) { m.r.setBx(kPspSel); }
+void getPsp(Machine& m) { m.r.setBx(m.sel(kPspSel)); }
 
 // INT 21h AH=0Dh: disk reset
 void diskReset(Machine&) {}

@@ -63,7 +63,7 @@ void getVector(Machine& m) {
 // compiler's SETVECT passes DS, so it stands for the code selector.
 void setVector(Machine& m) {
   uint8_t n = m.r.bl();
-  m.pmVectors[n] = {m.r.cx() == kDataSel ? kCodeSel : m.r.cx(), m.r.edx};
+  m.pmVectors[n] = {m.r.cx() == m.sel(kDataSel) ? m.sel(kCodeSel) : m.r.cx(), m.r.edx};
   m.programVector[n] = m.r.edx != kStubBase + n * 4u;
   m.succeed();
 }
@@ -91,7 +91,7 @@ void simulateRealInterrupt(Machine& m) {
   r.eax = m.read16(p + 0x1C), r.eflags = m.read16(p + 0x20);
   setRealSegment(m, kRealEsSel, m.read16(p + 0x22));
   setRealSegment(m, kRealDsSel, m.read16(p + 0x24));
-  r.es = kRealEsSel, r.ds = kRealDsSel, r.ss = caller.ss, r.cs = caller.cs, r.esp = caller.esp;
+  r.es = m.sel(kRealEsSel), r.ds = m.sel(kRealDsSel), r.ss = caller.ss, r.cs = caller.cs, r.esp = caller.esp;
   r.eip = caller.eip;
   m.intNo = caller.bl();
   m.simulateDepth++;

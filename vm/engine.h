@@ -1,5 +1,6 @@
 // The engine: what runs the guest's code. The machine sees only this
-// interface; engine_unicorn.cpp implements it on the Unicorn emulator.
+// interface; engine_unicorn.cpp implements it on the Unicorn emulator,
+// native/engine_native.cpp on the processor itself, in a confined child.
 //
 // The machine owns the guest memory and the engine runs code in it. Between
 // two runs the machine reads and writes the registers; an interrupt is
@@ -46,8 +47,10 @@ struct CpuStart {
 // Why a run ended. Stopped: stop() was called (by a service, the watchdog,
 // or the instruction budget); Halted: the guest executed HLT, EIP is after
 // it; Abandoned: abandon() was called and the registers may be off by an
-// instruction, so the run must not go on.
-enum class RunEnd { Stopped, Halted, Abandoned, InvalidOpcode, BadAccess, Failed };
+// instruction, so the run must not go on. Forbidden: the guest did what the
+// engine's confinement refuses (detail says what); the program ends as by a
+// fault.
+enum class RunEnd { Stopped, Halted, Abandoned, InvalidOpcode, BadAccess, Failed, Forbidden };
 struct RunResult {
   RunEnd end = RunEnd::Stopped;
   uint32_t address = 0;  // BadAccess: the address accessed, when known
@@ -58,15 +61,23 @@ struct EngineConfig {
   uint32_t codeBufferMiB = 32;  // memory for translated code (a full buffer is emptied and filled again)
   bool countInstructions = false;  // keep executed() exact (costs a hook per block)
   bool watchStops = false;      // honour stop() from another thread from the start (see watchStops())
+  uint32_t cpuSeconds = 0;  // processor time the guest may use (native engine; 0: no limit)
 };
 
 class Engine {
  public:
   virtual ~Engine() = default;
+  // Host memory for `size` bytes of guest memory, zero-filled, which the
+  // machine frees with munmap. An engine that shares guest memory with
+  // another process gives memory of its own kind.
+  virtual uint8_t* allocateGuestMemory(uint32_t size);
   // Makes `size` bytes of host memory guest memory at `address` (a multiple
   // of 4 KiB), executable or not. Every map precedes the first run; the
   // address space left unmapped faults.
   virtual void map(uint32_t address, uint32_t size, uint8_t* host, bool executable) = 0;
+  // The low bits (table indicator, privilege) of the selectors the guest
+  // sees: the machine's selectors are its table's index << 3 with these.
+  virtual uint16_t selectorBits() const { return 0; }
   // Sets up the processor (once, before the first run).
   virtual void start(const CpuStart& cpu) = 0;
   // Runs from CS:EIP until stopped or a fault the guest cannot take. With
@@ -109,5 +120,7 @@ class Engine {
 
 // engine_unicorn.cpp
 std::unique_ptr<Engine> makeUnicornEngine(EngineClient& client, const EngineConfig& config);
+// native/engine_native.cpp
+std::unique_ptr<Engine> makeNativeEngine(EngineClient& client, const EngineConfig& config);
 
 }  // namespace dosvm

@@ -11,6 +11,7 @@
 // With an instruction budget the same hook counts each block's
 // instructions, decoded from the bytes that are there when the block runs,
 // so rewritten code is counted as it is now.
+#include <sys/mman.h>
 #include <unicorn/unicorn.h>
 
 #include <algorithm>
@@ -404,6 +405,12 @@ extern "C" const char* __lsan_default_options() { return "print_suppressions=0";
 #endif
 
 namespace dosvm {
+
+uint8_t* Engine::allocateGuestMemory(uint32_t size) {
+  void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (p == MAP_FAILED) throw std::runtime_error("cannot reserve " + std::to_string(size >> 20) + " MiB of guest memory");
+  return static_cast<uint8_t*>(p);
+}
 
 std::unique_ptr<Engine> makeUnicornEngine(EngineClient& client, const EngineConfig& config) {
   return std::make_unique<UnicornEngine>(client, config);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
@@ -63,16 +64,16 @@ Machine::~Machine() {
 
 void Machine::createEngine() {
   ramSize = ((s.opt.memoryMiB + 3) / 4 * 4) << 20;  // whole 4 MiB pages
-  void* p = mmap(nullptr, ramSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (p == MAP_FAILED) throw std::runtime_error("cannot reserve " + std::to_string(ramSize >> 20) + " MiB of guest memory");
-  ram = static_cast<uint8_t*>(p);
   EngineConfig config;
   config.codeBufferMiB = s.opt.codeBufferMiB;
   config.countInstructions = s.opt.maxInstructions != 0;
   config.watchStops = windowIsOpen() || s.stdoutTerminal;
   periodicStops = config.watchStops;
-  engine = makeUnicornEngine(*this, config);
+  if (s.opt.timeoutSeconds > 0) config.cpuSeconds = uint32_t(std::min(s.opt.timeoutSeconds, 1e6)) + 2;
+  engine = s.opt.engine == EngineKind::Native ? makeNativeEngine(*this, config) : makeUnicornEngine(*this, config);
+  ram = engine->allocateGuestMemory(ramSize);
   engine->map(0, ramSize, ram, true);
+  selectorBits = engine->selectorBits();
 }
 
 // Descriptors, page tables, vector stubs and the BIOS data area.
@@ -99,7 +100,7 @@ void Machine::buildTables() {
     stub[1] = uint8_t(n);
     stub[2] = 0xCF;  // IRETD
     stub[3] = 0x90;
-    pmVectors[n] = {kCodeSel, kStubBase + n * 4};
+    pmVectors[n] = {sel(kCodeSel), kStubBase + n * 4};
   }
 
   ram[kBdaBase + 0x49] = 3;                 // video mode
@@ -113,7 +114,7 @@ void Machine::buildTables() {
 
   CpuStart cpu;
   cpu.gdtBase = kGdtBase, cpu.gdtLimit = kGdtEntries * 8 - 1, cpu.pageDirectory = kPageDirBase;
-  cpu.codeSelector = kCodeSel, cpu.dataSelector = kDataSel;
+  cpu.codeSelector = sel(kCodeSel), cpu.dataSelector = sel(kDataSel);
   cpu.esp = kStackTop, cpu.eflags = 0x202;
   engine->start(cpu);
 }
@@ -124,7 +125,7 @@ void Machine::buildProcessData() {
   psp[0] = 0xCD;
   psp[1] = 0x20;
   write16(kPspBase + 2, 0xA000);
-  write16(kPspBase + 0x2C, kEnvSel);
+  write16(kPspBase + 0x2C, sel(kEnvSel));
   std::string tail;
   for (const std::string& a : arguments) tail += " " + a;
   if (tail.size() > 126) {
@@ -259,6 +260,9 @@ void Machine::reportRunEnd(const RunResult& res) {
       stopWith(StopKind::Fault, kExitFault,
                std::string(res.address ? text : "bad memory access") + " at " + describeAddress(eip) + " in " + dosProgramPath);
       break;
+    case RunEnd::Forbidden:
+      stopWith(StopKind::Fault, kExitFault, "the program " + res.detail + " in " + dosProgramPath);
+      break;
     default:
       stopWith(StopKind::Internal, kExitInternal,
                "the emulator stopped at " + describeAddress(eip) + ": " + res.detail);
@@ -375,7 +379,7 @@ void Machine::write16(uint32_t address, uint16_t value) {
 
 uint32_t Machine::segmentBase(uint16_t selector) const {
   uint32_t index = selector & ~7u;
-  if (index == 0 || index >= kGdtEntries * 8 || (selector & 4)) return 0;
+  if (index == 0 || index >= kGdtEntries * 8 || (selector & 4) != (selectorBits & 4)) return 0;
   uint32_t low = read32(kGdtBase + index), high = read32(kGdtBase + index + 4);
   return (low >> 16) | ((high & 0xFF) << 16) | (high & 0xFF000000);
 }
@@ -391,14 +395,15 @@ void Machine::setDescriptor(uint16_t selector, uint32_t base, uint32_t limit, ui
 
 bool Machine::selectorInUse(uint16_t selector) const {
   uint32_t index = selector & ~7u;
-  return index != 0 && index < kGdtEntries * 8 && !(selector & 4) && (read32(kGdtBase + index + 4) & 0x8000);
+  return index != 0 && index < kGdtEntries * 8 && (selector & 4) == (selectorBits & 4) &&
+         (read32(kGdtBase + index + 4) & 0x8000);
 }
 
 uint16_t Machine::findFreeSelectors(uint32_t count) const {
   for (uint32_t first = kFirstFreeSel; first + count * 8 <= kGdtEntries * 8; first += 8) {
     bool free = true;
-    for (uint32_t i = 0; i < count && free; i++) free = !selectorInUse(uint16_t(first + i * 8));
-    if (free) return uint16_t(first);
+    for (uint32_t i = 0; i < count && free; i++) free = !selectorInUse(sel(uint16_t(first + i * 8)));
+    if (free) return sel(uint16_t(first));
   }
   return 0;
 }

@@ -74,6 +74,10 @@ constexpr int kExitCantCreate = 73;  // --png or --window-shot could not be writ
 constexpr int kExitNoDebugger = 69;  // --gdb: no debugger could be attached
 constexpr int kExitLimit = 123;    // a limit of the sandbox was reached (disk, files, memory, SHELL depth)
 
+// What runs the guest's code: the Unicorn emulator, or the processor
+// itself in a confined child process (native/).
+enum class EngineKind { Unicorn, Native };
+
 struct Options {
   std::string program;                // host path of PROGRAM.EXE
   std::vector<std::string> arguments; // what follows it
@@ -84,6 +88,7 @@ struct Options {
   double timeoutSeconds = kDefaultTimeoutSeconds;  // --timeout, 0 = none
   uint64_t maxInstructions = 0;       // --max-instructions, 0 = none
   uint32_t codeBufferMiB = 32;        // --code-buffer: memory for translated code
+  EngineKind engine = EngineKind::Unicorn;  // --engine (auto: Unicorn for now)
   uint32_t memoryMiB = kDefaultMemoryMiB;         // --memory
   int mouseX = 320, mouseY = 100, mouseButtons = 0;  // --mouse
   // Graphics options
@@ -267,6 +272,7 @@ class Machine final : public EngineClient, public Watched {
   // wants the run loop's periodic work.
   std::atomic<bool> periodicStops{false};
   uint8_t* ram = nullptr;              // guest memory, also seen by the engine
+  uint16_t selectorBits = 0;           // the engine's selector bits (engine.h)
   uint32_t ramSize = 0;
 
   std::string hostProgram;             // host path of the program
@@ -336,10 +342,12 @@ class Machine final : public EngineClient, public Watched {
   uint32_t segmentBase(uint16_t selector) const;
   // Descriptors of the GDT: write one (base, 20-bit limit, access byte, flags
   // nibble), ask whether one is present, find `count` free ones in a row
-  // from kFirstFreeSel on (0 if there are none).
+  // from kFirstFreeSel on (0 if there are none; the first as the guest sees it).
   void setDescriptor(uint16_t selector, uint32_t base, uint32_t limit, uint8_t access, uint8_t flags);
   bool selectorInUse(uint16_t selector) const;
   uint16_t findFreeSelectors(uint32_t count) const;
+  // A selector of the machine's table (kCodeSel...) as the guest sees it.
+  uint16_t sel(uint16_t selector) const { return uint16_t(selector | selectorBits); }
   uint32_t linear(uint16_t selector, uint32_t offset) const { return segmentBase(selector) + offset; }
   // The zero-terminated string at a guest address, at most `max` bytes.
   std::optional<std::string> readAsciz(uint32_t address, size_t max = 260) const;

@@ -35,6 +35,11 @@ const char* kUsage =
     "  --max-files N          files and directories they may create (default 4096, none: no limit)\n"
     "  --max-shell-depth N    programs running inside one another by SHELL, 0 to 16 (default 8)\n"
     "  --max-memory-total MIB guest memory of all programs running at once (default 4096)\n"
+    "  --engine unicorn|native|auto\n"
+    "                         what runs the program's code: the Unicorn emulator, or the\n"
+    "                         processor in a confined child process (native, not yet\n"
+    "                         complete); auto (the default) is unicorn for now.\n"
+    "                         --max-instructions and --gdb always run on unicorn\n"
     "  --mouse X,Y[,BUTTONS][*N][;X,Y[,BUTTONS][*N]...]\n"
     "                         the mouse's position and buttons; with several states,\n"
     "                         each answers N position reads (default 1), then the next\n"
@@ -121,6 +126,11 @@ Options parseOptions(int argc, char** argv) {
       o.maxShellDepth = parseNumber(a, arg(), 0, kMaxShellDepthAllowed);
     } else if (a == "--max-memory-total") {
       o.maxMemoryTotalMiB = parseNumber(a, arg(), 8, kMaxMemoryTotalMiB);
+    } else if (a == "--engine") {
+      std::string t = arg();
+      if (t == "native") o.engine = EngineKind::Native;
+      else if (t == "unicorn" || t == "auto") o.engine = EngineKind::Unicorn;
+      else usageError("--engine must be unicorn, native or auto, not \"" + t + "\"");
     } else if (a == "--mouse") {
       std::string t = arg();
       std::string error = parseMouseScript(t, o.mouseScript);  // mouse_script.cpp
@@ -150,6 +160,12 @@ Options parseOptions(int argc, char** argv) {
   if (o.maxMemoryTotalMiB < (o.memoryMiB + 3) / 4 * 4)
     usageError("--max-memory-total (" + std::to_string(o.maxMemoryTotalMiB) + " MiB) is less than --memory");
   if (i >= argc) usageError("no program given");
+  // The instruction budget and gdb's single steps need the emulator.
+  if (o.engine == EngineKind::Native && (o.maxInstructions || o.gdbPort >= 0)) {
+    std::fprintf(stderr, "dosvm: %s runs the program on the Unicorn engine\n",
+                 o.maxInstructions ? "--max-instructions" : "--gdb");
+    o.engine = EngineKind::Unicorn;
+  }
   o.program = argv[i++];
   for (; i < argc; i++) o.arguments.push_back(argv[i]);
   return o;

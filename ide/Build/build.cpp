@@ -155,6 +155,37 @@ void Build::runProgram() {
         removeIfExists(TempProgram);
 }
 
+bool Build::prepareDebugRun(QStringList& arguments, QString& caption) {
+    const QString appDir = AppDir::dataPath();
+    caption.clear();
+    if (m_data.state == 1) {
+        if (m_data.file.isEmpty()) {
+            m_dialogs.message(Icon::Exclamation, Buttons::Ok, cantRun, mustSave);
+            return false;
+        }
+        if (!m_project.saveProject(1, m_data.file))
+            return false;
+        arguments =
+            MakeCommand::debugged(MakeCommand::runProject(appDir, m_data.file, runWindowShown()));
+        return true;
+    }
+    Editor* editor = m_documents.anyDocumentOpen() ? m_documents.activeEditor() : nullptr;
+    if (!editor)
+        return false;
+    caption = editor->caption();
+    if (!writeTempSource(editor, cantRun))
+        return false;
+    arguments =
+        MakeCommand::debugged(MakeCommand::runDocument(appDir, caption, runWindowShown()));
+    return true;
+}
+
+void Build::removeRunFiles() {
+    for (const QString& name : {TempSource, TempProgram, QStringLiteral("ov~tmp.dbg"),
+                                QStringLiteral("ov~tmp.elf")})
+        removeIfExists(name);
+}
+
 bool Build::readErrorReport(const QString& fileName, bool project) {
     const ErrorReport report = ErrorReport::read(AppDir::file(Report), project);
     if (!report.found)

@@ -33,6 +33,13 @@ public:
 
     // Menu "Run Program", F5 and the toolbar's Run.
     void runProgram();
+    // Before a debugged run: writes the document's temporary source (or
+    // saves the project) and gives the driver's words for a run under the
+    // debugger; caption is the document's. False when there is nothing to
+    // run or it could not be written (the user has been told).
+    bool prepareDebugRun(QStringList& arguments, QString& caption);
+    // Removes the temporary source, program and debug files of a run.
+    void removeRunFiles();
     // Menu "Compile Program": holds the frame and shows the compile window.
     void showCompileWindow();
     // "Create Exe" of the compile window.

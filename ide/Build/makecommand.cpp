@@ -33,6 +33,10 @@ QStringList MakeCommand::runProject(const QString& appDir, const QString& projec
                  window);
 }
 
+QStringList MakeCommand::debugged(QStringList run) {
+    return run << QStringLiteral("-gdb") << QStringLiteral("0");
+}
+
 QStringList MakeCommand::compileDocument(const QString& appDir, const QString& target) {
     return {QStringLiteral("-normal"), tmpSource, target, appDir};
 }

@@ -18,6 +18,9 @@ public:
                                    bool window = false);
     static QStringList runProject(const QString& appDir, const QString& projectFile,
                                   bool window = false);
+    // A run's words for a run under the debugger: the driver builds with
+    // debug information and dosvm waits for the debugger on a free port.
+    static QStringList debugged(QStringList run);
     // Compile to target, the name typed in the compile window (may be "").
     static QStringList compileDocument(const QString& appDir, const QString& target);
     static QStringList compileProject(const QString& appDir, const QString& projectFile,

@@ -4,6 +4,9 @@
 #include "Editor/linenumberarea.h"
 
 #include <QKeyEvent>
+#include <QTextBlock>
+
+#include <algorithm>
 #include <QPainter>
 #include <QTextBlock>
 
@@ -186,6 +189,15 @@ void CodeEdit::paintLineNumbers(QPaintEvent* event) {
     int bottom = top + qRound(blockBoundingRect(block).height());
     while (block.isValid() && top <= event->rect().bottom()) {
         if (block.isVisible() && bottom >= event->rect().top()) {
+            if (breakpointLines().contains(number + 1)) {
+                const int d = std::min(fontMetrics().height() - 4, 10);
+                painter.save();
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setBrush(QColor(200, 30, 30));
+                painter.setPen(Qt::NoPen);
+                painter.drawEllipse(2, top + (fontMetrics().height() - d) / 2, d, d);
+                painter.restore();
+            }
             painter.drawText(0, top, m_lineNumbers->width() - 4, fontMetrics().height(),
                              Qt::AlignRight, QString::number(number + 1));
         }
@@ -205,5 +217,59 @@ void CodeEdit::highlightCurrentLine() {
     line.cursor = textCursor();
     line.cursor.clearSelection();
     selections.append(line);
+    if (m_executionShown) {
+        QTextEdit::ExtraSelection stop;
+        stop.format.setBackground(QColor(255, 220, 120));
+        stop.format.setProperty(QTextFormat::FullWidthSelection, true);
+        stop.cursor = m_execution;
+        selections.append(stop);
+    }
     setExtraSelections(selections);
+}
+
+void CodeEdit::toggleBreakpoint(int line) {
+    const QTextBlock block = document()->findBlockByNumber(line - 1);
+    if (!block.isValid())
+        return;
+    bool removed = false;
+    for (qsizetype i = m_breakpoints.size() - 1; i >= 0; --i)
+        if (m_breakpoints[i].block() == block) {
+            m_breakpoints.removeAt(i);
+            removed = true;
+        }
+    if (!removed) {
+        QTextCursor mark(document());
+        mark.setPosition(block.position());
+        m_breakpoints.append(mark);
+    }
+    m_lineNumbers->update();
+    emit breakpointsChanged();
+}
+
+QList<int> CodeEdit::breakpointLines() const {
+    QList<int> lines;
+    for (const QTextCursor& c : m_breakpoints)
+        if (!c.isNull())
+            lines.append(c.blockNumber() + 1);
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    return lines;
+}
+
+void CodeEdit::setExecutionLine(int line) {
+    const QTextBlock block = line > 0 ? document()->findBlockByNumber(line - 1) : QTextBlock();
+    m_executionShown = block.isValid();
+    if (m_executionShown) {
+        m_execution = QTextCursor(document());
+        m_execution.setPosition(block.position());
+        QTextCursor caret = textCursor();
+        caret.setPosition(block.position());
+        setTextCursor(caret);
+        ensureCursorVisible();
+    }
+    highlightCurrentLine();
+}
+
+int CodeEdit::executionLine() const {
+    return m_executionShown ? m_execution.blockNumber() + 1 : 0;
 }

@@ -4,7 +4,9 @@
 // caret offsets counted in that text, which is what the methods named crlf
 // give and take. Adds a line-number gutter, a highlighted current line and
 // syntax colouring, none of which touches the text.
+#include <QList>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 
 class Highlighter;
 class LineNumberArea;
@@ -41,7 +43,20 @@ public:
     void paintLineNumbers(QPaintEvent* event);
     LineNumberArea* lineNumberArea() const { return m_lineNumbers; }
 
+    // Breakpoint marks in the gutter. A mark stays on its line while the
+    // text is edited (it is a cursor at the line's start); the mark of a
+    // deleted line goes to the line that takes its place. Lines are
+    // 1-based; the list is sorted without repeats.
+    void toggleBreakpoint(int line);
+    QList<int> breakpointLines() const;
+    // The line where a debugged program stands, shown in its own colour;
+    // 0 shows none.
+    void setExecutionLine(int line);
+    int executionLine() const;
+
 signals:
+    void breakpointsChanged();
+
     void focusReceived();
 
 protected:
@@ -56,6 +71,9 @@ private:
     void updateHighlighter(bool wanted);
 
     LineNumberArea* m_lineNumbers;
+    QList<QTextCursor> m_breakpoints;
+    QTextCursor m_execution;
+    bool m_executionShown = false;
     Highlighter* m_highlighter = nullptr;
     bool m_assembly = false;
 };

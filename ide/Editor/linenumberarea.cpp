@@ -2,6 +2,9 @@
 
 #include "Editor/codeedit.h"
 
+#include <QMouseEvent>
+#include <QTextBlock>
+
 LineNumberArea::LineNumberArea(CodeEdit* editor) : QWidget(editor), m_editor(editor) {
     setObjectName(QStringLiteral("LineNumbers"));
 }
@@ -12,4 +15,9 @@ QSize LineNumberArea::sizeHint() const {
 
 void LineNumberArea::paintEvent(QPaintEvent* event) {
     m_editor->paintLineNumbers(event);
+}
+
+void LineNumberArea::mousePressEvent(QMouseEvent* event) {
+    const QTextCursor at = m_editor->cursorForPosition(QPoint(0, int(event->position().y())));
+    m_editor->toggleBreakpoint(at.blockNumber() + 1);
 }

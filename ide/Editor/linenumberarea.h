@@ -12,6 +12,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A click in the gutter toggles the breakpoint of the line there.
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     CodeEdit* m_editor;

@@ -26,7 +26,8 @@ struct MenuDef {
 // Captions carry their access keys ("&File": Alt+F); the shortcuts are the
 // named ones plus the usual keys for the entries that have none. The
 // entries after "Search..." in Edit, "Recent Files" in File and the Window
-// menu are the editor's own additions.
+// menu are the editor's own additions, and so is the Debug menu (which
+// takes F9 for its breakpoints: Compile Program moves to Ctrl+F9).
 const QList<MenuDef>& menuBarLayout() {
     static const QList<MenuDef> menus = {
         {"File", "&File",
@@ -45,7 +46,13 @@ const QList<MenuDef>& menuBarLayout() {
           {"delfile", "&Del Selected File", ""}, {"bar5", "-", ""},
           {"poptions", "O&ptions...", ""}}},
         {"run", "&Run",
-         {{"runp", "&Run Program", "F5"}, {"compileprog", "&Compile Program", "F9"}}},
+         {{"runp", "&Run Program", "F5"}, {"compileprog", "&Compile Program", "Ctrl+F9"}}},
+        {"debugmenu", "&Debug",
+         {{"togglebp", "Toggle &Breakpoint", "F9"}, {"debugstart", "&Start/Continue", "Shift+F5"},
+          {"stepinto", "Step &Into", "F8"}, {"stepover", "Step &Over", "F10"},
+          {"stepout", "Step O&ut", "Shift+F8"}, {"runtocursor", "Run to &Cursor", "F7"},
+          {"debugstop", "S&top", "Ctrl+Shift+F5"}, {"bar8", "-", ""},
+          {"watchwindow", "&Watch Window", ""}}},
         {"toolsm", "&Tools",
          {{"tool(1)", "Tool 1", "Ctrl+F1"}, {"tool(2)", "Tool 2", "Ctrl+F2"},
           {"tool(3)", "Tool 3", "Ctrl+F3"}, {"tool(4)", "Tool 4", "Ctrl+F4"},
@@ -86,7 +93,9 @@ const QList<ButtonDef>& toolbarLayout() {
 
 // "replace" is the editor's own; it needs a document as search does.
 const QStringList documentEntries = {"Copy", "Cut", "paste", "saveas",
-                                     "sbrowser", "runp", "compileprog", "replace"};
+                                     "sbrowser", "runp", "compileprog", "replace",
+                                     "togglebp", "debugstart", "stepinto", "stepover",
+                                     "stepout", "runtocursor", "debugstop"};
 const QStringList documentButtons = {"Save", "Cut", "Copy", "Paste", "Search", "Run"};
 const QStringList projectEntries = {"sproject", "saveasproj", "cproject",
                                     "addasm", "addbas", "poptions"};

@@ -2,6 +2,8 @@
 
 #include "Addfile/addfile.h"
 #include "Build/build.h"
+#include "Debug/debugger.h"
+#include "Debug/watchwindow.h"
 #include "Dialogs/dialogservice.h"
 #include "Documents/documents.h"
 #include "Editor/codeedit.h"
@@ -102,6 +104,7 @@ void MainFrame::buildFrame() {
     m_documents->setWindowIcon(m_images.icon(ImageList::File));
     m_project = new Project(*this, m_projectData, *m_documents, *m_commands, *m_tree, m_dialogs);
     m_build = new Build(*this, *m_documents, m_projectData, *m_project, m_dialogs);
+    m_debugger = new Debugger(*this, *m_documents, *m_build, m_projectData);
     m_tools = new Tools(*this, *m_commands, m_dialogs);
     m_status = new StatusLine(*statusBar(), *m_area);
     m_windowMenu = new WindowMenu(*m_commands, *m_area, *m_documents);
@@ -145,6 +148,14 @@ void MainFrame::routeCommands() {
     route("poptions", [this] { showProjectOptions(); });
     route("runp", [this] { runProgram(); });
     route("compileprog", [this] { compileProgram(); });
+    route("togglebp", [this] { m_debugger->toggleBreakpoint(); });
+    route("debugstart", [this] { m_debugger->startOrContinue(); });
+    route("stepinto", [this] { m_debugger->stepInto(); });
+    route("stepover", [this] { m_debugger->stepOver(); });
+    route("stepout", [this] { m_debugger->stepOut(); });
+    route("runtocursor", [this] { m_debugger->runToCursor(); });
+    route("debugstop", [this] { m_debugger->stop(); });
+    route("watchwindow", [this] { m_debugger->watchWindow()->show(); });
     for (int n = 1; n <= Commands::ToolCount; ++n)
         connect(m_commands->entry(QStringLiteral("tool(%1)").arg(n)), &QAction::triggered, this,
                 [this, n] { runTool(n); });

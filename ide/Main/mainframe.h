@@ -13,6 +13,7 @@
 #include "Project/projectdata.h"
 
 class Build;
+class Debugger;
 class Commands;
 class DialogService;
 class Documents;
@@ -66,6 +67,7 @@ public:
 
     // Build and run, the subs browser and the tools.
     Build& build() const { return *m_build; }
+    Debugger& debugger() const { return *m_debugger; }
     Tools& tools() const { return *m_tools; }
     SubBrowser* subBrowser() const;
 
@@ -104,6 +106,7 @@ private:
 
     // Build and run, the subs browser and the tools.
     Build* m_build = nullptr;
+    Debugger* m_debugger = nullptr;
     Tools* m_tools = nullptr;
     QPointer<SubBrowser> m_subBrowser;
 

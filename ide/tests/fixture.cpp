@@ -13,6 +13,11 @@
 #include <QMdiArea>
 #include <QTest>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
 void Fixture::start() {
     dialogs.reset();
     dir = std::make_unique<QTemporaryDir>();
@@ -142,4 +147,35 @@ bool kitComplete(const QString& bin, QString& missing) {
     if (!code.open(QIODevice::ReadOnly) || !code.readAll().contains("_start"))
         missing += QStringLiteral(" the run-time library");
     return missing.isEmpty();
+}
+
+CapturedOutput::CapturedOutput(const QString& path) : m_path(path) {
+    std::fflush(stdout);
+    m_saved = dup(1);
+    const int fd = open(path.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, 1);
+    close(fd);
+}
+
+QStringList CapturedOutput::lines() {
+    restore();
+    QFile f(m_path);
+    f.open(QIODevice::ReadOnly);
+    QStringList result;
+    for (QByteArray line : f.readAll().split('\n')) {
+        line.replace("\r", "");
+        if (!line.isEmpty() && !line.startsWith("QWARN") && !line.startsWith("QDEBUG") &&
+            !line.startsWith("QINFO") && !line.startsWith("   Loc:"))
+            result << QString::fromLatin1(line);
+    }
+    return result;
+}
+
+void CapturedOutput::restore() {
+    if (m_saved < 0)
+        return;
+    std::fflush(stdout);
+    dup2(m_saved, 1);
+    close(m_saved);
+    m_saved = -1;
 }

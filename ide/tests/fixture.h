@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -51,3 +52,18 @@ public:
 // Whether the kit's bin directory can run a program (stubit, dosvm and a
 // built run-time library); what is missing is added to missing.
 bool kitComplete(const QString& bin, QString& missing);
+
+// Everything the program writes to standard output (which the driver and
+// the program inherit) while it is alive.
+class CapturedOutput {
+public:
+    explicit CapturedOutput(const QString& path);
+    ~CapturedOutput() { restore(); }
+    // The lines written, without CR and without the test library's own.
+    QStringList lines();
+
+private:
+    void restore();
+    QString m_path;
+    int m_saved = -1;
+};

@@ -30,45 +30,6 @@
 namespace {
 const QString bin = QStringLiteral(ORVIK_BIN_DIR);
 
-// Everything the program writes to standard output (which the driver and
-// the program inherit) while it is alive.
-class CapturedOutput {
-public:
-    explicit CapturedOutput(const QString& path) : m_path(path) {
-        std::fflush(stdout);
-        m_saved = dup(1);
-        const int fd = open(path.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(fd, 1);
-        close(fd);
-    }
-    ~CapturedOutput() { restore(); }
-    // The lines written, without CR and without the test library's own.
-    QStringList lines() {
-        restore();
-        QFile f(m_path);
-        f.open(QIODevice::ReadOnly);
-        QStringList result;
-        for (QByteArray line : f.readAll().split('\n')) {
-            line.replace("\r", "");
-            if (!line.isEmpty() && !line.startsWith("QWARN") && !line.startsWith("QDEBUG") &&
-                !line.startsWith("QINFO") && !line.startsWith("   Loc:"))
-                result << QString::fromLatin1(line);
-        }
-        return result;
-    }
-
-private:
-    void restore() {
-        if (m_saved < 0)
-            return;
-        std::fflush(stdout);
-        dup2(m_saved, 1);
-        close(m_saved);
-        m_saved = -1;
-    }
-    QString m_path;
-    int m_saved = -1;
-};
 } // namespace
 
 class BuildEndToEndTest : public QObject {

@@ -133,7 +133,7 @@ void KeyboardTest::altOpensTheMenus() {
 
 // A key sequence given to two entries would do neither: each is used once,
 // and the named ones (F2, F3, F5, Ctrl+S, Ctrl+X, Ctrl+C, Ctrl+F1 to
-// Ctrl+F5) keep their entries.
+// Ctrl+F5, and the debugger's F9, F8, F10) keep their entries.
 void KeyboardTest::noShortcutIsUsedTwice() {
     QHash<QString, QString> owner;
     for (QAction* a : f.frame->findChildren<QAction*>()) {
@@ -147,7 +147,8 @@ void KeyboardTest::noShortcutIsUsedTwice() {
     const QHash<QString, QString> named = {
         {"F2", "sbrowser"},      {"F3", "searchagain"},  {"F5", "runp"},
         {"Ctrl+S", "save"},      {"Ctrl+X", "Cut"},      {"Ctrl+C", "Copy"},
-        {"Ctrl+F1", "tool(1)"},  {"Ctrl+F5", "tool(5)"}};
+        {"Ctrl+F1", "tool(1)"},  {"Ctrl+F5", "tool(5)"},
+        {"F9", "togglebp"},      {"F8", "stepinto"},     {"F10", "stepover"}};
     for (auto it = named.begin(); it != named.end(); ++it)
         QCOMPARE(owner.value(it.key()), it.value());
 }
@@ -160,7 +161,8 @@ void KeyboardTest::usualShortcutsFromTheText_data() {
     QTest::newRow("save as") << "Ctrl+Shift+S" << "save dialog";
     QTest::newRow("search") << "Ctrl+F" << "search window";
     QTest::newRow("replace") << "Ctrl+H" << "replace window";
-    QTest::newRow("compile") << "F9" << "compile window";
+    QTest::newRow("compile") << "Ctrl+F9" << "compile window";
+    QTest::newRow("toggle breakpoint") << "F9" << "breakpoint";
 }
 
 void KeyboardTest::usualShortcutsFromTheText() {
@@ -184,6 +186,8 @@ void KeyboardTest::usualShortcutsFromTheText() {
         seen = "replace window";
     else if (f.frame->build().compileWindow()->isVisible())
         seen = "compile window";
+    else if (f.activeText()->breakpointLines() == QList<int>{1})
+        seen = "breakpoint";
     QCOMPARE(seen, effect);
 }
 

@@ -89,7 +89,8 @@ void StartupTest::buttonStateAtStart() {
 }
 
 // The captions are the named ones with their access keys; the entries
-// "recent", "replace" and the Window menu are the editor's own.
+// "recent", "replace", the Debug and the Window menu are the editor's own
+// (the Debug menu takes F9 for breakpoints, so Compile Program is Ctrl+F9).
 void StartupTest::menuBar_data() {
     QTest::addColumn<int>("position");
     QTest::addColumn<QString>("menuName");
@@ -111,19 +112,27 @@ void StartupTest::menuBar_data() {
                                             "delfile=&Del Selected File=", "bar5=-=",
                                             "poptions=O&ptions...="};
     QTest::newRow("Run") << 3 << "run" << "&Run"
-                         << QStringList{"runp=&Run Program=F5", "compileprog=&Compile Program=F9"};
-    QTest::newRow("Tools") << 4 << "toolsm" << "&Tools"
+                         << QStringList{"runp=&Run Program=F5", "compileprog=&Compile Program=Ctrl+F9"};
+    QTest::newRow("Debug") << 4 << "debugmenu" << "&Debug"
+                           << QStringList{"togglebp=Toggle &Breakpoint=F9",
+                                          "debugstart=&Start/Continue=Shift+F5",
+                                          "stepinto=Step &Into=F8", "stepover=Step &Over=F10",
+                                          "stepout=Step O&ut=Shift+F8",
+                                          "runtocursor=Run to &Cursor=F7",
+                                          "debugstop=S&top=Ctrl+Shift+F5", "bar8=-=",
+                                          "watchwindow=&Watch Window="};
+    QTest::newRow("Tools") << 5 << "toolsm" << "&Tools"
                            << QStringList{"tool(1)=No tool=Ctrl+F1", "tool(2)=No tool=Ctrl+F2",
                                           "tool(3)=No tool=Ctrl+F3", "tool(4)=No tool=Ctrl+F4",
                                           "tool(5)=No tool=Ctrl+F5", "bar7=-=",
                                           "addtools=C&ustomize tools="};
-    QTest::newRow("Options") << 5 << "options" << "&Options"
+    QTest::newRow("Options") << 6 << "options" << "&Options"
                              << QStringList{"fontcol=&Background color=", "Font=&Font...="};
-    QTest::newRow("Window") << 6 << "windowmenu" << "&Window"
+    QTest::newRow("Window") << 7 << "windowmenu" << "&Window"
                             << QStringList{"tile=&Tile=", "cascade=&Cascade=",
                                            "nextwindow=Ne&xt=Ctrl+F6",
                                            "prevwindow=Pre&vious=Ctrl+Shift+F6"};
-    QTest::newRow("About") << 7 << "about" << "&About" << QStringList{"aboutov=&About...="};
+    QTest::newRow("About") << 8 << "about" << "&About" << QStringList{"aboutov=&About...="};
 }
 
 void StartupTest::menuBar() {
@@ -132,7 +141,7 @@ void StartupTest::menuBar() {
     QFETCH(QString, title);
     QFETCH(QStringList, entries);
     const QList<QAction*> menus = f.frame->menuBar()->actions();
-    QCOMPARE(menus.size(), 8);
+    QCOMPARE(menus.size(), 9);
     QMenu* menu = menus[position]->menu();
     QVERIFY(menu);
     QCOMPARE(menu->objectName(), menuName);

@@ -10,6 +10,9 @@
 // With -g (anywhere after A) the program is compiled with debug information:
 // beside EXE go NAME.dbg, the compiler's debug file with every line named in
 // its own file, and NAME.elf, the linked program with its symbols for gdb.
+// With -gdb PORT (anywhere after A; implies -g) the program runs under
+// dosvm's debugger: dosvm waits for gdb on 127.0.0.1:PORT (0: a free port,
+// which dosvm names on stderr) and the session has no time limit.
 // Every build works in a private directory of its own; errfound.log is left
 // empty after success and holds the first error otherwise. Backslashes in
 // the paths given are read as directory separators.
@@ -40,6 +43,7 @@ struct Request {
   bool run = false;
   std::string root;
   bool debug = false;  // -g: debug information beside the executable
+  std::string gdbPort;  // -gdb PORT: the run waits for a debugger there
   bool window = false;  // the run is shown in a window held open at its end
 };
 
@@ -116,6 +120,22 @@ bool TakeDebugFlag(int& argc, char** argv) {
     return true;
   }
   return false;
+}
+
+// Takes "-gdb PORT" out of the words after the first four into port; false
+// when the flag is there without a port of digits.
+bool TakeGdbFlag(int& argc, char** argv, std::string& port) {
+  for (int i = 5; i < argc; ++i) {
+    if (std::string(argv[i]) != "-gdb") continue;
+    if (i + 1 >= argc) return false;
+    port = argv[i + 1];
+    if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos)
+      return false;
+    for (int j = i; j + 2 <= argc; ++j) argv[j] = argv[j + 2];
+    argc -= 2;
+    return true;
+  }
+  return true;
 }
 
 bool ParseArgs(int argc, char** argv, Request& r) {
@@ -259,6 +279,7 @@ int RunProgram(const Build& b) {
   // time bound beyond the one they set by closing it.
   std::vector<std::string> args = {"--timeout", "none", "--root", b.req.root, exe};
   if (b.req.window && OnDisplay()) args.insert(args.begin(), {"--window", "--hold"});
+  if (!b.req.gdbPort.empty()) args.insert(args.begin(), {"--gdb", b.req.gdbPort});
   if (Run(dosvm, args, b.req.root, {}, "") < 0)
     return Fail(b, 0, "cannot start dosvm", "");
   return 0;
@@ -299,13 +320,16 @@ int BuildAll(Build& b) {
 
 int main(int argc, char** argv) {
   Build b;
-  b.req.debug = TakeDebugFlag(argc, argv);
-  if (!ParseArgs(argc, argv, b.req)) {
+  bool gdbOk = TakeGdbFlag(argc, argv, b.req.gdbPort);
+  b.req.debug = TakeDebugFlag(argc, argv) || !b.req.gdbPort.empty();
+  if (!gdbOk || !ParseArgs(argc, argv, b.req) || (!b.req.gdbPort.empty() && !b.req.run)) {
     std::fprintf(stderr,
-                 "usage: make -normal SRC EXE APPDIR [-g] [-run ROOT [-window]]\n"
-                 "       make -project OVP EXE APPDIR [-g] [-run ROOT [-window]]\n"
-                 "  -g       write NAME.dbg and NAME.elf, the debug information, beside EXE\n"
-                 "  -window  show the program in a window that stays open after its end\n");
+                 "usage: make -normal SRC EXE APPDIR [-g] [-gdb PORT] [-run ROOT [-window]]\n"
+                 "       make -project OVP EXE APPDIR [-g] [-gdb PORT] [-run ROOT [-window]]\n"
+                 "  -g        write NAME.dbg and NAME.elf, the debug information, beside EXE\n"
+                 "  -gdb PORT with -run: run the program under dosvm's debugger on\n"
+                 "            127.0.0.1:PORT (implies -g)\n"
+                 "  -window   show the program in a window that stays open after its end\n");
     return 2;
   }
   if (!ClearReport(b.req.appDir)) {

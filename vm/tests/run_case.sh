@@ -1,10 +1,13 @@
 #!/bin/sh
 # Runs one case of cases.txt: assembles and stubs its program, runs dosvm and
 # compares stdout, the exit code and stderr with what the case expects.
-# usage: run_case.sh DOSVM STUBIT TESTS_DIR WORK_DIR CASE
-DOSVM=$1 STUBIT=$2 TESTS=$3 WORK=$4 CASE=$5
-line=$(grep -E "^$CASE +\|" "$TESTS/cases.txt")
-[ -n "$line" ] || { echo "no case $CASE in $TESTS/cases.txt"; exit 1; }
+# usage: run_case.sh DOSVM STUBIT TESTS_DIR WORK_DIR CASE [ENGINE [TABLE]]
+# With ENGINE the program runs with --engine ENGINE; a machine on which the
+# native engine cannot run skips the case (exit 77) and says why. TABLE is
+# the case table (default cases.txt).
+DOSVM=$1 STUBIT=$2 TESTS=$3 WORK=$4 CASE=$5 ENGINE=$6 TABLE=${7:-cases.txt}
+line=$(grep -E "^$CASE +\|" "$TESTS/$TABLE")
+[ -n "$line" ] || { echo "no case $CASE in $TESTS/$TABLE"; exit 1; }
 field() { printf '%s\n' "$line" | awk -F'|' -v n="$1" '{ gsub(/^ +| +$/, "", $n); print $n }'; }
 program=$(field 2) want_exit=$(field 3) command=$(field 4) setup=$(field 5) after=$(field 6) want_err=$(field 7)
 
@@ -16,8 +19,13 @@ if [ -n "$setup" ]; then eval "$setup" || { echo "FAIL $CASE: set-up failed"; ex
 
 [ -n "$command" ] || command=@
 command=$(printf '%s' "$command" | sed "s|@|./$program.exe|")
+[ -n "$ENGINE" ] && command="--engine $ENGINE $command"
 eval "\"\$DOSVM\" $command" > stdout 2> stderr < /dev/null
 rc=$?
+if [ -n "$ENGINE" ] && grep -q "the native engine cannot run here" stderr; then
+  echo "SKIP $CASE: $(cat stderr)"
+  exit 77
+fi
 if [ -n "$after" ]; then (eval "$after") >> stdout 2>&1; fi
 
 ok=1

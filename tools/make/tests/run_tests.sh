@@ -93,6 +93,13 @@ label\ttwice\tLabel0\r\nsub\tshow\tSub0\tn\r\n"
   "$A/make" -project "$P/dbg.ovp" "$P/plain.exe" "$A" 2>/dev/null
   [ -e "$P/plain.exe" ] && [ ! -e "$P/plain.dbg" ] && [ ! -e "$P/plain.elf" ] && echo "ok   no_debug_file_without_g" ||
     { echo "FAIL no_debug_file_without_g"; failures=$((failures + 1)); }
+  # -gdb needs a port of digits and a run; otherwise make refuses its words.
+  for words in "-gdb" "-gdb x1 -run $P" "-gdb 123456 -run $P" "-gdb 0"; do
+    "$A/make" -project "$P/dbg.ovp" "$P/gdb.exe" "$A" $words 2>/dev/null
+    rc=$?
+    [ $rc -eq 2 ] && [ ! -e "$P/gdb.exe" ] && echo "ok   gdb_words_refused: $words" ||
+      { echo "FAIL gdb_words_refused: $words (exit $rc)"; failures=$((failures + 1)); }
+  done
 elif [ "$GROUP" = debug ]; then
   echo "skip debug: stubit is not built yet"
   skipped=1

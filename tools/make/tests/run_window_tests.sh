@@ -87,7 +87,7 @@ start() {
 held() {
   held_id=$(window "dosvm: the program ended") || { fail "$1" "no held window; stderr: $(cat "$W/$1.err")"; return 1; }
   # Until the window has taken its new size and drawn the strip in it.
-  for _ in $(seq 50); do
+  for _ in $(seq 300); do  # up to a minute or more on a loaded machine
     timeout 20 "$READ" grab "$held_id" "$SHOTS/$1.png" 2> /dev/null &&
       "$READ" "$SHOTS/$1.png" strip | grep -q "Press any key or close the window" && break
     sleep 0.2

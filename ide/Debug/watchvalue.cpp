@@ -1,0 +1,107 @@
+#include "Debug/watchvalue.h"
+
+#include "Debug/debuginfo.h"
+#include "Debug/gdbclient.h"
+
+#include <QRegularExpression>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+using Done = std::function<void(const QString&)>;
+
+const QString unreadable = QStringLiteral("(cannot be read)");
+
+int32_t signedValue(const QByteArray& bytes) {
+    if (bytes.size() == 1)
+        return static_cast<uint8_t>(bytes[0]);
+    if (bytes.size() == 2) {
+        int16_t v;
+        std::memcpy(&v, bytes.constData(), 2);
+        return v;
+    }
+    int32_t v = 0;
+    std::memcpy(&v, bytes.constData(), std::min<qsizetype>(4, bytes.size()));
+    return v;
+}
+
+// A 32-bit cell at address.
+void readWord(GdbClient& c, uint32_t address, std::function<void(bool, uint32_t)> done) {
+    c.readMemory(address, 4, [done](bool ok, const QByteArray& b) {
+        done(ok && b.size() == 4, ok && b.size() == 4 ? uint32_t(signedValue(b)) : 0);
+    });
+}
+
+// The string block at address: a 32-bit length, then the characters.
+void readString(GdbClient& c, uint32_t block, const Done& done) {
+    if (!block)
+        return done(QStringLiteral("\"\""));
+    readWord(c, block, [&c, block, done](bool ok, uint32_t length) {
+        if (!ok)
+            return done(unreadable);
+        const uint32_t shown = std::min<uint32_t>(length, WatchValue::StringShown);
+        if (!shown)
+            return done(QStringLiteral("\"\""));
+        c.readMemory(block + 4, shown, [done, length, shown](bool ok, const QByteArray& b) {
+            if (!ok)
+                return done(unreadable);
+            QString text = QLatin1Char('"') + QString::fromLatin1(b) + QLatin1Char('"');
+            if (length > shown)
+                text += QStringLiteral("... (%1 characters)").arg(length);
+            done(text);
+        });
+    });
+}
+
+int elementSize(const QString& type) {
+    return type == QLatin1String("byte") ? 1 : type == QLatin1String("integer") ? 2 : 4;
+}
+} // namespace
+
+void WatchValue::read(GdbClient& c, const DebugInfo& info, const QString& expression,
+                      std::function<void(const QString&)> done) {
+    static const QRegularExpression form(QStringLiteral("^\\s*([^\\s(]+)\\s*(?:\\(\\s*(\\d+)\\s*\\))?\\s*$"));
+    const QRegularExpressionMatch m = form.match(expression);
+    const DebugInfo::Name* name = m.hasMatch() ? info.name(m.captured(1)) : nullptr;
+    if (!name)
+        return done(QStringLiteral("(no such name)"));
+    const bool indexed = !m.captured(2).isEmpty();
+    const uint32_t index = m.captured(2).toUInt();
+    if (name->kind == QLatin1String("constant"))
+        return done(indexed ? QStringLiteral("(not an array)") : name->symbols.value(0));
+    const uint32_t cell = info.symbol(name->symbols.value(0));
+    if (!cell)
+        return done(unreadable);
+    const bool isString = name->type == QLatin1String("string");
+    if (name->kind == QLatin1String("variable")) {
+        if (indexed)
+            return done(QStringLiteral("(not an array)"));
+        if (isString)
+            return readWord(c, cell, [&c, done](bool ok, uint32_t block) {
+                ok ? readString(c, block, done) : done(unreadable);
+            });
+        return c.readMemory(cell, name->type == QLatin1String("integer") ? 2 : 4,
+                            [done](bool ok, const QByteArray& b) {
+                                done(ok ? QString::number(signedValue(b)) : unreadable);
+                            });
+    }
+    // An array: its elements by index.
+    if (!indexed)
+        return done(QStringLiteral("(array: watch %1(index))").arg(m.captured(1).toLower()));
+    readWord(c, cell, [&c, &info, name, index, isString, done](bool ok, uint32_t base) {
+        if (!ok)
+            return done(unreadable);
+        if (!base)
+            return done(QStringLiteral("(not allocated)"));
+        if (!isString) {
+            const int size = elementSize(name->type);
+            return c.readMemory(base + index * size, size, [done](bool ok, const QByteArray& b) {
+                done(ok ? QString::number(signedValue(b)) : unreadable);
+            });
+        }
+        readWord(c, info.symbol(name->symbols.value(1)), [&c, base, index, done](bool ok, uint32_t max) {
+            ok ? readString(c, base + index * max, done) : done(unreadable);
+        });
+    });
+}

@@ -1,0 +1,254 @@
+// The native engine's child: the only code that runs beside the guest.
+//
+// It is forked from dosvm, confines itself (guest memory at kGuestBase and
+// nothing else below kClearEnd, 32-bit segments in its local descriptor
+// table, no descriptors but its socket, no privileges, limits, and a
+// seccomp filter that lets it read and write that socket and nothing
+// else), then enters the guest through a signal return. From then on it
+// only forwards: every signal the guest raises sends the registers to the
+// parent and resumes with the registers of the reply.
+//
+// Built without sanitizers or stack protection and calling the kernel
+// directly: while a handler runs, FS may hold a guest selector, so nothing
+// here may touch thread-local storage (errno, the stack canary).
+#include <asm/ldt.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <signal.h>
+#include <stddef.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <ucontext.h>
+
+#include "protocol.h"
+
+namespace dosvm::native {
+
+namespace {
+
+long sys(long n, long a = 0, long b = 0, long c = 0, long d = 0, long e = 0, long f = 0) {
+  long ret;
+  register long r10 asm("r10") = d;
+  register long r8 asm("r8") = e;
+  register long r9 asm("r9") = f;
+  asm volatile("syscall" : "=a"(ret) : "a"(n), "D"(a), "S"(b), "d"(c), "r"(r10), "r"(r8), "r"(r9)
+               : "rcx", "r11", "memory");
+  return ret;
+}
+
+[[noreturn]] void die(int code) {
+  for (;;) sys(SYS_exit_group, code);
+}
+
+int socketFd = -1;
+bool started = false;  // the first signal (ud2 below) enters the guest
+
+bool sendAll(const void* data, size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size) {
+    long n = sys(SYS_write, socketFd, long(p), long(size));
+    if (n <= 0) return false;
+    p += n, size -= size_t(n);
+  }
+  return true;
+}
+
+bool receiveAll(void* data, size_t size) {
+  char* p = static_cast<char*>(data);
+  while (size) {
+    long n = sys(SYS_read, socketFd, long(p), long(size));
+    if (n <= 0) return false;
+    p += n, size -= size_t(n);
+  }
+  return true;
+}
+
+[[noreturn]] void setupFailed(uint32_t step) {
+  Report rep{};
+  rep.event = Event::SetupFailed;
+  rep.code = step;
+  sendAll(&rep, sizeof rep);
+  die(1);
+}
+
+uint16_t readSelector(int which) {
+  uint16_t v = 0;
+  switch (which) {
+    case kDs: asm volatile("mov %%ds, %0" : "=r"(v)); break;
+    case kEs: asm volatile("mov %%es, %0" : "=r"(v)); break;
+    case kFs: asm volatile("mov %%fs, %0" : "=r"(v)); break;
+    default: asm volatile("mov %%gs, %0" : "=r"(v)); break;
+  }
+  return v;
+}
+
+// The parent checked these selectors; a bad one faults here, with the
+// signals blocked, and the kernel ends the child.
+void loadSelectors(const uint32_t* regs) {
+  uint16_t ds = uint16_t(regs[kDs]), es = uint16_t(regs[kEs]), fs = uint16_t(regs[kFs]), gs = uint16_t(regs[kGs]);
+  asm volatile("mov %0, %%ds" ::"r"(ds));
+  asm volatile("mov %0, %%es" ::"r"(es));
+  asm volatile("mov %0, %%fs" ::"r"(fs));
+  asm volatile("mov %0, %%gs" ::"r"(gs));
+}
+
+constexpr int kGreg[] = {REG_RAX, REG_RBX, REG_RCX, REG_RDX, REG_RSI, REG_RDI, REG_RBP, REG_RSP, REG_RIP, REG_EFL};
+constexpr unsigned long kSigcontextSs = 0x2, kStrictRestoreSs = 0x4;  // uc_flags
+
+// Every signal of the guest: report, wait for the reply, resume with it.
+void onSignal(int sig, siginfo_t* info, void* context) {
+  auto* uc = static_cast<ucontext_t*>(context);
+  greg_t* g = uc->uc_mcontext.gregs;
+  Report rep{};
+  rep.event = !started ? Event::Start : sig == SIGUSR1 ? Event::Stopped : Event::Trap;
+  rep.signal = uint32_t(sig);
+  rep.code = uint32_t(info->si_code);
+  rep.trapno = uint32_t(g[REG_TRAPNO]);
+  rep.error = uint32_t(g[REG_ERR]);
+  rep.address = reinterpret_cast<uint64_t>(info->si_addr);
+  for (int i = 0; i < 10; i++) rep.regs[i] = uint32_t(g[kGreg[i]]);
+  uint64_t csgsfs = uint64_t(g[REG_CSGSFS]);
+  rep.regs[kCs] = uint32_t(csgsfs & 0xFFFF);
+  rep.regs[kSs] = uint32_t(csgsfs >> 48);
+  for (int r = kDs; r <= kGs; r++) rep.regs[r] = readSelector(r);
+  Reply reply{};
+  if (!sendAll(&rep, sizeof rep) || !receiveAll(&reply, sizeof reply) || reply.action != Action::Resume) die(0);
+  for (int i = 0; i < 10; i++) g[kGreg[i]] = greg_t(reply.regs[i]);
+  g[REG_CSGSFS] = greg_t((reply.regs[kCs] & 0xFFFF) | uint64_t(reply.regs[kSs] & 0xFFFF) << 48);
+  uc->uc_flags |= kSigcontextSs | kStrictRestoreSs;
+  uc->uc_sigmask = sigset_t{};
+  loadSelectors(reply.regs);
+  started = true;
+}
+
+extern "C" void dosvm_native_restorer();
+asm(".text\n.type dosvm_native_restorer,@function\ndosvm_native_restorer:\n"
+    "  mov $15, %rax\n  syscall\n  hlt\n");
+
+struct KernelSigaction {
+  void (*handler)(int, siginfo_t*, void*);
+  unsigned long flags;
+  void (*restorer)();
+  uint64_t mask;
+};
+
+bool installHandlers(const ChildSetup& s) {
+  stack_t st{};
+  st.ss_sp = s.signalStack, st.ss_size = s.signalStackSize;
+  if (sys(SYS_sigaltstack, long(&st), 0) != 0) return false;
+  const int signals[] = {SIGSEGV, SIGILL, SIGFPE, SIGBUS, SIGTRAP, SIGUSR1};
+  uint64_t mask = 0;
+  for (int sig : signals) mask |= 1ull << (sig - 1);
+  for (int sig : signals) {
+    KernelSigaction sa{onSignal, SA_SIGINFO | SA_ONSTACK | 0x04000000 /* SA_RESTORER */, dosvm_native_restorer, mask};
+    if (sys(SYS_rt_sigaction, sig, long(&sa), 0, 8) != 0) return false;
+  }
+  uint64_t none = 0;
+  return sys(SYS_rt_sigprocmask, SIG_SETMASK, long(&none), 0, 8) == 0;
+}
+
+// Guest memory at kGuestBase, and nothing else of the child below kClearEnd.
+bool mapMemory(const ChildSetup& s) {
+  if (sys(SYS_munmap, 0, long(kClearEnd)) != 0) return false;
+  long at = sys(SYS_mmap, long(kGuestBase), long(s.memorySize), PROT_READ | PROT_WRITE | PROT_EXEC, MAP_SHARED | MAP_FIXED,
+                s.memory, 0);
+  if (at != long(kGuestBase)) return false;
+  for (int i = 0; i < s.ruleCount; i++) {
+    const PageRule& r = s.rules[i];
+    if (sys(SYS_mprotect, long(kGuestBase + r.address), long(r.size), r.readable ? PROT_READ | PROT_EXEC : PROT_NONE) != 0)
+      return false;
+  }
+  return true;
+}
+
+bool setDescriptors(const ChildSetup& s) {
+  for (int i = 0; i < s.segmentCount; i++) {
+    const Segment& seg = s.segments[i];
+    user_desc d{};
+    d.entry_number = seg.index;
+    d.base_addr = uint32_t(kGuestBase + seg.base);  // wraps at 4 GiB, as the processor's sum does
+    d.limit = seg.limit;
+    d.seg_32bit = 1;
+    d.contents = seg.code ? 2 : seg.expandDown ? 1 : 0;
+    d.read_exec_only = seg.code ? 0 : !seg.writable;
+    d.limit_in_pages = seg.pages;
+    d.seg_not_present = 0;
+    d.useable = 1;
+    d.lm = 0;
+    if (sys(SYS_modify_ldt, 0x11, long(&d), sizeof d) != 0) return false;
+  }
+  return true;
+}
+
+bool dropPrivileges(const ChildSetup& s) {
+  if (sys(SYS_prctl, PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return false;
+  if (sys(SYS_prctl, PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0) != 0) return false;
+  return sys(SYS_getppid) == s.parentPid;  // the parent may have died before
+}
+
+bool setLimits(const ChildSetup& s) {
+  auto limit = [](int which, uint64_t value) {
+    rlimit rl{value, value};
+    return sys(SYS_setrlimit, which, long(&rl)) == 0;
+  };
+  bool ok = limit(RLIMIT_NOFILE, 0) && limit(RLIMIT_NPROC, 0) && limit(RLIMIT_FSIZE, 0) && limit(RLIMIT_CORE, 0) &&
+            limit(RLIMIT_MEMLOCK, 0);
+  if (ok && s.cpuSeconds) ok = limit(RLIMIT_CPU, s.cpuSeconds);
+  return ok && limit(RLIMIT_AS, 0);  // no new mappings; what is mapped stays
+}
+
+// read and write on the socket, signal return, exit; the process is killed
+// on anything else, and on any system call of the 32-bit or x32 kinds.
+bool installFilter(int fd) {
+  constexpr uint32_t kAllow = SECCOMP_RET_ALLOW, kKill = SECCOMP_RET_KILL_PROCESS;
+  sock_filter code[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, kKill),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_rt_sigreturn, 9, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_exit_group, 8, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_exit, 7, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_read, 1, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_write, 0, 4),
+      // the descriptor: the socket's number, with nothing in the high half
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, uint32_t(fd), 0, 2),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0]) + 4),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, kKill),
+      BPF_STMT(BPF_RET | BPF_K, kAllow),
+  };
+  // The x32 system calls have the same architecture and numbers above
+  // 0x40000000: none of the numbers above matches one of them.
+  sock_fprog prog{static_cast<unsigned short>(sizeof code / sizeof code[0]), code};
+  return sys(SYS_prctl, PR_SET_SECCOMP, SECCOMP_MODE_FILTER, long(&prog), 0, 0) == 0;
+}
+
+bool above(const void* p) { return reinterpret_cast<uint64_t>(p) >= kClearEnd; }
+
+}  // namespace
+
+void runChild(const ChildSetup& s) {
+  socketFd = s.socket;
+  int local = 0;
+  if (!above(reinterpret_cast<const void*>(&runChild)) || !above(&local) || !above(&socketFd) || !above(&s) ||
+      !above(s.segments) || !above(s.rules) || !above(s.signalStack))
+    setupFailed(kStepHighCode);
+  if (!mapMemory(s)) setupFailed(kStepMemory);
+  // Every descriptor but the socket closes (the memory object with them).
+  if (s.socket > 0 && sys(SYS_close_range, 0, s.socket - 1, 0) != 0) setupFailed(kStepPrivileges);
+  if (sys(SYS_close_range, s.socket + 1, ~0u, 0) != 0) setupFailed(kStepPrivileges);
+  if (!setDescriptors(s)) setupFailed(kStepDescriptors);
+  if (!dropPrivileges(s)) setupFailed(kStepPrivileges);
+  if (!installHandlers(s)) setupFailed(kStepSignals);
+  if (!setLimits(s)) setupFailed(kStepLimits);
+  if (!installFilter(s.socket)) setupFailed(kStepFilter);
+  asm volatile("ud2");  // the first signal: the handler enters the guest
+  die(1);
+}
+
+}  // namespace dosvm::native

@@ -1,0 +1,430 @@
+// The native engine, parent side: the guest's code runs on the processor in
+// a confined child process (child.cpp) that shares guest memory with
+// dosvm. Each trap of the guest arrives here as a Report; the machine's
+// services run here, on the shared memory, and the child resumes with the
+// registers of the Reply.
+//
+// Between two runs the child waits in its signal handler for the reply;
+// the registers are kept here meanwhile. The machine's descriptor table is
+// the child's local table (selectorBits 7: index << 3, local, privilege 3),
+// copied when the child starts. The interrupt flag is the machine's alone
+// (CLI and STI trap): it is kept here too.
+#include <poll.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine.h"
+#include "protocol.h"
+#include "traps.h"
+
+namespace dosvm {
+
+namespace native {
+namespace {
+
+constexpr uint32_t kFlagIf = 0x200;
+constexpr uint32_t kSignalStackSize = 64 * 1024;
+constexpr auto kStartWait = std::chrono::seconds(10);
+constexpr auto kStopWait = std::chrono::seconds(2);  // a child that does not stop by then is killed
+
+const char* stepName(uint32_t step) {
+  switch (step) {
+    case kStepHighCode: return "dosvm's own code or stacks lie below 5 GiB";
+    case kStepMemory: return "guest memory cannot be mapped at its place";
+    case kStepDescriptors: return "the kernel refuses 32-bit code segments (modify_ldt)";
+    case kStepPrivileges: return "the child's descriptors and privileges cannot be dropped";
+    case kStepLimits: return "the child's limits cannot be set";
+    case kStepFilter: return "the system call filter (seccomp) cannot be installed";
+    case kStepSignals: return "the child's signal handlers cannot be installed";
+    default: return "unknown step";
+  }
+}
+
+class NativeEngine final : public Engine {
+ public:
+  NativeEngine(EngineClient& client, const EngineConfig& config) : client_(client), config_(config) {}
+
+  ~NativeEngine() override {
+    endChild();
+    if (memfd_ >= 0) close(memfd_);
+    if (signalStack_) munmap(signalStack_, kSignalStackSize);
+  }
+
+  uint8_t* allocateGuestMemory(uint32_t size) override {
+    if (memory_) throw std::logic_error("guest memory allocated twice");
+    memfd_ = memfd_create("dosvm-guest", MFD_CLOEXEC);
+    if (memfd_ < 0 || ftruncate(memfd_, size) != 0)
+      throw std::runtime_error("cannot create " + std::to_string(size >> 20) + " MiB of shared guest memory");
+    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_NORESERVE, memfd_, 0);
+    if (p == MAP_FAILED) throw std::runtime_error("cannot map the shared guest memory");
+    memory_ = static_cast<uint8_t*>(p), size_ = size;
+    return memory_;
+  }
+
+  // Guest memory is the block of allocateGuestMemory at address 0. Other
+  // blocks (the linear frame buffer) are not shared with the child yet: an
+  // access there faults as outside memory.
+  void map(uint32_t address, uint32_t size, uint8_t* host, bool) override {
+    if (host == memory_ && (address != 0 || size != size_))
+      throw std::logic_error("the native engine runs guest memory from address 0");
+  }
+
+  void start(const CpuStart& cpu) override {
+    cpu_ = cpu;
+    std::vector<Segment> segments = segmentsOf(cpu);
+    std::vector<PageRule> rules = pageRulesOf(cpu);
+    void* stack = mmap(nullptr, kSignalStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (stack == MAP_FAILED) throw std::runtime_error("cannot map the native engine's signal stack");
+    signalStack_ = stack;
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
+      throw std::runtime_error("cannot create the native engine's socket");
+    ChildSetup setup;
+    setup.socket = pair[1], setup.memory = memfd_, setup.memorySize = size_;
+    setup.segments = segments.data(), setup.segmentCount = int(segments.size());
+    setup.rules = rules.data(), setup.ruleCount = int(rules.size());
+    setup.signalStack = stack, setup.signalStackSize = kSignalStackSize;
+    setup.cpuSeconds = config_.cpuSeconds;
+    setup.parentPid = int(getpid());
+    pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("cannot start the native engine's child");
+    if (pid == 0) runChild(setup);
+    child_ = pid, sock_ = pair[0];
+    close(pair[1]);
+    Report rep;
+    if (!receive(rep, kStartWait)) throw std::runtime_error("the native engine's child did not start");
+    if (rep.event == Event::SetupFailed)
+      throw std::runtime_error(std::string("the native engine cannot run here: ") + stepName(rep.code));
+    if (rep.event != Event::Start) throw std::runtime_error("the native engine's child started wrongly");
+    std::memset(regs_, 0, sizeof regs_);
+    writeReg(Reg::Cs, cpu.codeSelector);
+    for (Reg r : {Reg::Ss, Reg::Ds, Reg::Es, Reg::Fs, Reg::Gs}) writeReg(r, cpu.dataSelector);
+    writeReg(Reg::Esp, cpu.esp);
+    writeReg(Reg::Eflags, cpu.eflags);
+  }
+
+  RunResult run(uint64_t) override {
+    stopAsked_.store(false);
+    stopSent_.store(false);
+    runner_.store(std::this_thread::get_id());
+    RunResult res = serve();
+    runner_.store(std::thread::id());
+    return res;
+  }
+
+  void stop() override {
+    stopAsked_.store(true);
+    if (std::this_thread::get_id() == runner_.load() || runner_.load() == std::thread::id() || child_ <= 0) return;
+    if (!stopSent_.exchange(true)) kill(child_, SIGUSR1);
+  }
+
+  // stop() from another thread is always honoured (by SIGUSR1), exactly.
+  void watchStops() override {}
+  void abandon() override { stop(); }
+  uint64_t executed() const override { return 0; }
+  uint64_t takeExecuted() override { return 0; }
+
+  void readRegs(uint32_t (&values)[kRegBatch]) override {
+    for (int i = 0; i < kRegBatch; i++) values[i] = reg(Reg(i));
+  }
+
+  uint32_t reg(Reg id) override {
+    if (id == Reg::Cr2) return cr2_;
+    uint32_t v = regs_[int(id)];
+    if (id == Reg::Eflags) return (v & ~kFlagIf) | (virtualIf_ ? kFlagIf : 0);
+    return v;
+  }
+
+  void writeReg(Reg id, uint32_t value) override {
+    if (id == Reg::Cr2) {
+      cr2_ = value;
+      return;
+    }
+    if (id == Reg::Eflags) {
+      // The machine clears the flag when it enters a handler through a
+      // frame it wrote: the handler's IRETD, which the processor runs
+      // itself, sets it again, seen here once ESP is back above the frame.
+      if (virtualIf_ && !(value & kFlagIf)) frameEsp_ = regs_[kEsp], inFrame_ = true;
+      virtualIf_ = value & kFlagIf, value |= kFlagIf;
+    }
+    if (id >= Reg::Cs) value &= 0xFFFF;
+    regs_[int(id)] = value;
+  }
+
+  // The processor gives no hook per instruction (--gdb runs on Unicorn).
+  void traceInstructions(InstructionHook) override {
+    throw std::logic_error("the native engine cannot trace instructions");
+  }
+  uint16_t selectorBits() const override { return 7; }  // the local table, privilege 3
+  void invalidate(uint32_t, uint32_t) override {}  // the processor sees the memory itself
+
+ private:
+  // The descriptors of the machine's table, each as a local descriptor.
+  std::vector<Segment> segmentsOf(const CpuStart& cpu) const {
+    std::vector<Segment> out;
+    for (uint32_t i = 1; i * 8 + 7 <= cpu.gdtLimit; i++) {
+      uint32_t at = cpu.gdtBase + i * 8;
+      if (at + 8 > size_) break;
+      uint32_t low, high;
+      std::memcpy(&low, memory_ + at, 4);
+      std::memcpy(&high, memory_ + at + 4, 4);
+      if (!(high & 0x8000) || !(high & 0x1000)) continue;  // absent, or a system descriptor
+      Segment s{};
+      s.index = i;
+      s.base = (low >> 16) | ((high & 0xFF) << 16) | (high & 0xFF000000);
+      s.limit = (low & 0xFFFF) | (high & 0xF0000);
+      s.code = high & 0x800, s.writable = high & 0x200, s.expandDown = !s.code && (high & 0x400);
+      s.pages = high & 0x800000;
+      out.push_back(s);
+    }
+    return out;
+  }
+
+  // The machine's page tables say which pages the guest may not write or
+  // not touch at all: the child maps them so.
+  std::vector<PageRule> pageRulesOf(const CpuStart& cpu) const {
+    std::vector<PageRule> out;
+    auto add = [&](uint32_t address, uint32_t size, uint32_t entry) {
+      if ((entry & 3) == 3) return;
+      bool readable = entry & 1;
+      if (!out.empty() && out.back().readable == readable && out.back().address + out.back().size == address)
+        out.back().size += size;
+      else
+        out.push_back({address, size, readable});
+    };
+    for (uint32_t d = 0; d < 1024 && (uint64_t(d) << 22) < size_; d++) {
+      uint32_t pde = read32(cpu.pageDirectory + d * 4);
+      if (!(pde & 1) || (pde & 0x80)) {
+        add(d << 22, 1u << 22, pde);
+        continue;
+      }
+      for (uint32_t t = 0; t < 1024; t++) add((d << 22) | (t << 12), 0x1000, read32((pde & ~0xFFFu) + t * 4) & (pde | ~3u));
+    }
+    return out;
+  }
+
+  uint32_t read32(uint32_t address) const {
+    uint32_t v = 0;
+    if (address <= size_ - 4) std::memcpy(&v, memory_ + address, 4);
+    return v;
+  }
+
+  // The base of a selector in the machine's table (0 when unknown).
+  uint32_t baseOf(uint32_t selector) const {
+    uint32_t index = selector & 0xFFF8;
+    if (!index || index + 7 > cpu_.gdtLimit) return 0;
+    uint32_t low = read32(cpu_.gdtBase + index), high = read32(cpu_.gdtBase + index + 4);
+    return (low >> 16) | ((high & 0xFF) << 16) | (high & 0xFF000000);
+  }
+
+  // Serves the child's reports until the run ends.
+  RunResult serve() {
+    RunResult res;
+    for (;;) {
+      if (child_ <= 0) return failed("the native engine's child has ended");
+      Reply reply{};
+      reply.action = Action::Resume;
+      std::memcpy(reply.regs, regs_, sizeof regs_);
+      Report rep;
+      if (!sendReply(reply) || !receive(rep, std::chrono::hours(24 * 365))) return childEnded();
+      if (!acceptRegisters(rep)) {
+        res.end = RunEnd::Forbidden, res.detail = "left the 32-bit mode of the native engine";
+        endChild();
+        return res;
+      }
+      if (rep.event == Event::Stopped) return res;
+      if (rep.event != Event::Trap) {
+        res.end = RunEnd::Forbidden, res.detail = "made the native engine's child send a report out of turn";
+        endChild();
+        return res;
+      }
+      if (trap(rep, res) || stopAsked_.load()) return res;
+    }
+  }
+
+  // The registers of a report, when they are the guest's (32-bit code of
+  // the local table); any other code segment means the guest left it.
+  bool acceptRegisters(const Report& rep) {
+    uint32_t cs = rep.regs[kCs] & 0xFFFF;
+    if ((cs & 7) != 7 || !codeSelector(cs)) return false;
+    for (int i = 0; i < kRegCount; i++) regs_[i] = i >= kCs ? rep.regs[i] & 0xFFFF : rep.regs[i];
+    if (inFrame_ && regs_[kEsp] > frameEsp_) virtualIf_ = true, inFrame_ = false;
+    return true;
+  }
+
+  bool codeSelector(uint32_t selector) const {
+    uint32_t index = selector & 0xFFF8;
+    if (!index || index + 7 > cpu_.gdtLimit) return false;
+    uint32_t high = read32(cpu_.gdtBase + index + 4);
+    return (high & 0x9800) == 0x9800;
+  }
+
+  // One trap; answers whether the run ends with it (res says how).
+  bool trap(const Report& rep, RunResult& res) {
+    switch (rep.signal) {
+      case SIGSEGV:
+        if (rep.trapno == 14) {
+          cr2_ = uint32_t(rep.address - kGuestBase);
+          client_.onInterrupt(14);
+          return false;
+        }
+        if (rep.trapno == 13) return privileged(res);
+        client_.onInterrupt(rep.trapno < 32 ? rep.trapno : 13);
+        return false;
+      case SIGILL: res.end = RunEnd::InvalidOpcode; return true;
+      case SIGFPE: client_.onInterrupt(rep.trapno == 16 || rep.trapno == 19 ? rep.trapno : 0); return false;
+      case SIGTRAP: client_.onInterrupt(rep.trapno == 3 ? 3 : 1); return false;
+      case SIGBUS:
+        if (rep.trapno == 17) {
+          client_.onInterrupt(17);
+          return false;
+        }
+        res.end = RunEnd::BadAccess, res.address = uint32_t(rep.address - kGuestBase);
+        return true;
+      default:
+        res = failed("the native engine's child reported signal " + std::to_string(rep.signal));
+        return true;
+    }
+  }
+
+  // A general protection fault: an instruction the machine serves, or a
+  // fault of the program's.
+  bool privileged(RunResult& res) {
+    uint32_t linear = baseOf(regs_[kCs]) + regs_[kEip];
+    uint32_t available = linear < size_ ? std::min<uint32_t>(16, size_ - linear) : 0;
+    Trap t = decodeTrap(available ? memory_ + linear : nullptr, available, regs_[kEdx]);
+    uint32_t next = regs_[kEip] + t.length;
+    switch (t.kind) {
+      case TrapKind::Interrupt: regs_[kEip] = next; client_.onInterrupt(t.vector); return false;
+      case TrapKind::PortIn: {
+        regs_[kEip] = next;
+        uint32_t v = client_.onPortIn(t.port, t.size);
+        uint32_t mask = t.size == 4 ? ~0u : (1u << (t.size * 8)) - 1;
+        regs_[kEax] = (regs_[kEax] & ~mask) | (v & mask);
+        return false;
+      }
+      case TrapKind::PortOut: {
+        regs_[kEip] = next;
+        uint32_t mask = t.size == 4 ? ~0u : (1u << (t.size * 8)) - 1;
+        client_.onPortOut(t.port, t.size, regs_[kEax] & mask);
+        return false;
+      }
+      case TrapKind::Cli: regs_[kEip] = next, virtualIf_ = false, inFrame_ = false; return false;
+      case TrapKind::Sti: regs_[kEip] = next, virtualIf_ = true, inFrame_ = false; return false;
+      case TrapKind::Halt: regs_[kEip] = next, res.end = RunEnd::Halted; return true;
+      default: client_.onInterrupt(13); return false;
+    }
+  }
+
+  RunResult failed(std::string detail) {
+    RunResult res;
+    res.end = RunEnd::Failed, res.detail = std::move(detail);
+    return res;
+  }
+
+  // The child is gone: killed by its system call filter, or otherwise.
+  RunResult childEnded() {
+    int status = 0;
+    pid_t pid = child_.exchange(-1);
+    if (pid > 0) waitpid(pid, &status, 0);
+    RunResult res;
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS) {
+      res.end = RunEnd::Forbidden, res.detail = "made a system call of the host";
+      return res;
+    }
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU) {
+      res.end = RunEnd::Forbidden, res.detail = "ran out of processor time";
+      return res;
+    }
+    res.end = RunEnd::Forbidden;
+    res.detail = WIFSIGNALED(status) ? "ended the native engine's child (signal " + std::to_string(WTERMSIG(status)) + ")"
+                                     : "ended the native engine's child";
+    return res;
+  }
+
+  void endChild() {
+    if (sock_ >= 0) close(sock_), sock_ = -1;
+    pid_t pid = child_.exchange(-1);
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+
+  bool sendReply(const Reply& reply) {
+    const char* p = reinterpret_cast<const char*>(&reply);
+    size_t left = sizeof reply;
+    while (left) {
+      ssize_t n = send(sock_, p, left, MSG_NOSIGNAL);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      p += n, left -= size_t(n);
+    }
+    return true;
+  }
+
+  // One whole report, waiting at most `limit`; a child asked to stop that
+  // does not answer within kStopWait is killed.
+  bool receive(Report& rep, std::chrono::steady_clock::duration limit) {
+    auto until = std::chrono::steady_clock::now() + limit;
+    std::optional<std::chrono::steady_clock::time_point> stopDeadline;
+    char* p = reinterpret_cast<char*>(&rep);
+    size_t left = sizeof rep;
+    while (left) {
+      pollfd pfd{sock_, POLLIN, 0};
+      int ready = poll(&pfd, 1, 100);
+      auto now = std::chrono::steady_clock::now();
+      if (ready == 0) {
+        if (stopSent_.load() && !stopDeadline) stopDeadline = now + kStopWait;
+        if ((stopDeadline && now > *stopDeadline) || now > until) {
+          kill(child_, SIGKILL);
+          return false;
+        }
+        continue;
+      }
+      if (ready < 0 && errno == EINTR) continue;
+      ssize_t n = ready > 0 ? recv(sock_, p, left, 0) : -1;
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      p += n, left -= size_t(n);
+    }
+    return true;
+  }
+
+  EngineClient& client_;
+  EngineConfig config_;
+  CpuStart cpu_;
+  uint8_t* memory_ = nullptr;
+  uint32_t size_ = 0;
+  int memfd_ = -1, sock_ = -1;
+  std::atomic<pid_t> child_{-1};  // read by stop() on the watchdog's thread
+  void* signalStack_ = nullptr;
+  uint32_t regs_[kRegCount] = {};  // the child's form of the selectors
+  uint32_t cr2_ = 0;
+  bool virtualIf_ = true;
+  bool inFrame_ = false;   // the flag was cleared by a frame the machine wrote at frameEsp_
+  uint32_t frameEsp_ = 0;
+  std::atomic<bool> stopAsked_{false}, stopSent_{false};
+  std::atomic<std::thread::id> runner_{};
+};
+
+}  // namespace
+}  // namespace native
+
+std::unique_ptr<Engine> makeNativeEngine(EngineClient& client, const EngineConfig& config) {
+  return std::make_unique<native::NativeEngine>(client, config);
+}
+
+}  // namespace dosvm

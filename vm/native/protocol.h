@@ -1,0 +1,89 @@
+// The messages between the native engine (the parent, dosvm itself) and its
+// child, which runs the guest's code on the processor. Both sides are in
+// this repository, but the child runs beside untrusted code that may have
+// taken it over: the parent treats every message as a guest's request.
+#pragma once
+
+#include <cstdint>
+
+namespace dosvm::native {
+
+// Where the child maps guest memory: guest address a is host address
+// kGuestBase + a. Below it and above guest memory nothing of the child is
+// mapped up to kGuestBase + 4 GiB, so every guest address outside guest
+// memory faults, whether or not the processor wraps the sum at 4 GiB.
+constexpr uint64_t kGuestBase = 0x40000000;
+constexpr uint64_t kClearEnd = kGuestBase + 0x100000000ull;
+
+// The registers of a message, in the order of the engine's Reg batch.
+enum : int { kEax, kEbx, kEcx, kEdx, kEsi, kEdi, kEbp, kEsp, kEip, kEflags, kCs, kDs, kEs, kFs, kGs, kSs, kRegCount };
+
+// Child -> parent.
+enum class Event : uint32_t {
+  Start = 1,   // set up, waiting for the first registers
+  Trap,        // a processor exception or a trapped instruction (signal below)
+  Stopped,     // SIGUSR1: the parent asked the guest to stop
+  SetupFailed, // the sandbox could not be set up; `code` names the step
+};
+
+struct Report {
+  Event event;
+  uint32_t signal;   // SIGSEGV, SIGILL, SIGFPE, SIGBUS, SIGTRAP
+  uint32_t code;     // si_code, or the failed step of SetupFailed
+  uint32_t trapno, error;
+  uint32_t pad;
+  uint64_t address;  // si_addr / cr2 (a host address)
+  uint32_t regs[kRegCount];
+};
+
+// Parent -> child.
+enum class Action : uint32_t { Resume = 1, Exit };
+
+struct Reply {
+  Action action;
+  uint32_t regs[kRegCount];
+};
+
+// One descriptor of the child's local descriptor table, as the parent asks
+// for it: the child adds kGuestBase to the base and keeps everything 32-bit
+// at privilege 3.
+struct Segment {
+  uint32_t index, base, limit;  // limit in bytes or 4 KiB pages
+  bool code, writable, pages, expandDown;
+};
+
+// Pages of guest memory the child maps with less than read and write.
+struct PageRule {
+  uint32_t address, size;
+  bool readable;  // read-only when true, no access at all when false
+};
+
+// What the child is started with (prepared by the parent before fork).
+struct ChildSetup {
+  int socket = -1, memory = -1;  // the socket to the parent, the guest memory object
+  uint32_t memorySize = 0;
+  const Segment* segments = nullptr;
+  int segmentCount = 0;
+  const PageRule* rules = nullptr;
+  int ruleCount = 0;
+  void* signalStack = nullptr;
+  uint32_t signalStackSize = 0;
+  uint32_t cpuSeconds = 0;  // 0: no limit of its own
+  int parentPid = 0;
+};
+
+// Steps of the set-up, reported with SetupFailed.
+enum SetupStep : uint32_t {
+  kStepHighCode = 1,  // the child's code or stacks lie below kClearEnd
+  kStepMemory,
+  kStepDescriptors,
+  kStepPrivileges,
+  kStepLimits,
+  kStepFilter,
+  kStepSignals,
+};
+
+// child.cpp: never returns. Runs in the forked child only.
+[[noreturn]] void runChild(const ChildSetup& setup);
+
+}  // namespace dosvm::native

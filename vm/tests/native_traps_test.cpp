@@ -1,0 +1,65 @@
+#include "native/traps.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using dosvm::native::decodeTrap;
+using dosvm::native::TrapKind;
+
+// What the native engine serves when the guest's instruction faults at
+// privilege 3, decoded from the bytes alone (EDX = 0x3DA for port forms).
+TEST(NativeTraps, DecodesWhatTheMachineServes) {
+  struct Case {
+    std::vector<uint8_t> bytes;
+    TrapKind kind;
+    uint32_t length, vector, port;
+    int size;
+  } cases[] = {
+      {{0xCD, 0x21}, TrapKind::Interrupt, 2, 0x21, 0, 1},     // INT 21h
+      {{0xCD, 0x06}, TrapKind::Interrupt, 2, 6, 0, 1},        // INT 6, not an invalid opcode
+      {{0xE4, 0x60}, TrapKind::PortIn, 2, 0, 0x60, 1},        // IN AL, 60h
+      {{0xE5, 0x40}, TrapKind::PortIn, 2, 0, 0x40, 4},        // IN EAX, 40h
+      {{0x66, 0xE5, 0x40}, TrapKind::PortIn, 3, 0, 0x40, 2},  // IN AX, 40h
+      {{0xEC}, TrapKind::PortIn, 1, 0, 0x3DA, 1},             // IN AL, DX
+      {{0xE6, 0x43}, TrapKind::PortOut, 2, 0, 0x43, 1},       // OUT 43h, AL
+      {{0x66, 0xEF}, TrapKind::PortOut, 2, 0, 0x3DA, 2},      // OUT DX, AX
+      {{0xEF}, TrapKind::PortOut, 1, 0, 0x3DA, 4},            // OUT DX, EAX
+      {{0xFA}, TrapKind::Cli, 1, 0, 0, 1},
+      {{0xFB}, TrapKind::Sti, 1, 0, 0, 1},
+      {{0xF4}, TrapKind::Halt, 1, 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    auto t = decodeTrap(c.bytes.data(), uint32_t(c.bytes.size()), 0x3DA);
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    EXPECT_EQ(t.kind, c.kind);
+    EXPECT_EQ(t.length, c.length);
+    if (c.kind == TrapKind::Interrupt) EXPECT_EQ(t.vector, c.vector);
+    if (c.kind == TrapKind::PortIn || c.kind == TrapKind::PortOut) {
+      EXPECT_EQ(t.port, c.port);
+      EXPECT_EQ(t.size, c.size);
+    }
+  }
+}
+
+// Anything else is the program's general protection fault: privileged
+// instructions, prefixed forms it does not serve, and bytes cut short at
+// the end of memory.
+TEST(NativeTraps, LeavesTheRestToTheFaultReport) {
+  std::vector<std::vector<uint8_t>> cases = {
+      {0x0F, 0x01, 0x15, 0, 0, 0, 0},  // LGDT
+      {0x0F, 0x22, 0xC0},              // MOV CR0, EAX
+      {0x8E, 0xD8},                    // MOV DS, AX (a bad selector)
+      {0xCF},                          // IRETD to a bad frame
+      {0x66, 0xCD, 0x21},              // INT with an operand-size prefix
+      {0x66, 0xF4},                    // HLT with a prefix
+      {0xCD},                          // INT cut short
+      {0xE4},                          // IN AL, imm8 cut short
+      {0x66},                          // a prefix alone
+  };
+  for (const auto& bytes : cases) {
+    SCOPED_TRACE(testing::PrintToString(bytes));
+    EXPECT_EQ(decodeTrap(bytes.data(), uint32_t(bytes.size()), 0).kind, TrapKind::Other);
+  }
+  EXPECT_EQ(decodeTrap(nullptr, 0, 0).kind, TrapKind::Other);
+}
