@@ -121,7 +121,8 @@ class UnicornEngine final : public Engine {
     runner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
     if (warmTo_ > warmFrom_) fillAddressCache();
     uint64_t eip = reg(Reg::Eip);
-    uc_err err = uc_emu_start(uc_, eip, 0xFFFFFFFF, 0, 0);
+    // abandon() while the cache was filled stopped the filling, not the run.
+    uc_err err = abandoned_.load() ? UC_ERR_OK : uc_emu_start(uc_, eip, 0xFFFFFFFF, 0, 0);
     runner_.store(std::thread::id(), std::memory_order_relaxed);
     RunResult res;
     if (abandoned_.load()) {
@@ -256,7 +257,7 @@ class UnicornEngine final : public Engine {
     std::memcpy(code, kWarmLoop, sizeof kWarmLoop);
     writeReg(Reg::Eflags, 0x2);  // no interrupts, no single steps
     warming_ = true;
-    for (uint32_t size = std::max(cachePages_, kFirstCachePages); size < pages && warming_; size *= 2) {
+    for (uint32_t size = std::max(cachePages_, kFirstCachePages); size < pages && warming_ && !abandoned_.load(); size *= 2) {
       writeReg(Reg::Esi, from);
       writeReg(Reg::Ecx, size);
       if (uc_emu_start(uc_, from, 0xFFFFFFFF, 0, 0) != UC_ERR_OK || !warming_ || uc_ctl_flush_tlb(uc_) != UC_ERR_OK) break;
