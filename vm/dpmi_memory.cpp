@@ -53,6 +53,7 @@ void allocateBlock(Machine& m) {
   uint32_t handle = m.nextHandle++;
   m.blocks[handle] = {*address, size};
   DOSVM_TRACE(kTraceMem, "allocate %u bytes -> 0x%08X handle %08X", size, *address, handle);
+  m.engine->growAddressCache(*address, *address + m.heap.roundUp(size));
   answerBlock(m, handle, *address);
 }
 
@@ -89,6 +90,7 @@ void resizeBlock(Machine& m) {
   std::memset(m.ram + b.address + keep, 0, newRounded - keep);
   DOSVM_TRACE(kTraceMem, "resize handle %08X to %u bytes -> 0x%08X", handle, size, b.address);
   b.size = size;
+  m.engine->growAddressCache(b.address, b.address + newRounded);
   answerBlock(m, handle, b.address);
 }
 

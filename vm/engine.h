@@ -102,6 +102,12 @@ class Engine {
   virtual void readRegs(uint32_t (&values)[kRegBatch]) = 0;
   virtual uint32_t reg(Reg id) = 0;
   virtual void writeReg(Reg id, uint32_t value) = 0;
+  // Asks for the engine's address-translation cache to hold the pages of
+  // from..to (memory just given to the program) from the next run on: the
+  // current run ends there (a service's stop), and the next one fills the
+  // cache first. Nothing happens for a range of at most 1 MiB or one the
+  // cache holds already, and for an engine without such a cache.
+  virtual void growAddressCache(uint32_t, uint32_t) {}
   // Forgets code translated from a range of guest memory the host rewrote.
   virtual void invalidate(uint32_t address, uint32_t size) = 0;
   // A debugger's hook, set between runs: called before every

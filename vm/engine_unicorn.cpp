@@ -108,6 +108,7 @@ class UnicornEngine final : public Engine {
     for (Reg r : {Reg::Ss, Reg::Ds, Reg::Es, Reg::Fs, Reg::Gs}) writeReg(r, cpu.dataSelector);
     writeReg(Reg::Esp, cpu.esp);
     writeReg(Reg::Eflags, cpu.eflags);
+    flatCode_ = cpu.codeSelector, flatData_ = cpu.dataSelector;
   }
 
   RunResult run(uint64_t limit) override {
@@ -118,8 +119,10 @@ class UnicornEngine final : public Engine {
     firstOfRun_ = true;
     stopAsked_.store(false, std::memory_order_relaxed);
     runner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    if (warmTo_ > warmFrom_) fillAddressCache();
     uint64_t eip = reg(Reg::Eip);
-    uc_err err = uc_emu_start(uc_, eip, 0xFFFFFFFF, 0, 0);
+    // abandon() while the cache was filled stopped the filling, not the run.
+    uc_err err = abandoned_.load() ? UC_ERR_OK : uc_emu_start(uc_, eip, 0xFFFFFFFF, 0, 0);
     runner_.store(std::thread::id(), std::memory_order_relaxed);
     RunResult res;
     if (abandoned_.load()) {
@@ -178,6 +181,13 @@ class UnicornEngine final : public Engine {
     check(uc_reg_write(uc_, kUcRegs[int(id)], &value), "write a register");
   }
 
+  void growAddressCache(uint32_t from, uint32_t to) override {
+    uint32_t pages = std::min<uint32_t>((uint64_t(to) - from) >> 12, kMaxCachePages);
+    if (to <= from || pages <= std::max(cachePages_, kFirstCachePages) || !guest(from, sizeof kWarmLoop)) return;
+    warmFrom_ = from, warmTo_ = to;
+    stop();
+  }
+
   void invalidate(uint32_t address, uint32_t size) override {
     check(uc_ctl_remove_cache(uc_, address, uint64_t(address) + size), "forget translated code");
   }
@@ -221,6 +231,47 @@ class UnicornEngine final : public Engine {
     }
     hole(0x100000000ull);
   }
+
+  // The emulator's address-translation cache starts at 256 pages (1 MiB)
+  // and doubles only when it is emptied while mostly in use, which a
+  // program that calls no services never makes it do: one striding through
+  // a larger array then misses on nearly every page, walking the page
+  // tables each time. So for memory just given to the program, a short
+  // loop reads one byte of as many of its pages as the cache holds, and the
+  // cache is emptied, which doubles it; until it holds the whole range (at
+  // most kMaxCachePages). The loop borrows the range's first bytes and puts
+  // them back, and leaves the registers and the instruction count as they
+  // were. Only with the flat selectors of the start loaded, with no
+  // debugger's hook, and never raising anything in the guest: a fault or
+  // interrupt on the way ends the filling (onIntr).
+  void fillAddressCache() {
+    uint32_t from = std::exchange(warmFrom_, 0), to = std::exchange(warmTo_, 0);
+    uint32_t pages = std::min<uint32_t>((uint64_t(to) - from) >> 12, kMaxCachePages);
+    uint8_t* code = const_cast<uint8_t*>(guest(from, sizeof kWarmLoop));
+    if (!code || eachInstruction_ || reg(Reg::Cs) != flatCode_ || reg(Reg::Ds) != flatData_) return;
+    uint32_t regs[kRegBatch];
+    readRegs(regs);
+    uint64_t executed = executed_;
+    uint8_t saved[sizeof kWarmLoop];
+    std::memcpy(saved, code, sizeof saved);
+    std::memcpy(code, kWarmLoop, sizeof kWarmLoop);
+    writeReg(Reg::Eflags, 0x2);  // no interrupts, no single steps
+    warming_ = true;
+    for (uint32_t size = std::max(cachePages_, kFirstCachePages); size < pages && warming_ && !abandoned_.load(); size *= 2) {
+      writeReg(Reg::Esi, from);
+      writeReg(Reg::Ecx, size);
+      if (uc_emu_start(uc_, from, 0xFFFFFFFF, 0, 0) != UC_ERR_OK || !warming_ || uc_ctl_flush_tlb(uc_) != UC_ERR_OK) break;
+      cachePages_ = size * 2;
+    }
+    warming_ = false;
+    std::memcpy(code, saved, sizeof saved);
+    invalidate(from, sizeof kWarmLoop);
+    for (Reg r : {Reg::Eax, Reg::Ecx, Reg::Esi, Reg::Eip, Reg::Eflags}) writeReg(r, regs[int(r)]);
+    executed_ = executed;
+  }
+  static constexpr uint32_t kFirstCachePages = 256, kMaxCachePages = 4096;
+  // again: MOV AL,[ESI]; ADD ESI,4096; LOOP again; HLT
+  static constexpr uint8_t kWarmLoop[] = {0x8A, 0x06, 0x81, 0xC6, 0x00, 0x10, 0x00, 0x00, 0xE2, 0xF6, 0xF4};
 
   // The block hook, added before the first run or between two: the code
   // translated without it is translated again.
@@ -274,8 +325,13 @@ class UnicornEngine final : public Engine {
       uc_emu_stop(uc_);
     }
   }
-  static void onIntr(uc_engine*, uint32_t intno, void* self) {
+  static void onIntr(uc_engine* uc, uint32_t intno, void* self) {
     auto* e = static_cast<UnicornEngine*>(self);
+    if (e->warming_) {
+      e->warming_ = false;
+      uc_emu_stop(uc);
+      return;
+    }
     e->guarded([&] { e->client_.onInterrupt(intno); });
   }
   static uint32_t onIn(uc_engine*, uint32_t port, int size, void* self) {
@@ -322,6 +378,10 @@ class UnicornEngine final : public Engine {
   uint64_t executed_ = 0, limit_ = 0;
   BlockCounts counts_;
   bool hole_ = false;
+  uint32_t warmFrom_ = 0, warmTo_ = 0;  // growAddressCache: the range for the next run
+  uint32_t cachePages_ = 0;             // pages the address cache was grown to hold
+  bool warming_ = false;                // fillAddressCache is running its loop
+  uint16_t flatCode_ = 0, flatData_ = 0;
   uint32_t holeAddress_ = 0;
   InstructionHook eachInstruction_;  // traceInstructions
   bool codeHooked_ = false;

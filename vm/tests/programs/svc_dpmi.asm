@@ -139,6 +139,45 @@ _start:
   dpmi 0502h
   ok "the largest free block can be allocated, 16 bytes more cannot"
 
+  ; Blocks of more than 1 MiB, allocated and grown: the program goes on with
+  ; its registers and flags as they were and the memory zero-filled.
+  mov ebx, 40h                  ; 4 MiB
+  xor ecx, ecx
+  mov edx, 12345678h
+  mov ebp, 9ABCDEF0h
+  std
+  dpmi 0501h
+  pushfd
+  cld
+  fail_if c, "a block of 4 MiB"
+  pop eax
+  test eax, 400h
+  fail_if z, "the direction flag after a block of 4 MiB"
+  expect edx, 12345678h, "EDX after a block of 4 MiB"
+  expect ebp, 9ABCDEF0h, "EBP after a block of 4 MiB"
+  mov [blk_c], cx
+  mov [blk_c + 2], bx
+  mov [blk_c + 4], di
+  mov [blk_c + 6], si
+  mov esi, blk_c
+  mov ecx, 400000h
+  xor al, al
+  call expect_bytes
+  fail_if nz, "a block of 4 MiB: zero-filled"
+  mov eax, 0A00000h             ; 10 MiB
+  mov esi, blk_c
+  call resize_block
+  fail_if c, "a resize to 10 MiB"
+  mov esi, blk_c
+  mov ecx, 0A00000h
+  xor al, al
+  call expect_bytes
+  fail_if nz, "a block grown to 10 MiB: zero-filled"
+  mov si, [blk_c + 6]
+  mov di, [blk_c + 4]
+  dpmi 0502h
+  ok "blocks of 4 and 10 MiB: registers and flags kept, zero-filled"
+
   mov bx, 100h                  ; DOS memory: 4 KiB below 1 MiB
   dpmi 0100h
   fail_if c, "allocate DOS memory"
