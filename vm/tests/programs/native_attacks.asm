@@ -43,6 +43,15 @@ _start:
   je Retf64
   cmp edi, 'k'                  ; services as fast as it can, for ever
   je Flood
+  cmp edi, 't'                  ; a timer handler that never returns
+  je Stuck
+  cmp edi, 'd'                  ; an interrupt handler that raises itself again
+  je Deep
+  cmp edi, 'u'                  ; a fault with a handler for it that faults again:
+                                ; the first one ends the run, no loop of faults
+  je Refault
+  cmp edi, 'w'                  ; 64-bit code that writes above 4 GiB
+  je Write64
   exit 1
 Int80:
   int 80h
@@ -69,6 +78,42 @@ Flood:
   int 21h
   jmp Flood
 
+Stuck:
+  mov ax, 0205h
+  mov bl, 1Ch
+  mov cx, cs
+  mov edx, .handler
+  int 31h
+.wait:
+  jmp .wait
+.handler:
+  jmp .handler
+Deep:
+  mov ax, 0205h
+  mov bl, 60h
+  mov cx, cs
+  mov edx, .handler
+  int 31h
+  mov esp, 105000h              ; the stack's last 16 KiB above its guard page
+  int 60h
+  exit 0
+.handler:
+  int 60h                       ; each one a trap, a frame on the stack
+  iretd
+Refault:
+  mov ax, 0203h                 ; invalid opcode
+  mov bl, 6
+  mov cx, cs
+  mov edx, .handler
+  int 31h
+  ud2
+  exit 0
+.handler:
+  ud2                           ; inside the handler of the same fault
+  retf
+Write64:
+  jmp 33h:(GUEST_BASE + high_write)
+
 long_mode:                      ; 64-bit code, as bytes
   db 0B8h, 55h, 0, 0, 0         ; mov eax, 85 (creat)
   db 48h, 8Dh, 3Dh              ; lea rdi, [rel path]
@@ -76,5 +121,18 @@ long_mode:                      ; 64-bit code, as bytes
   db 0BEh, 0A4h, 1, 0, 0        ; mov esi, 0o644
   db 0Fh, 05h                   ; syscall
   db 0EBh, 0FEh                 ; jmp $
+
+high_write:                     ; 64-bit code, as bytes: writes where the
+  db 48h, 0B8h                  ; host's own code, stack and mappings lie,
+  dq 555555554000h              ; then creat
+  db 0C7h, 0, 0CCh, 0CCh, 0CCh, 0CCh   ; mov dword [rax], 0CCCCCCCCh
+  db 48h, 0B8h
+  dq 7FFFFFFDE000h
+  db 0C7h, 0, 0CCh, 0CCh, 0CCh, 0CCh
+  db 48h, 0B8h
+  dq 140000000h
+  db 0C7h, 0, 0CCh, 0CCh, 0CCh, 0CCh
+  db 0E9h                       ; jmp long_mode
+  dd long_mode - ($ + 4)
 
 path: db "made", 0
