@@ -95,6 +95,8 @@ void loadSelectors(const uint32_t* regs) {
   asm volatile("mov %0, %%gs" ::"r"(gs));
 }
 
+bool setDescriptor(const Segment& seg);
+
 constexpr int kGreg[] = {REG_RAX, REG_RBX, REG_RCX, REG_RDX, REG_RSI, REG_RDI, REG_RBP, REG_RSP, REG_RIP, REG_EFL};
 constexpr unsigned long kSigcontextSs = 0x2, kStrictRestoreSs = 0x4;  // uc_flags
 
@@ -116,6 +118,10 @@ void onSignal(int sig, siginfo_t* info, void* context) {
   for (int r = kDs; r <= kGs; r++) rep.regs[r] = readSelector(r);
   Reply reply{};
   if (!sendAll(&rep, sizeof rep) || !receiveAll(&reply, sizeof reply) || reply.action != Action::Resume) die(0);
+  for (uint32_t i = 0; i < reply.segmentCount; i++) {
+    Segment seg;
+    if (!receiveAll(&seg, sizeof seg) || !setDescriptor(seg)) die(0);
+  }
   for (int i = 0; i < 10; i++) g[kGreg[i]] = greg_t(reply.regs[i]);
   g[REG_CSGSFS] = greg_t((reply.regs[kCs] & 0xFFFF) | uint64_t(reply.regs[kSs] & 0xFFFF) << 48);
   uc->uc_flags |= kSigcontextSs | kStrictRestoreSs;
@@ -164,22 +170,28 @@ bool mapMemory(const ChildSetup& s) {
   return true;
 }
 
-bool setDescriptors(const ChildSetup& s) {
-  for (int i = 0; i < s.segmentCount; i++) {
-    const Segment& seg = s.segments[i];
-    user_desc d{};
-    d.entry_number = seg.index;
+// One entry of the local table as the parent asks for it.
+bool setDescriptor(const Segment& seg) {
+  if (seg.index == 0 || seg.index >= kLocalEntries) return false;
+  user_desc d{};
+  d.entry_number = seg.index;
+  if (!seg.present) {
+    d.read_exec_only = 1, d.seg_not_present = 1;  // the empty entry
+  } else {
     d.base_addr = uint32_t(kGuestBase + seg.base);  // wraps at 4 GiB, as the processor's sum does
     d.limit = seg.limit;
     d.seg_32bit = 1;
     d.contents = seg.code ? 2 : seg.expandDown ? 1 : 0;
     d.read_exec_only = seg.code ? 0 : !seg.writable;
     d.limit_in_pages = seg.pages;
-    d.seg_not_present = 0;
     d.useable = 1;
-    d.lm = 0;
-    if (sys(SYS_modify_ldt, 0x11, long(&d), sizeof d) != 0) return false;
   }
+  return sys(SYS_modify_ldt, 0x11, long(&d), sizeof d) == 0;
+}
+
+bool setDescriptors(const ChildSetup& s) {
+  for (int i = 0; i < s.segmentCount; i++)
+    if (!setDescriptor(s.segments[i])) return false;
   return true;
 }
 
@@ -200,8 +212,11 @@ bool setLimits(const ChildSetup& s) {
   return ok && limit(RLIMIT_AS, 0);  // no new mappings; what is mapped stays
 }
 
-// read and write on the socket, signal return, exit; the process is killed
-// on anything else, and on any system call of the 32-bit or x32 kinds.
+// read and write on the socket, signal return, exit, and writing an entry
+// of the local table (modify_ldt 0x11: privilege 3 code or data only, with
+// a 32-bit base, so within the first 4 GiB where nothing but guest memory
+// is mapped); the process is killed on anything else, and on any system
+// call of the 32-bit or x32 kinds.
 bool installFilter(int fd) {
   constexpr uint32_t kAllow = SECCOMP_RET_ALLOW, kKill = SECCOMP_RET_KILL_PROCESS;
   sock_filter code[] = {
@@ -209,14 +224,20 @@ bool installFilter(int fd) {
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
       BPF_STMT(BPF_RET | BPF_K, kKill),
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_rt_sigreturn, 9, 0),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_exit_group, 8, 0),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_exit, 7, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_rt_sigreturn, 14, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_exit_group, 13, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_exit, 12, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_modify_ldt, 6, 0),
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_read, 1, 0),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_write, 0, 4),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_write, 0, 8),
       // the descriptor: the socket's number, with nothing in the high half
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, uint32_t(fd), 0, 2),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, uint32_t(fd), 0, 6),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0]) + 4),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 5, 4),
+      // modify_ldt: only 0x11, writing one entry
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0x11, 0, 2),
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0]) + 4),
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 1, 0),
       BPF_STMT(BPF_RET | BPF_K, kKill),

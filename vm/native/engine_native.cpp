@@ -84,6 +84,8 @@ class NativeEngine final : public Engine {
   void start(const CpuStart& cpu) override {
     cpu_ = cpu;
     std::vector<Segment> segments = segmentsOf(cpu);
+    table_.assign(uint64_t(cpu.gdtBase) + cpu.gdtLimit + 1 <= size_ ? cpu.gdtLimit + 1 : 0, 0);
+    if (const uint8_t* t = tableNow()) std::memcpy(table_.data(), t, table_.size());
     std::vector<PageRule> rules = pageRulesOf(cpu);
     void* stack = mmap(nullptr, kSignalStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (stack == MAP_FAILED) throw std::runtime_error("cannot map the native engine's signal stack");
@@ -177,19 +179,74 @@ class NativeEngine final : public Engine {
     for (uint32_t i = 1; i * 8 + 7 <= cpu.gdtLimit; i++) {
       uint32_t at = cpu.gdtBase + i * 8;
       if (at + 8 > size_) break;
-      uint32_t low, high;
-      std::memcpy(&low, memory_ + at, 4);
-      std::memcpy(&high, memory_ + at + 4, 4);
-      if (!(high & 0x8000) || !(high & 0x1000)) continue;  // absent, or a system descriptor
-      Segment s{};
-      s.index = i;
-      s.base = (low >> 16) | ((high & 0xFF) << 16) | (high & 0xFF000000);
-      s.limit = (low & 0xFFFF) | (high & 0xF0000);
-      s.code = high & 0x800, s.writable = high & 0x200, s.expandDown = !s.code && (high & 0x400);
-      s.pages = high & 0x800000;
-      out.push_back(s);
+      Segment s = decode(i, memory_ + at);
+      if (s.present) out.push_back(s);
     }
     return out;
+  }
+
+  // One descriptor of the machine's table; absent when it is, or when it
+  // is a system descriptor.
+  static Segment decode(uint32_t index, const uint8_t* at) {
+    uint32_t low, high;
+    std::memcpy(&low, at, 4);
+    std::memcpy(&high, at + 4, 4);
+    Segment s{};
+    s.index = index;
+    s.present = (high & 0x8000) && (high & 0x1000);
+    if (!s.present) return s;
+    s.base = (low >> 16) | ((high & 0xFF) << 16) | (high & 0xFF000000);
+    s.limit = (low & 0xFFFF) | (high & 0xF0000);
+    s.code = high & 0x800, s.writable = high & 0x200, s.expandDown = !s.code && (high & 0x400);
+    s.pages = high & 0x800000;
+    return s;
+  }
+
+  // A descriptor the program set up through DPMI after the start, as the
+  // child may have it: within guest memory (its limit cut at the end of
+  // memory), else absent; never expand-down (that reaches to 4 GiB).
+  Segment programSegment(uint32_t index, const uint8_t* at) const {
+    Segment s = decode(index, at);
+    if (!s.present) return s;
+    uint64_t last = s.pages ? (uint64_t(s.limit) << 12 | 0xFFF) : s.limit;
+    if (s.expandDown || s.base >= size_) {
+      s.present = false;
+      return s;
+    }
+    uint64_t room = uint64_t(size_) - s.base - 1;  // the last offset inside memory
+    if (last > room) {
+      if (room >= 0xFFFFF) s.pages = true, s.limit = uint32_t(((room + 1) >> 12) - 1);
+      else s.pages = false, s.limit = uint32_t(room);
+    }
+    return s;
+  }
+
+  // The entries of the machine's table that changed since the child last
+  // had them (its services write the table; the program cannot).
+  std::vector<Segment> changedSegments() {
+    std::vector<Segment> out;
+    const uint8_t* now = tableNow();
+    if (!now || std::memcmp(now, table_.data(), table_.size()) == 0) return out;
+    for (uint32_t i = 1; i < table_.size() / 8 && i < kLocalEntries; i++)
+      if (std::memcmp(now + i * 8, table_.data() + i * 8, 8) != 0) out.push_back(programSegment(i, now + i * 8));
+    table_.assign(now, now + table_.size());
+    return out;
+  }
+
+  // A data segment register that holds an entry now empty is cleared (the
+  // child reloads them all on return, and an empty entry cannot be loaded).
+  void dropEmptied(const std::vector<Segment>& changed) {
+    for (const Segment& seg : changed)
+      for (int r = kDs; r <= kGs; r++)
+        if (!seg.present && (regs_[r] & 7) == 7 && (regs_[r] >> 3) == seg.index) regs_[r] = 0;
+  }
+
+  // The machine's table in guest memory, table_.size() bytes; null when it
+  // does not lie inside memory.
+  const uint8_t* tableNow() const {
+    uint64_t bytes = uint64_t(cpu_.gdtLimit) + 1;
+    if (uint64_t(cpu_.gdtBase) + bytes > size_) return nullptr;
+    return memory_ + cpu_.gdtBase;
   }
 
   // The machine's page tables say which pages the guest may not write or
@@ -236,9 +293,14 @@ class NativeEngine final : public Engine {
       if (child_ <= 0) return failed("the native engine's child has ended");
       Reply reply{};
       reply.action = Action::Resume;
+      std::vector<Segment> changed = changedSegments();
+      dropEmptied(changed);
       std::memcpy(reply.regs, regs_, sizeof regs_);
+      reply.segmentCount = uint32_t(changed.size());
       Report rep;
-      if (!sendReply(reply) || !receive(rep, std::chrono::hours(24 * 365))) return childEnded();
+      if (!sendReply(reply) || !sendAll(changed.data(), changed.size() * sizeof(Segment)) ||
+          !receive(rep, std::chrono::hours(24 * 365)))
+        return childEnded();
       if (!acceptRegisters(rep)) {
         res.end = RunEnd::Forbidden, res.detail = "left the 32-bit mode of the native engine";
         endChild();
@@ -363,9 +425,11 @@ class NativeEngine final : public Engine {
     }
   }
 
-  bool sendReply(const Reply& reply) {
-    const char* p = reinterpret_cast<const char*>(&reply);
-    size_t left = sizeof reply;
+  bool sendReply(const Reply& reply) { return sendAll(&reply, sizeof reply); }
+
+  bool sendAll(const void* data, size_t size) {
+    const char* p = static_cast<const char*>(data);
+    size_t left = size;
     while (left) {
       ssize_t n = send(sock_, p, left, MSG_NOSIGNAL);
       if (n < 0 && errno == EINTR) continue;
@@ -406,6 +470,7 @@ class NativeEngine final : public Engine {
   EngineClient& client_;
   EngineConfig config_;
   CpuStart cpu_;
+  std::vector<uint8_t> table_;  // the machine's table as the child has it
   uint8_t* memory_ = nullptr;
   uint32_t size_ = 0;
   int memfd_ = -1, sock_ = -1;

@@ -39,18 +39,25 @@ struct Report {
 // Parent -> child.
 enum class Action : uint32_t { Resume = 1, Exit };
 
+// segmentCount descriptors (Segment below) follow a reply on the socket:
+// the entries of the machine's table that changed since the last reply.
 struct Reply {
   Action action;
   uint32_t regs[kRegCount];
+  uint32_t segmentCount;
 };
 
 // One descriptor of the child's local descriptor table, as the parent asks
 // for it: the child adds kGuestBase to the base and keeps everything 32-bit
 // at privilege 3.
+// An absent one empties the entry. The kernel makes every local descriptor
+// privilege 3, code or data, never a gate or a system descriptor.
 struct Segment {
   uint32_t index, base, limit;  // limit in bytes or 4 KiB pages
   bool code, writable, pages, expandDown;
+  bool present = true;
 };
+constexpr uint32_t kLocalEntries = 8192;
 
 // Pages of guest memory the child maps with less than read and write.
 struct PageRule {

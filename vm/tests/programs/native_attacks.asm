@@ -52,6 +52,12 @@ _start:
   je Refault
   cmp edi, 'w'                  ; 64-bit code that writes above 4 GiB
   je Write64
+  cmp edi, 'L'                  ; 64-bit code writes an entry of the local
+  je Ldt64                      ; table (allowed), then creat
+  cmp edi, 'b'                  ; a descriptor based beyond memory's end
+  je FarBase
+  cmp edi, 'g'                  ; a descriptor of 4 GiB: read at its end
+  je FarLimit
   exit 1
 Int80:
   int 80h
@@ -114,6 +120,34 @@ Refault:
 Write64:
   jmp 33h:(GUEST_BASE + high_write)
 
+Ldt64:
+  jmp 33h:(GUEST_BASE + ldt_write)
+FarBase:
+  mov ax, 0000h
+  mov cx, 1
+  int 31h
+  mov ebx, eax
+  mov ax, 0007h
+  mov cx, 0FFFFh
+  mov dx, 0F000h                ; base 0FFFFF000h
+  int 31h
+  mov es, bx
+  mov eax, [es:0]
+  exit 0
+FarLimit:
+  mov ax, 0000h
+  mov cx, 1
+  int 31h
+  mov ebx, eax
+  mov ax, 0008h
+  mov cx, 0FFFFh
+  mov dx, 0FFFFh                ; limit 0FFFFFFFFh
+  int 31h
+  mov es, bx
+  mov eax, [es:0]               ; inside memory: fine
+  mov eax, [es:0FFFFFFF0h]
+  exit 0
+
 long_mode:                      ; 64-bit code, as bytes
   db 0B8h, 55h, 0, 0, 0         ; mov eax, 85 (creat)
   db 48h, 8Dh, 3Dh              ; lea rdi, [rel path]
@@ -134,5 +168,16 @@ high_write:                     ; 64-bit code, as bytes: writes where the
   db 0C7h, 0, 0CCh, 0CCh, 0CCh, 0CCh
   db 0E9h                       ; jmp long_mode
   dd long_mode - ($ + 4)
+
+ldt_write:                      ; 64-bit code, as bytes
+  db 0B8h, 9Ah, 0, 0, 0         ; mov eax, 154 (modify_ldt)
+  db 0BFh, 11h, 0, 0, 0         ; mov edi, 11h
+  db 48h, 8Dh, 35h              ; lea rsi, [rel ldt_entry]
+  dd ldt_entry - ($ + 4)
+  db 0BAh, 16, 0, 0, 0          ; mov edx, 16
+  db 0Fh, 05h                   ; syscall
+  db 0E9h                       ; jmp long_mode
+  dd long_mode - ($ + 4)
+ldt_entry: dd 100, 0, 0FFFFFh, 51h  ; flat 32-bit data at privilege 3
 
 path: db "made", 0
