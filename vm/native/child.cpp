@@ -97,6 +97,18 @@ void loadSelectors(const uint32_t* regs) {
 
 bool setDescriptor(const Segment& seg);
 
+// Whether a selector is 32-bit code as the processor has it now: the local
+// table's entry may have been rewritten (64-bit code may write it), so the
+// parent's copy of the table is not enough. Anything else is reported with
+// no code selector, which ends the program.
+bool is32BitCode(uint16_t selector) {
+  uint32_t rights = 0;
+  bool valid = false;
+  asm volatile("lar %k2, %k0\n\tsetz %1" : "=r"(rights), "=q"(valid) : "r"(uint32_t(selector)) : "cc");
+  constexpr uint32_t kCode = 0x800, kLong = 1u << 21, kDefault32 = 1u << 22;
+  return valid && (rights & kCode) && !(rights & kLong) && (rights & kDefault32);
+}
+
 constexpr int kGreg[] = {REG_RAX, REG_RBX, REG_RCX, REG_RDX, REG_RSI, REG_RDI, REG_RBP, REG_RSP, REG_RIP, REG_EFL};
 constexpr unsigned long kSigcontextSs = 0x2, kStrictRestoreSs = 0x4;  // uc_flags
 
@@ -113,7 +125,7 @@ void onSignal(int sig, siginfo_t* info, void* context) {
   rep.address = reinterpret_cast<uint64_t>(info->si_addr);
   for (int i = 0; i < 10; i++) rep.regs[i] = uint32_t(g[kGreg[i]]);
   uint64_t csgsfs = uint64_t(g[REG_CSGSFS]);
-  rep.regs[kCs] = uint32_t(csgsfs & 0xFFFF);
+  rep.regs[kCs] = is32BitCode(uint16_t(csgsfs)) ? uint32_t(csgsfs & 0xFFFF) : 0;
   rep.regs[kSs] = uint32_t(csgsfs >> 48);
   for (int r = kDs; r <= kGs; r++) rep.regs[r] = readSelector(r);
   Reply reply{};

@@ -54,6 +54,8 @@ _start:
   je Write64
   cmp edi, 'L'                  ; 64-bit code writes an entry of the local
   je Ldt64                      ; table (allowed), then creat
+  cmp edi, 'M'                  ; 64-bit code makes the program's code
+  je Code64                     ; selector 64-bit, then asks for a service
   cmp edi, 'b'                  ; a descriptor based beyond memory's end
   je FarBase
   cmp edi, 'g'                  ; a descriptor of 4 GiB: read at its end
@@ -122,6 +124,8 @@ Write64:
 
 Ldt64:
   jmp 33h:(GUEST_BASE + ldt_write)
+Code64:
+  jmp 33h:(GUEST_BASE + code_write)
 FarBase:
   mov ax, 0000h
   mov cx, 1
@@ -179,5 +183,21 @@ ldt_write:                      ; 64-bit code, as bytes
   db 0E9h                       ; jmp long_mode
   dd long_mode - ($ + 4)
 ldt_entry: dd 100, 0, 0FFFFFh, 51h  ; flat 32-bit data at privilege 3
+code_write:                     ; 64-bit code, as bytes
+  db 0B8h, 9Ah, 0, 0, 0         ; mov eax, 154 (modify_ldt)
+  db 0BFh, 11h, 0, 0, 0         ; mov edi, 11h
+  db 48h, 8Dh, 35h              ; lea rsi, [rel code_entry]
+  dd code_entry - ($ + 4)
+  db 0BAh, 16, 0, 0, 0          ; mov edx, 16
+  db 0Fh, 05h                   ; syscall
+  db 0FFh, 2Dh                  ; jmp far [rel code_far]
+  dd code_far - ($ + 4)
+code_far: dd code_exit
+  dw 0Fh                        ; the program's code selector, now 64-bit
+code_exit:
+  db 0B8h, 0, 4Ch, 0, 0         ; mov eax, 4C00h
+  db 0CDh, 21h                  ; int 21h: ends with 0 if served
+  db 0EBh, 0FEh                 ; jmp $
+code_entry: dd 1, GUEST_BASE, 0FFFFFh, 0D4h  ; entry 1: 64-bit code at privilege 3
 
 path: db "made", 0
