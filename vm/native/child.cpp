@@ -45,24 +45,42 @@ long sys(long n, long a = 0, long b = 0, long c = 0, long d = 0, long e = 0, lon
 
 int socketFd = -1;
 bool started = false;  // the first signal (ud2 below) enters the guest
+Mailbox* box = nullptr;
+uint32_t reportsSent = 0, repliesTaken = 0;
 
-bool sendAll(const void* data, size_t size) {
-  const char* p = static_cast<const char*>(data);
-  while (size) {
-    long n = sys(SYS_write, socketFd, long(p), long(size));
-    if (n <= 0) return false;
-    p += n, size -= size_t(n);
+// Publishes a report in the mailbox and rings when the parent sleeps.
+bool sendReport(const Report& rep) {
+  box->report = rep;
+  box->reportSeq.store(++reportsSent);
+  if (!box->parentAsleep.load()) return true;
+  char bell = 1;
+  return sys(SYS_write, socketFd, long(&bell), 1) == 1;
+}
+
+uint64_t spinCycles = kFirstSpinCycles;  // kSpinMicroseconds, once the parent has said it
+bool rdtscp = false;
+
+// Sleeps on the socket until the reply `want` is published. False when the
+// parent has gone.
+bool sleepFor(uint32_t want) {
+  char bells[64];  // every ring there is at once: none is left to wake a later sleep for nothing
+  for (;;) {
+    box->childAsleep.store(1);
+    if (box->replySeq.load() == want) break;
+    if (sys(SYS_read, socketFd, long(bells), sizeof bells) <= 0) return false;
   }
+  box->childAsleep.store(0);
   return true;
 }
 
-bool receiveAll(void* data, size_t size) {
-  char* p = static_cast<char*>(data);
-  while (size) {
-    long n = sys(SYS_read, socketFd, long(p), long(size));
-    if (n <= 0) return false;
-    p += n, size -= size_t(n);
-  }
+// Waits for the reply to the last report: spins a short while, then sleeps
+// on the socket until rung. False when the parent has gone.
+bool awaitReply() {
+  uint32_t want = repliesTaken + 1;
+  auto published = [want] { return box->replySeq.load(std::memory_order_acquire) == want; };
+  auto yield = [] { sys(SYS_sched_yield); };
+  if (!spinFor(published, yield, box->childCpu, box->parentCpu, spinCycles, rdtscp) && !sleepFor(want)) return false;
+  repliesTaken = want;
   return true;
 }
 
@@ -70,7 +88,7 @@ bool receiveAll(void* data, size_t size) {
   Report rep{};
   rep.event = Event::SetupFailed;
   rep.code = step;
-  sendAll(&rep, sizeof rep);
+  sendReport(rep);
   die(1);
 }
 
@@ -128,11 +146,13 @@ void onSignal(int sig, siginfo_t* info, void* context) {
   rep.regs[kCs] = is32BitCode(uint16_t(csgsfs)) ? uint32_t(csgsfs & 0xFFFF) : 0;
   rep.regs[kSs] = uint32_t(csgsfs >> 48);
   for (int r = kDs; r <= kGs; r++) rep.regs[r] = readSelector(r);
-  Reply reply{};
-  if (!sendAll(&rep, sizeof rep) || !receiveAll(&reply, sizeof reply) || reply.action != Action::Resume) die(0);
+  if (!sendReport(rep) || !awaitReply()) die(0);
+  Reply reply = box->reply;
+  if (reply.action != Action::Resume || reply.segmentCount > kLocalEntries) die(0);
+  if (reply.spinCycles) spinCycles = reply.spinCycles;
   for (uint32_t i = 0; i < reply.segmentCount; i++) {
-    Segment seg;
-    if (!receiveAll(&seg, sizeof seg) || !setDescriptor(seg)) die(0);
+    Segment seg = box->segments[i];
+    if (!setDescriptor(seg)) die(0);
   }
   for (int i = 0; i < 10; i++) g[kGreg[i]] = greg_t(reply.regs[i]);
   g[REG_CSGSFS] = greg_t((reply.regs[kCs] & 0xFFFF) | uint64_t(reply.regs[kSs] & 0xFFFF) << 48);
@@ -236,6 +256,7 @@ bool installFilter(int fd) {
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
       BPF_STMT(BPF_RET | BPF_K, kKill),
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_sched_yield, 15, 0),
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_rt_sigreturn, 14, 0),
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_exit_group, 13, 0),
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_exit, 12, 0),
@@ -265,8 +286,19 @@ bool above(const void* p) { return reinterpret_cast<uint64_t>(p) >= kClearEnd; }
 
 }  // namespace
 
+// The mailbox moves to its place; failing that, it reports from where it is.
+bool moveMailbox(const ChildSetup& s) {
+  box = s.mailbox;
+  long at = sys(SYS_mremap, long(s.mailbox), long(kMailboxSize), long(kMailboxSize), MREMAP_MAYMOVE | MREMAP_FIXED,
+                long(kMailboxAt));
+  if (at != long(kMailboxAt)) return false;
+  box = reinterpret_cast<Mailbox*>(kMailboxAt);
+  return true;
+}
+
 void runChild(const ChildSetup& s) {
-  socketFd = s.socket;
+  socketFd = s.socket, rdtscp = s.rdtscp;
+  if (!moveMailbox(s)) setupFailed(kStepMailbox);
   int local = 0;
   if (!above(reinterpret_cast<const void*>(&runChild)) || !above(&local) || !above(&socketFd) || !above(&s) ||
       !above(s.segments) || !above(s.rules) || !above(s.signalStack))

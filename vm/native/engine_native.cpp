@@ -9,13 +9,16 @@
 // the child's local table (selectorBits 7: index << 3, local, privilege 3),
 // copied when the child starts. The interrupt flag is the machine's alone
 // (CLI and STI trap): it is kept here too.
+#include <cpuid.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -48,6 +51,7 @@ const char* stepName(uint32_t step) {
     case kStepLimits: return "the child's limits cannot be set";
     case kStepFilter: return "the system call filter (seccomp) cannot be installed";
     case kStepSignals: return "the child's signal handlers cannot be installed";
+    case kStepMailbox: return "the child's mailbox cannot be moved to its place";
     default: return "unknown step";
   }
 }
@@ -60,6 +64,7 @@ class NativeEngine final : public Engine {
     endChild();
     if (memfd_ >= 0) close(memfd_);
     if (signalStack_) munmap(signalStack_, kSignalStackSize);
+    if (box_) munmap(box_, kMailboxSize);
   }
 
   uint8_t* allocateGuestMemory(uint32_t size) override {
@@ -90,16 +95,25 @@ class NativeEngine final : public Engine {
     void* stack = mmap(nullptr, kSignalStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (stack == MAP_FAILED) throw std::runtime_error("cannot map the native engine's signal stack");
     signalStack_ = stack;
+    // Zero-filled: every number and flag starts at 0, no reply is published.
+    void* box = mmap(nullptr, kMailboxSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (box == MAP_FAILED) throw std::runtime_error("cannot map the native engine's mailbox");
+    box_ = static_cast<Mailbox*>(box);
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
       throw std::runtime_error("cannot create the native engine's socket");
     ChildSetup setup;
     setup.socket = pair[1], setup.memory = memfd_, setup.memorySize = size_;
+    setup.mailbox = box_;
     setup.segments = segments.data(), setup.segmentCount = int(segments.size());
     setup.rules = rules.data(), setup.ruleCount = int(rules.size());
     setup.signalStack = stack, setup.signalStackSize = kSignalStackSize;
     setup.cpuSeconds = config_.cpuSeconds;
     setup.parentPid = int(getpid());
+    setup.rdtscp = rdtscp_;
+    auto forked = std::chrono::steady_clock::now();
+    uint32_t where;
+    uint64_t forkedCycles = timeStamp(rdtscp_, where);
     pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("cannot start the native engine's child");
     if (pid == 0) runChild(setup);
@@ -107,6 +121,7 @@ class NativeEngine final : public Engine {
     close(pair[1]);
     Report rep;
     if (!receive(rep, kStartWait)) throw std::runtime_error("the native engine's child did not start");
+    spinCycles_ = spinCyclesSince(forked, forkedCycles);
     if (rep.event == Event::SetupFailed)
       throw std::runtime_error(std::string("the native engine cannot run here: ") + stepName(rep.code));
     if (rep.event != Event::Start) throw std::runtime_error("the native engine's child started wrongly");
@@ -297,10 +312,9 @@ class NativeEngine final : public Engine {
       dropEmptied(changed);
       std::memcpy(reply.regs, regs_, sizeof regs_);
       reply.segmentCount = uint32_t(changed.size());
+      reply.spinCycles = spinCycles_;
       Report rep;
-      if (!sendReply(reply) || !sendAll(changed.data(), changed.size() * sizeof(Segment)) ||
-          !receive(rep, std::chrono::hours(24 * 365)))
-        return childEnded();
+      if (!sendReply(reply, changed) || !receive(rep, std::chrono::hours(24 * 365))) return childEnded();
       if (!acceptRegisters(rep)) {
         res.end = RunEnd::Forbidden, res.detail = "left the 32-bit mode of the native engine";
         endChild();
@@ -425,46 +439,91 @@ class NativeEngine final : public Engine {
     }
   }
 
-  bool sendReply(const Reply& reply) { return sendAll(&reply, sizeof reply); }
+  // Publishes a reply and its descriptors in the mailbox, ringing when the
+  // child said it sleeps. False when the child has gone.
+  bool sendReply(const Reply& reply, const std::vector<Segment>& changed) {
+    if (changed.size() > kLocalEntries) return false;
+    box_->reply = reply;
+    std::copy(changed.begin(), changed.end(), box_->segments);
+    box_->replySeq.store(++repliesSent_);
+    if (!box_->childAsleep.load()) return true;
+    char bell = 1;
+    ssize_t n = send(sock_, &bell, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    return n == 1 || (n < 0 && (errno == EAGAIN || errno == EINTR));  // a full socket has rung already
+  }
 
-  bool sendAll(const void* data, size_t size) {
-    const char* p = static_cast<const char*>(data);
-    size_t left = size;
-    while (left) {
-      ssize_t n = send(sock_, p, left, MSG_NOSIGNAL);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      p += n, left -= size_t(n);
-    }
+  // The child's next report, copied out of the mailbox once (the child may
+  // change it meanwhile: only the copy is looked at), waiting at most
+  // `limit`: first a short spin, then asleep on the socket. A child asked
+  // to stop that does not answer within kStopWait is killed.
+  bool receive(Report& rep, std::chrono::steady_clock::duration limit) {
+    uint32_t want = reportsTaken_ + 1;
+    auto published = [this, want] { return this->published(want); };
+    auto yield = [] { sched_yield(); };
+    if (!spinFor(published, yield, box_->parentCpu, box_->childCpu, spinCycles_, rdtscp_) && !sleepFor(want, limit))
+      return false;
+    copyReport(rep);
+    reportsTaken_ = want;
     return true;
   }
 
-  // One whole report, waiting at most `limit`; a child asked to stop that
-  // does not answer within kStopWait is killed.
-  bool receive(Report& rep, std::chrono::steady_clock::duration limit) {
+  bool published(uint32_t want) const { return box_->reportSeq.load(std::memory_order_acquire) == want; }
+
+  // Sleeps on the socket until report `want` is published, the child ends,
+  // or a deadline passes (every wake-up looks at them: the child may ring
+  // for ever).
+  bool sleepFor(uint32_t want, std::chrono::steady_clock::duration limit) {
     auto until = std::chrono::steady_clock::now() + limit;
     std::optional<std::chrono::steady_clock::time_point> stopDeadline;
-    char* p = reinterpret_cast<char*>(&rep);
-    size_t left = sizeof rep;
-    while (left) {
+    bool ok = false;
+    for (;;) {
+      box_->parentAsleep.store(1);
+      if (published(want)) {
+        ok = true;
+        break;
+      }
+      auto now = std::chrono::steady_clock::now();
+      if (stopSent_.load() && !stopDeadline) stopDeadline = now + kStopWait;
+      if ((stopDeadline && now > *stopDeadline) || now > until) {
+        kill(child_, SIGKILL);
+        break;
+      }
       pollfd pfd{sock_, POLLIN, 0};
       int ready = poll(&pfd, 1, 100);
-      auto now = std::chrono::steady_clock::now();
-      if (ready == 0) {
-        if (stopSent_.load() && !stopDeadline) stopDeadline = now + kStopWait;
-        if ((stopDeadline && now > *stopDeadline) || now > until) {
-          kill(child_, SIGKILL);
-          return false;
-        }
-        continue;
+      if (ready < 0 && errno != EINTR) break;
+      if (ready <= 0) continue;
+      char bells[64];
+      ssize_t n = recv(sock_, bells, sizeof bells, MSG_DONTWAIT);
+      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+        ok = published(want);  // the child may have published before it ended
+        break;
       }
-      if (ready < 0 && errno == EINTR) continue;
-      ssize_t n = ready > 0 ? recv(sock_, p, left, 0) : -1;
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      p += n, left -= size_t(n);
     }
-    return true;
+    box_->parentAsleep.store(0);
+    return ok;
+  }
+
+  void copyReport(Report& rep) const {
+    static_assert(sizeof(Report) % 4 == 0);
+    const volatile uint32_t* from = reinterpret_cast<const volatile uint32_t*>(&box_->report);
+    uint32_t words[sizeof(Report) / 4];
+    for (size_t i = 0; i < sizeof words / 4; i++) words[i] = from[i];
+    std::memcpy(&rep, words, sizeof rep);
+  }
+
+  // Cycles of the time stamp counter in kSpinMicroseconds, from the time
+  // since `then`, when the counter read `thenCycles`.
+  uint32_t spinCyclesSince(std::chrono::steady_clock::time_point then, uint64_t thenCycles) const {
+    double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - then).count();
+    uint32_t cpu;
+    uint64_t elapsed = timeStamp(rdtscp_, cpu) - thenCycles;
+    if (us < 100) return kFirstSpinCycles;  // too short to tell
+    return uint32_t(std::min<double>(double(elapsed) / us * kSpinMicroseconds, 1e9));
+  }
+
+  static bool hasRdtscp() {
+    unsigned a, b, c, d;
+    return __get_cpuid(0x80000001, &a, &b, &c, &d) && (d & (1u << 27));  // CPUID 80000001h EDX bit 27
   }
 
   EngineClient& client_;
@@ -482,6 +541,10 @@ class NativeEngine final : public Engine {
   bool inFrame_ = false;   // the flag was cleared by a frame the machine wrote at frameEsp_
   uint32_t frameEsp_ = 0;
   std::atomic<bool> stopAsked_{false}, stopSent_{false};
+  Mailbox* box_ = nullptr;  // shared with the child, which may write it at any time
+  uint32_t reportsTaken_ = 0, repliesSent_ = 0;
+  uint32_t spinCycles_ = kFirstSpinCycles;
+  const bool rdtscp_ = hasRdtscp();
   std::atomic<std::thread::id> runner_{};
 };
 

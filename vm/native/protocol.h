@@ -4,6 +4,8 @@
 // taken it over: the parent treats every message as a guest's request.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace dosvm::native {
@@ -39,12 +41,13 @@ struct Report {
 // Parent -> child.
 enum class Action : uint32_t { Resume = 1, Exit };
 
-// segmentCount descriptors (Segment below) follow a reply on the socket:
+// segmentCount descriptors (Segment below) follow a reply in the mailbox:
 // the entries of the machine's table that changed since the last reply.
 struct Reply {
   Action action;
   uint32_t regs[kRegCount];
   uint32_t segmentCount;
+  uint32_t spinCycles;  // how many cycles of the time stamp counter the child spins for a reply
 };
 
 // One descriptor of the child's local descriptor table, as the parent asks
@@ -59,6 +62,82 @@ struct Segment {
 };
 constexpr uint32_t kLocalEntries = 8192;
 
+// The mailbox: the report, the reply and its descriptors travel through
+// this block of shared memory, made by the parent before fork and moved by
+// the child to kMailboxAt (above kClearEnd; whatever reaches 64-bit code can
+// write it wherever it lies). A side publishes its message by storing the
+// next number of its sequence after the message, then spins a short while
+// for the other's number before it sleeps on the socket; whoever sleeps says
+// so first (`asleep`), and the other side rings the socket (one byte) after
+// publishing when it reads that. Both the flag and the number are stored
+// before the other is read (sequentially consistent), so no wake-up is lost.
+// The parent copies a report out once and checks the copy; it never trusts
+// a number or a flag of the child's beyond when to look.
+struct Mailbox {
+  // Written by the child.
+  std::atomic<uint32_t> reportSeq;  // number of the last report published
+  std::atomic<uint32_t> childAsleep;
+  std::atomic<uint32_t> childCpu;   // the processor the child spins on
+  uint8_t pad0[52];
+  // Written by the parent.
+  std::atomic<uint32_t> replySeq;   // number of the last reply published
+  std::atomic<uint32_t> parentAsleep;
+  std::atomic<uint32_t> parentCpu;
+  uint8_t pad1[52];
+  Report report;
+  uint8_t pad2[32];
+  Reply reply;
+  Segment segments[kLocalEntries];  // reply.segmentCount of them
+};
+constexpr uint64_t kMailboxAt = 0x180000000ull;  // 6 GiB, in the child
+constexpr size_t kMailboxSize = (sizeof(Mailbox) + 4095) & ~size_t(4095);
+// The programs of the tests that write the mailbox rely on this layout.
+static_assert(offsetof(Mailbox, reportSeq) == 0 && offsetof(Mailbox, childAsleep) == 4 && offsetof(Mailbox, childCpu) == 8);
+static_assert(offsetof(Mailbox, replySeq) == 64 && offsetof(Mailbox, parentAsleep) == 68 &&
+              offsetof(Mailbox, parentCpu) == 72);
+static_assert(offsetof(Mailbox, report) == 128 && sizeof(Report) == 96);
+static_assert(offsetof(Mailbox, reply) == 256 && offsetof(Reply, segmentCount) == 68);
+static_assert(std::atomic<uint32_t>::is_always_lock_free);
+
+// How long a side spins for the other's answer before it sleeps, and the
+// spin before the parent has measured it (100,000 cycles of the time stamp
+// counter: 25 to 100 microseconds).
+constexpr uint32_t kSpinMicroseconds = 50;
+constexpr uint32_t kFirstSpinCycles = 100000;
+
+// The time stamp counter and the processor that reads it (the kernel keeps
+// its number in the low 12 bits of TSC_AUX), or ~0 without RDTSCP.
+inline uint64_t timeStamp(bool rdtscp, uint32_t& cpu) {
+  uint32_t lo, hi, aux = ~0u;
+  if (rdtscp)
+    asm volatile("rdtscp" : "=a"(lo), "=d"(hi), "=c"(aux));
+  else
+    asm volatile("rdtsc" : "=a"(lo), "=d"(hi));
+  cpu = aux == ~0u ? aux : aux & 0xFFF;
+  return uint64_t(hi) << 32 | lo;
+}
+
+// One side's wait for the other's answer, before it sleeps: until
+// published() or `budget` cycles. On a processor of its own the other side
+// answers within microseconds: pause between looks. On the same processor
+// (each side says where it spins; without RDTSCP neither knows) it cannot
+// answer while this one runs: give the processor away (yield()) at every look.
+template <class Published, class Yield>
+bool spinFor(Published published, Yield yield, std::atomic<uint32_t>& mine, const std::atomic<uint32_t>& theirs,
+             uint64_t budget, bool rdtscp) {
+  uint32_t cpu;
+  uint64_t start = timeStamp(rdtscp, cpu);
+  for (;;) {
+    if (published()) return true;
+    mine.store(cpu, std::memory_order_relaxed);
+    if (theirs.load(std::memory_order_relaxed) == cpu)
+      yield();
+    else
+      asm volatile("pause");
+    if (timeStamp(rdtscp, cpu) - start > budget) return published();
+  }
+}
+
 // Pages of guest memory the child maps with less than read and write.
 struct PageRule {
   uint32_t address, size;
@@ -67,7 +146,9 @@ struct PageRule {
 
 // What the child is started with (prepared by the parent before fork).
 struct ChildSetup {
-  int socket = -1, memory = -1;  // the socket to the parent, the guest memory object
+  int socket = -1, memory = -1;  // the socket to the parent (the doorbell), the guest memory object
+  Mailbox* mailbox = nullptr;    // kMailboxSize bytes, shared with the parent
+  bool rdtscp = false;           // the processor has RDTSCP
   uint32_t memorySize = 0;
   const Segment* segments = nullptr;
   int segmentCount = 0;
@@ -88,6 +169,7 @@ enum SetupStep : uint32_t {
   kStepLimits,
   kStepFilter,
   kStepSignals,
+  kStepMailbox,  // the mailbox cannot be moved to kMailboxAt
 };
 
 // child.cpp: never returns. Runs in the forked child only.
