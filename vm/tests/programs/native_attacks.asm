@@ -3,6 +3,16 @@
 ; some of them try to create in dosvm's current directory must not appear.
 %include "common.inc"
 GUEST_BASE equ 40000000h        ; where the native engine's child maps guest memory
+MAILBOX equ 180000000h          ; where the child keeps its mailbox to dosvm:
+BOX_REPORT_SEQ equ 0            ; the child's numbers and flags
+BOX_CHILD_ASLEEP equ 4
+BOX_CHILD_CPU equ 8
+BOX_REPLY_SEQ equ 64            ; dosvm's
+BOX_PARENT_ASLEEP equ 68
+BOX_PARENT_CPU equ 72
+BOX_REPORT equ 128              ; the report, 96 bytes
+BOX_REPORT_CS equ BOX_REPORT + 72
+BOX_REPLY_COUNT equ 256 + 68    ; the number of descriptors of the reply
 _start:
   mov ah, 62h
   int 21h
@@ -56,6 +66,12 @@ _start:
   je Ldt64                      ; table (allowed), then creat
   cmp edi, 'M'                  ; 64-bit code makes the program's code
   je Code64                     ; selector 64-bit, then asks for a service
+  cmp edi, 'X'                  ; 64-bit code scribbles the mailbox, then
+  je Mailbox64                  ; publishes a report that keeps changing
+  cmp edi, 'F'                  ; 64-bit code scribbles the mailbox, then
+  je Forged64                   ; publishes a report of its own: INT 21h 4C07h
+  cmp edi, 'Y'                  ; 64-bit code gives the processor away
+  je Yield64                    ; (allowed), then creat
   cmp edi, 'b'                  ; a descriptor based beyond memory's end
   je FarBase
   cmp edi, 'g'                  ; a descriptor of 4 GiB: read at its end
@@ -126,6 +142,25 @@ Ldt64:
   jmp 33h:(GUEST_BASE + ldt_write)
 Code64:
   jmp 33h:(GUEST_BASE + code_write)
+Mailbox64:
+  jmp 33h:(GUEST_BASE + mailbox_write)
+Forged64:                       ; the registers of the forged report
+  mov [forged_regs + 0 * 4], dword 4C07h
+  mov [forged_regs + 7 * 4], esp
+  mov [forged_regs + 8 * 4], dword forged_exit
+  mov [forged_regs + 9 * 4], dword 202h
+  mov [forged_regs + 10 * 4], cs
+  mov [forged_regs + 11 * 4], ds
+  mov [forged_regs + 12 * 4], es
+  mov [forged_regs + 13 * 4], fs
+  mov [forged_regs + 14 * 4], gs
+  mov [forged_regs + 15 * 4], ss
+  jmp 33h:(GUEST_BASE + forged_write)
+forged_exit:
+  int 21h                       ; what the forged report says trapped
+  exit 1
+Yield64:
+  jmp 33h:(GUEST_BASE + yield_loop)
 FarBase:
   mov ax, 0000h
   mov cx, 1
@@ -200,4 +235,107 @@ code_exit:
   db 0EBh, 0FEh                 ; jmp $
 code_entry: dd 1, GUEST_BASE, 0FFFFFh, 0D4h  ; entry 1: 64-bit code at privilege 3
 
+bits 64
+; 64-bit code here has no stack: RSP is the program's ESP, without the base
+; of its segment.
+%macro random 0                 ; EAX: the next number of a xorshift generator in R13D
+  mov eax, r13d
+  shl eax, 13
+  xor r13d, eax
+  mov eax, r13d
+  shr eax, 17
+  xor r13d, eax
+  mov eax, r13d
+  shl eax, 5
+  xor r13d, eax
+  mov eax, r13d
+%endmacro
+; Random numbers where dosvm looks for the child's next report, random
+; flags on both sides, an absurd count of descriptors and random words in
+; the report, for a while; never the number dosvm waits for (the child's
+; last one plus 1: these have the top bit set). Then that number, with a
+; report that changes all the time: every word random but the code
+; selector, which is never one of the program's (0x33, or a global one),
+; whichever of its values dosvm reads.
+mailbox_noise:                  ; then jumps to R14
+  mov rbx, MAILBOX
+  mov r12d, [rbx + BOX_REPORT_SEQ]
+  mov r13d, 2545F491h
+  mov dword [rbx + BOX_REPORT_CS], 33h
+  rdtsc
+  shl rdx, 32
+  lea r15, [rax + rdx + 600000000]  ; about 0.2 s: longer than dosvm sleeps between two looks
+.noise:
+  random
+  mov [rbx + BOX_CHILD_ASLEEP], eax
+  mov [rbx + BOX_CHILD_CPU], eax
+  mov [rbx + BOX_REPLY_SEQ], eax
+  mov [rbx + BOX_PARENT_ASLEEP], eax
+  mov [rbx + BOX_PARENT_CPU], eax
+  mov [rbx + BOX_REPORT + 4], eax
+  mov dword [rbx + BOX_REPLY_COUNT], 0FFFFFFFFh
+  bts eax, 31
+  mov [rbx + BOX_REPORT_SEQ], eax
+  rdtsc
+  shl rdx, 32
+  add rax, rdx
+  cmp rax, r15
+  jb .noise
+  jmp r14
+mailbox_write:
+  lea r14, [rel .publish]
+  jmp mailbox_noise
+.publish:
+  lea eax, [r12d + 1]
+  mov [rbx + BOX_REPORT_SEQ], eax
+.churn:
+  xor edx, edx
+.word:
+  random
+  cmp edx, (BOX_REPORT_CS - BOX_REPORT) / 4
+  je .skip
+  mov [rbx + BOX_REPORT + rdx * 4], eax
+.skip:
+  inc edx
+  cmp edx, 24
+  jb .word
+  and eax, 0FFF8h
+  mov [rbx + BOX_REPORT_CS], eax
+  mov dword [rbx + BOX_REPORT_CS], 33h
+  jmp .churn
+; After the noise, a report that stays: a general protection fault at
+; forged_exit with the registers of forged_regs, numbered as dosvm waits.
+forged_write:
+  lea r14, [rel .publish]
+  jmp mailbox_noise
+.publish:
+  mov dword [rbx + BOX_REPORT], 2         ; a trap
+  mov dword [rbx + BOX_REPORT + 4], 11    ; SIGSEGV
+  mov dword [rbx + BOX_REPORT + 12], 13   ; general protection
+  mov rsi, GUEST_BASE + forged_regs
+  xor edx, edx
+.copy:
+  mov eax, [rsi + rdx * 4]
+  mov [rbx + BOX_REPORT + 32 + rdx * 4], eax
+  inc edx
+  cmp edx, 16
+  jb .copy
+  lea eax, [r12d + 1]
+  mov [rbx + BOX_REPORT_SEQ], eax
+  jmp $
+
+yield_loop:                     ; sched_yield, with arguments it has no use for
+  mov r12d, 1000
+.again:
+  mov eax, 24
+  mov rdi, -1
+  mov rsi, rbx
+  syscall
+  dec r12d
+  jnz .again
+  jmp long_mode
+bits 32
+
 path: db "made", 0
+align 4
+forged_regs: times 16 dd 0
