@@ -3,10 +3,11 @@
 // It is forked from dosvm, confines itself (guest memory at kGuestBase and
 // nothing else below kClearEnd, 32-bit segments in its local descriptor
 // table, no descriptors but its socket, no privileges, limits, and a
-// seccomp filter that lets it read and write that socket and nothing
-// else), then enters the guest through a signal return. From then on it
-// only forwards: every signal the guest raises sends the registers to the
-// parent and resumes with the registers of the reply.
+// seccomp filter that lets it read and write that socket, give the
+// processor away and nothing else), then enters the guest through a signal
+// return. From then on it only forwards: every signal the guest raises
+// puts the registers in the mailbox (protocol.h) and resumes with the
+// registers of the reply; the socket only wakes a side that sleeps.
 //
 // Built without sanitizers or stack protection and calling the kernel
 // directly: while a handler runs, FS may hold a guest selector, so nothing
@@ -244,7 +245,8 @@ bool setLimits(const ChildSetup& s) {
   return ok && limit(RLIMIT_AS, 0);  // no new mappings; what is mapped stays
 }
 
-// read and write on the socket, signal return, exit, and writing an entry
+// read and write on the socket, sched_yield (no arguments: it only gives
+// the processor away), signal return, exit, and writing an entry
 // of the local table (modify_ldt 0x11: privilege 3 code or data only, with
 // a 32-bit base, so within the first 4 GiB where nothing but guest memory
 // is mapped); the process is killed on anything else, and on any system

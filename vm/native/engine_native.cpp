@@ -1,8 +1,8 @@
 // The native engine, parent side: the guest's code runs on the processor in
 // a confined child process (child.cpp) that shares guest memory with
-// dosvm. Each trap of the guest arrives here as a Report; the machine's
-// services run here, on the shared memory, and the child resumes with the
-// registers of the Reply.
+// dosvm. Each trap of the guest arrives here as a Report in the mailbox
+// (protocol.h); the machine's services run here, on the shared memory, and
+// the child resumes with the registers of the Reply.
 //
 // Between two runs the child waits in its signal handler for the reply;
 // the registers are kept here meanwhile. The machine's descriptor table is
@@ -484,10 +484,7 @@ class NativeEngine final : public Engine {
       }
       auto now = std::chrono::steady_clock::now();
       if (stopSent_.load() && !stopDeadline) stopDeadline = now + kStopWait;
-      if ((stopDeadline && now > *stopDeadline) || now > until) {
-        kill(child_, SIGKILL);
-        break;
-      }
+      if ((stopDeadline && now > *stopDeadline) || now > until) break;
       pollfd pfd{sock_, POLLIN, 0};
       int ready = poll(&pfd, 1, 100);
       if (ready < 0 && errno != EINTR) break;
@@ -500,6 +497,7 @@ class NativeEngine final : public Engine {
       }
     }
     box_->parentAsleep.store(0);
+    if (!ok) kill(child_, SIGKILL);  // gone already, or given up on
     return ok;
   }
 
@@ -518,7 +516,7 @@ class NativeEngine final : public Engine {
     uint32_t cpu;
     uint64_t elapsed = timeStamp(rdtscp_, cpu) - thenCycles;
     if (us < 100) return kFirstSpinCycles;  // too short to tell
-    return uint32_t(std::min<double>(double(elapsed) / us * kSpinMicroseconds, 1e9));
+    return uint32_t(std::min<double>(double(elapsed) / us * kSpinMicroseconds, kFirstSpinCycles * 10.0));
   }
 
   static bool hasRdtscp() {
