@@ -3,11 +3,11 @@
 // It is forked from dosvm, confines itself (guest memory at kGuestBase and
 // nothing else below kClearEnd, 32-bit segments in its local descriptor
 // table, no descriptors but its socket, no privileges, limits, and a
-// seccomp filter that lets it read and write that socket, give the
-// processor away and nothing else), then enters the guest through a signal
-// return. From then on it only forwards: every signal the guest raises
-// puts the registers in the mailbox (protocol.h) and resumes with the
-// registers of the reply; the socket only wakes a side that sleeps.
+// seccomp filter that lets it read and write that socket and nothing
+// else), then enters the guest through a signal return. From then on it
+// only forwards: every signal the guest raises puts the registers in the
+// mailbox (protocol.h) and resumes with the registers of the reply; the
+// socket only wakes a side that sleeps.
 //
 // Built without sanitizers or stack protection and calling the kernel
 // directly: while a handler runs, FS may hold a guest selector, so nothing
@@ -79,8 +79,7 @@ bool sleepFor(uint32_t want) {
 bool awaitReply() {
   uint32_t want = repliesTaken + 1;
   auto published = [want] { return box->replySeq.load(std::memory_order_acquire) == want; };
-  auto yield = [] { sys(SYS_sched_yield); };
-  if (!spinFor(published, yield, box->childCpu, box->parentCpu, spinCycles, rdtscp) && !sleepFor(want)) return false;
+  if (!spinFor(published, box->childCpu, box->parentCpu, spinCycles, rdtscp) && !sleepFor(want)) return false;
   repliesTaken = want;
   return true;
 }
@@ -245,8 +244,7 @@ bool setLimits(const ChildSetup& s) {
   return ok && limit(RLIMIT_AS, 0);  // no new mappings; what is mapped stays
 }
 
-// read and write on the socket, sched_yield (no arguments: it only gives
-// the processor away), signal return, exit, and writing an entry
+// read and write on the socket, signal return, exit, and writing an entry
 // of the local table (modify_ldt 0x11: privilege 3 code or data only, with
 // a 32-bit base, so within the first 4 GiB where nothing but guest memory
 // is mapped); the process is killed on anything else, and on any system
@@ -258,7 +256,6 @@ bool installFilter(int fd) {
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
       BPF_STMT(BPF_RET | BPF_K, kKill),
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_sched_yield, 15, 0),
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_rt_sigreturn, 14, 0),
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_exit_group, 13, 0),
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_exit, 12, 0),

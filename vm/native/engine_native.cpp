@@ -11,7 +11,6 @@
 // (CLI and STI trap): it is kept here too.
 #include <cpuid.h>
 #include <poll.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
@@ -459,8 +458,7 @@ class NativeEngine final : public Engine {
   bool receive(Report& rep, std::chrono::steady_clock::duration limit) {
     uint32_t want = reportsTaken_ + 1;
     auto published = [this, want] { return this->published(want); };
-    auto yield = [] { sched_yield(); };
-    if (!spinFor(published, yield, box_->parentCpu, box_->childCpu, spinCycles_, rdtscp_) && !sleepFor(want, limit))
+    if (!spinFor(published, box_->parentCpu, box_->childCpu, spinCycles_, rdtscp_) && !sleepFor(want, limit))
       return false;
     copyReport(rep);
     reportsTaken_ = want;
@@ -478,7 +476,7 @@ class NativeEngine final : public Engine {
     bool ok = false;
     for (;;) {
       box_->parentAsleep.store(1);
-      if (published(want)) {
+      if (box_->reportSeq.load() == want) {  // after the flag, as the child stores its number before reading the flag
         ok = true;
         break;
       }

@@ -100,10 +100,10 @@ static_assert(offsetof(Mailbox, reply) == 256 && offsetof(Reply, segmentCount) =
 static_assert(std::atomic<uint32_t>::is_always_lock_free);
 
 // How long a side spins for the other's answer before it sleeps, and the
-// spin before the parent has measured it (100,000 cycles of the time stamp
-// counter: 25 to 100 microseconds).
-constexpr uint32_t kSpinMicroseconds = 50;
-constexpr uint32_t kFirstSpinCycles = 100000;
+// spin before the parent has measured it (50,000 cycles of the time stamp
+// counter: 12 to 50 microseconds).
+constexpr uint32_t kSpinMicroseconds = 20;
+constexpr uint32_t kFirstSpinCycles = 50000;
 
 // The time stamp counter and the processor that reads it (the kernel keeps
 // its number in the low 12 bits of TSC_AUX), or ~0 without RDTSCP.
@@ -118,23 +118,21 @@ inline uint64_t timeStamp(bool rdtscp, uint32_t& cpu) {
 }
 
 // One side's wait for the other's answer, before it sleeps: until
-// published() or `budget` cycles. On a processor of its own the other side
-// answers within microseconds: pause between looks. On the same processor
-// (each side says where it spins; without RDTSCP neither knows) it cannot
-// answer while this one runs: give the processor away (yield()) at every look.
-template <class Published, class Yield>
-bool spinFor(Published published, Yield yield, std::atomic<uint32_t>& mine, const std::atomic<uint32_t>& theirs,
-             uint64_t budget, bool rdtscp) {
+// published() or `budget` cycles, pausing between looks. Only while the
+// other side has a processor of its own (each side says where it spins;
+// without RDTSCP neither knows): on the same processor it cannot answer
+// while this one spins, and giving the processor away may give it to
+// anyone else for a whole time slice, so this one sleeps at once.
+template <class Published>
+bool spinFor(Published published, std::atomic<uint32_t>& mine, const std::atomic<uint32_t>& theirs, uint64_t budget,
+             bool rdtscp) {
   uint32_t cpu;
   uint64_t start = timeStamp(rdtscp, cpu);
   for (;;) {
     if (published()) return true;
     mine.store(cpu, std::memory_order_relaxed);
-    if (theirs.load(std::memory_order_relaxed) == cpu)
-      yield();
-    else
-      asm volatile("pause");
-    if (timeStamp(rdtscp, cpu) - start > budget) return published();
+    if (theirs.load(std::memory_order_relaxed) == cpu || timeStamp(rdtscp, cpu) - start > budget) return published();
+    asm volatile("pause");
   }
 }
 

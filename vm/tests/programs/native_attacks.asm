@@ -70,8 +70,6 @@ _start:
   je Mailbox64                  ; publishes a report that keeps changing
   cmp edi, 'F'                  ; 64-bit code scribbles the mailbox, then
   je Forged64                   ; publishes a report of its own: INT 21h 4C07h
-  cmp edi, 'Y'                  ; 64-bit code gives the processor away
-  je Yield64                    ; (allowed), then creat
   cmp edi, 'b'                  ; a descriptor based beyond memory's end
   je FarBase
   cmp edi, 'g'                  ; a descriptor of 4 GiB: read at its end
@@ -159,8 +157,6 @@ Forged64:                       ; the registers of the forged report
 forged_exit:
   int 21h                       ; what the forged report says trapped
   exit 1
-Yield64:
-  jmp 33h:(GUEST_BASE + yield_loop)
 FarBase:
   mov ax, 0000h
   mov cx, 1
@@ -324,16 +320,6 @@ forged_write:
   mov [rbx + BOX_REPORT_SEQ], eax
   jmp $
 
-yield_loop:                     ; sched_yield, with arguments it has no use for
-  mov r12d, 1000
-.again:
-  mov eax, 24
-  mov rdi, -1
-  mov rsi, rbx
-  syscall
-  dec r12d
-  jnz .again
-  jmp long_mode
 bits 32
 
 path: db "made", 0
