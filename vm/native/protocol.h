@@ -92,7 +92,8 @@ struct Mailbox {
 constexpr uint64_t kMailboxAt = 0x180000000ull;  // 6 GiB, in the child
 constexpr size_t kMailboxSize = (sizeof(Mailbox) + 4095) & ~size_t(4095);
 // The programs of the tests that write the mailbox rely on this layout.
-static_assert(offsetof(Mailbox, reportSeq) == 0 && offsetof(Mailbox, childAsleep) == 4 && offsetof(Mailbox, childCpu) == 8);
+static_assert(offsetof(Mailbox, reportSeq) == 0 && offsetof(Mailbox, childAsleep) == 4 &&
+              offsetof(Mailbox, childCpu) == 8);
 static_assert(offsetof(Mailbox, replySeq) == 64 && offsetof(Mailbox, parentAsleep) == 68 &&
               offsetof(Mailbox, parentCpu) == 72);
 static_assert(offsetof(Mailbox, report) == 128 && sizeof(Report) == 96);
@@ -120,7 +121,7 @@ inline uint64_t timeStamp(bool rdtscp, uint32_t& cpu) {
 // One side's wait for the other's answer, before it sleeps: until
 // published() or `budget` cycles, pausing between looks. Only while the
 // other side has a processor of its own (each side says where it spins;
-// without RDTSCP neither knows): on the same processor it cannot answer
+// without RDTSCP both say ~0, and neither spins): on the same processor it cannot answer
 // while this one spins, and giving the processor away may give it to
 // anyone else for a whole time slice, so this one sleeps at once.
 template <class Published>
