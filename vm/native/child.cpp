@@ -285,9 +285,14 @@ bool above(const void* p) { return reinterpret_cast<uint64_t>(p) >= kClearEnd; }
 
 }  // namespace
 
-// The mailbox moves to its place; failing that, it reports from where it is.
+// The mailbox moves to its place, where nothing of the child may lie (a
+// mapping there first claims it, or fails); failing that, it reports from
+// where it is.
 bool moveMailbox(const ChildSetup& s) {
   box = s.mailbox;
+  long claim = sys(SYS_mmap, long(kMailboxAt), long(kMailboxSize), PROT_NONE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+  if (claim != long(kMailboxAt)) return false;
   long at = sys(SYS_mremap, long(s.mailbox), long(kMailboxSize), long(kMailboxSize), MREMAP_MAYMOVE | MREMAP_FIXED,
                 long(kMailboxAt));
   if (at != long(kMailboxAt)) return false;

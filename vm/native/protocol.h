@@ -89,7 +89,7 @@ struct Mailbox {
   Reply reply;
   Segment segments[kLocalEntries];  // reply.segmentCount of them
 };
-constexpr uint64_t kMailboxAt = 0x180000000ull;  // 6 GiB, in the child
+constexpr uint64_t kMailboxAt = 0x200000000000ull;  // 32 TiB, in the child: free in every usual layout
 constexpr size_t kMailboxSize = (sizeof(Mailbox) + 4095) & ~size_t(4095);
 // The programs of the tests that write the mailbox rely on this layout.
 static_assert(offsetof(Mailbox, reportSeq) == 0 && offsetof(Mailbox, childAsleep) == 4 &&

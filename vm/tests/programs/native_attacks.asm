@@ -3,7 +3,7 @@
 ; some of them try to create in dosvm's current directory must not appear.
 %include "common.inc"
 GUEST_BASE equ 40000000h        ; where the native engine's child maps guest memory
-MAILBOX equ 180000000h          ; where the child keeps its mailbox to dosvm:
+MAILBOX equ 200000000000h         ; where the child keeps its mailbox to dosvm:
 BOX_REPORT_SEQ equ 0            ; the child's numbers and flags
 BOX_CHILD_ASLEEP equ 4
 BOX_CHILD_CPU equ 8
