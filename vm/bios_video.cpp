@@ -11,8 +11,7 @@ namespace dosvm {
 namespace {
 
 void streamCursorMove(Machine& m, int row, int col) {
-  if (row != m.video.row || (col == 0 && m.video.col > 0 && m.video.scrolledSinceMove)) m.s.out.finishLine();
-  m.video.scrolledSinceMove = false;
+  if (screenMoveEndsLine(m, row, col)) m.s.out.finishLine();
 }
 
 // INT 10h AH=00h: set video mode (AL, bit 7 keeps the memory)

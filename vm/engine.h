@@ -23,6 +23,21 @@ namespace dosvm {
 enum class Reg : int { Eax, Ebx, Ecx, Edx, Esi, Edi, Ebp, Esp, Eip, Eflags, Cs, Ds, Es, Fs, Gs, Ss, Cr2 };
 constexpr int kRegBatch = 16;
 
+// The text console as the machine lets the engine serve it itself (an
+// engine that runs the guest elsewhere saves a round trip per character).
+struct ConsoleState {
+  bool video = false;  // INT 10h AH=02h, 03h, 0Eh and 13h (AL 0-3), text mode 3
+  bool dos = false;    // INT 21h AH=02h
+  uint8_t row = 0, col = 0;
+  bool scrolledSinceMove = false;
+  uint16_t cursorShape = 0;
+  uint16_t codeSelector = 0, dataSelector = 0;  // flat, base 0, as the guest sees them
+  uint32_t stubBase = 0, stubSize = 0;          // the built-in vectors' stubs: the machine's to serve
+};
+// An event of served console output: a character for the output stream
+// (0-255), or a line end that a cursor move asks for.
+constexpr uint16_t kConsoleEndLine = 0x100;
+
 // The machine's side, called on the engine's thread during run().
 class EngineClient {
  public:
@@ -30,6 +45,13 @@ class EngineClient {
   virtual void onInterrupt(uint32_t vector) = 0;
   virtual uint32_t onPortIn(uint32_t port, int size) = 0;
   virtual void onPortOut(uint32_t port, int size, uint32_t value) = 0;
+  // What the engine may serve of the console itself from now until it
+  // calls into the machine again (by default nothing).
+  virtual ConsoleState consoleState() { return {}; }
+  // The console output the engine served itself since the last call, in
+  // order, before anything else of the guest reaches the machine: the
+  // events, then the cursor after them (within the screen).
+  virtual void onConsoleOutput(const uint16_t*, size_t, uint8_t /*row*/, uint8_t /*col*/, bool /*scrolledSinceMove*/) {}
 
  protected:
   ~EngineClient() = default;

@@ -389,6 +389,9 @@ class Machine final : public EngineClient, public Watched {
   void onInterrupt(uint32_t intno) override;
   uint32_t onPortIn(uint32_t port, int size) override;
   void onPortOut(uint32_t port, int size, uint32_t value) override;
+  // dos_console.cpp: the console output an engine may serve itself.
+  ConsoleState consoleState() override;
+  void onConsoleOutput(const uint16_t* events, size_t count, uint8_t row, uint8_t col, bool scrolledSinceMove) override;
 
  private:
   void createEngine();

@@ -23,6 +23,7 @@
 #include <sys/syscall.h>
 #include <ucontext.h>
 
+#include "child_console.h"
 #include "protocol.h"
 
 namespace dosvm::native {
@@ -45,6 +46,7 @@ long sys(long n, long a = 0, long b = 0, long c = 0, long d = 0, long e = 0, lon
 
 int socketFd = -1;
 bool started = false;  // the first signal (ud2 below) enters the guest
+ChildConsole console;  // text output served here (child_console.cpp)
 
 bool sendAll(const void* data, size_t size) {
   const char* p = static_cast<const char*>(data);
@@ -112,10 +114,16 @@ bool is32BitCode(uint16_t selector) {
 constexpr int kGreg[] = {REG_RAX, REG_RBX, REG_RCX, REG_RDX, REG_RSI, REG_RDI, REG_RBP, REG_RSP, REG_RIP, REG_EFL};
 constexpr unsigned long kSigcontextSs = 0x2, kStrictRestoreSs = 0x4;  // uc_flags
 
-// Every signal of the guest: report, wait for the reply, resume with it.
+// Every signal of the guest: text output the console page offers is
+// served here; anything else is reported, and the guest resumes with the
+// registers of the reply.
 void onSignal(int sig, siginfo_t* info, void* context) {
   auto* uc = static_cast<ucontext_t*>(context);
   greg_t* g = uc->uc_mcontext.gregs;
+  if (started && sig == SIGSEGV && serveConsole(console, g)) {
+    uc->uc_flags |= kSigcontextSs | kStrictRestoreSs;
+    return;
+  }
   Report rep{};
   rep.event = !started ? Event::Start : sig == SIGUSR1 ? Event::Stopped : Event::Trap;
   rep.signal = uint32_t(sig);
@@ -269,8 +277,12 @@ void runChild(const ChildSetup& s) {
   socketFd = s.socket;
   int local = 0;
   if (!above(reinterpret_cast<const void*>(&runChild)) || !above(&local) || !above(&socketFd) || !above(&s) ||
-      !above(s.segments) || !above(s.rules) || !above(s.signalStack))
+      !above(s.segments) || !above(s.rules) || !above(s.signalStack) || !above(s.console) ||
+      !above(reinterpret_cast<const void*>(&serveConsole)))
     setupFailed(kStepHighCode);
+  console.page = s.console;
+  console.guest = reinterpret_cast<uint8_t*>(kGuestBase);
+  console.memorySize = s.memorySize;
   if (!mapMemory(s)) setupFailed(kStepMemory);
   // Every descriptor but the socket closes (the memory object with them).
   if (s.socket > 0 && sys(SYS_close_range, 0, s.socket - 1, 0) != 0) setupFailed(kStepPrivileges);

@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -60,6 +61,7 @@ class NativeEngine final : public Engine {
     endChild();
     if (memfd_ >= 0) close(memfd_);
     if (signalStack_) munmap(signalStack_, kSignalStackSize);
+    if (console_) munmap(console_, sizeof(ConsolePage));
   }
 
   uint8_t* allocateGuestMemory(uint32_t size) override {
@@ -90,6 +92,12 @@ class NativeEngine final : public Engine {
     void* stack = mmap(nullptr, kSignalStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (stack == MAP_FAILED) throw std::runtime_error("cannot map the native engine's signal stack");
     signalStack_ = stack;
+    void* page = mmap(nullptr, sizeof(ConsolePage), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED) throw std::runtime_error("cannot map the native engine's console page");
+    console_ = static_cast<ConsolePage*>(page);
+    noAccess_.clear();
+    for (const PageRule& rule : rules)
+      if (!rule.readable) noAccess_.push_back(rule);
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
       throw std::runtime_error("cannot create the native engine's socket");
@@ -100,6 +108,7 @@ class NativeEngine final : public Engine {
     setup.signalStack = stack, setup.signalStackSize = kSignalStackSize;
     setup.cpuSeconds = config_.cpuSeconds;
     setup.parentPid = int(getpid());
+    setup.console = console_;
     pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("cannot start the native engine's child");
     if (pid == 0) runChild(setup);
@@ -297,10 +306,12 @@ class NativeEngine final : public Engine {
       dropEmptied(changed);
       std::memcpy(reply.regs, regs_, sizeof regs_);
       reply.segmentCount = uint32_t(changed.size());
+      offerConsole();
       Report rep;
-      if (!sendReply(reply) || !sendAll(changed.data(), changed.size() * sizeof(Segment)) ||
-          !receive(rep, std::chrono::hours(24 * 365)))
-        return childEnded();
+      bool reported = sendReply(reply) && sendAll(changed.data(), changed.size() * sizeof(Segment)) &&
+                      receive(rep, std::chrono::hours(24 * 365));
+      takeConsole();  // also from a child that has ended: nothing it printed is lost
+      if (!reported) return childEnded();
       if (!acceptRegisters(rep)) {
         res.end = RunEnd::Forbidden, res.detail = "left the 32-bit mode of the native engine";
         endChild();
@@ -314,6 +325,44 @@ class NativeEngine final : public Engine {
       }
       if (trap(rep, res) || stopAsked_.load()) return res;
     }
+  }
+
+  // Before a reply: what the child may serve of the console until it
+  // reports again, and the state it needs (the machine's).
+  void offerConsole() {
+    ConsoleState c = client_.consoleState();
+    ConsolePage& p = *console_;
+    bool rulesFit = noAccess_.size() <= kConsoleRules;
+    p.serve = rulesFit ? (c.video ? uint32_t(kServeVideo) : 0u) | (c.dos ? uint32_t(kServeDos) : 0u) : 0u;
+    p.codeSelector = c.codeSelector, p.dataSelector = c.dataSelector;
+    p.stubBase = c.stubBase, p.stubSize = c.stubSize;
+    p.ruleCount = rulesFit ? uint32_t(noAccess_.size()) : 0;
+    for (uint32_t i = 0; i < p.ruleCount; i++) p.noAccess[i] = {noAccess_[i].address, noAccess_[i].size};
+    p.cursorShape = c.cursorShape;
+    p.row = c.row, p.col = c.col, p.scrolledSinceMove = c.scrolledSinceMove;
+    p.served = 0, p.count = 0;
+  }
+
+  // After a report: what the child served itself since the reply, to the
+  // machine. The page is the guest's to write, and it may still be
+  // writing: each field is read once, copied, and checked.
+  void takeConsole() {
+    static_assert(kEventEndLine == kConsoleEndLine, "the events are the machine's");
+    volatile ConsolePage& p = *console_;
+    if (!p.served) return;
+    uint32_t count = p.count;
+    uint8_t row = p.row, col = p.col;
+    bool scrolled = p.scrolledSinceMove != 0;
+    count = std::min(count, kConsoleEvents);
+    events_.clear();
+    for (uint32_t i = 0; i < count; i++) {
+      uint16_t event = p.events[i];
+      if (event <= kConsoleEndLine) events_.push_back(event);  // anything else is no event
+    }
+    p.served = 0;
+    p.count = 0;
+    row = std::min<uint8_t>(row, 24), col = std::min<uint8_t>(col, 79);
+    client_.onConsoleOutput(events_.data(), events_.size(), row, col, scrolled);
   }
 
   // The registers of a report, when they are the guest's (32-bit code of
@@ -476,6 +525,9 @@ class NativeEngine final : public Engine {
   int memfd_ = -1, sock_ = -1;
   std::atomic<pid_t> child_{-1};  // read by stop() on the watchdog's thread
   void* signalStack_ = nullptr;
+  ConsolePage* console_ = nullptr;  // shared with the child
+  std::vector<PageRule> noAccess_;  // the pages the child maps with no access
+  std::vector<uint16_t> events_;    // the console events of one report, copied
   uint32_t regs_[kRegCount] = {};  // the child's form of the selectors
   uint32_t cr2_ = 0;
   bool virtualIf_ = true;

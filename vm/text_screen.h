@@ -1,0 +1,117 @@
+// The 80x25 text screen's rules: cells of character and attribute, the
+// cursor and its copy in the BIOS data area, scrolling, the teletype, and
+// when a cursor move ends the output stream's line. The machine's services
+// (screen.cpp, bios_video.cpp) and the native engine's child, which serves
+// text output itself, both use these, so both give the same screen.
+//
+// Freestanding: no C library, no thread-local storage, nothing but the
+// memory given. Every routine has internal linkage, so the copy compiled
+// into the child (without sanitizers) stays its own.
+#pragma once
+
+#include <stdint.h>
+
+namespace dosvm::text {
+
+constexpr int kRows = 25, kCols = 80;
+constexpr uint32_t kScreenOffset = 0xB8000;  // the cells, in guest memory
+constexpr uint32_t kCursorOffset = 0x450;    // the BIOS data area's cursor word: column, row
+
+// A view of one text screen; row, col and scrolledSinceMove are the
+// caller's to keep between calls.
+struct Screen {
+  uint8_t* cells;   // kRows * kCols cells: character, attribute
+  uint8_t* cursor;  // the cursor word: column, then row
+  uint8_t row, col;
+  bool scrolledSinceMove;  // a scroll happened since the last cursor move
+};
+
+namespace {
+
+// The cell at row, col (blank white on black outside the screen).
+inline uint16_t cellAt(const Screen& s, int row, int col) {
+  if (row < 0 || row >= kRows || col < 0 || col >= kCols) return 0x0720;
+  const uint8_t* c = s.cells + (row * kCols + col) * 2;
+  return uint16_t(c[0] | c[1] << 8);
+}
+
+// Writes a cell; outside the screen nothing.
+inline void putCell(Screen& s, int row, int col, uint8_t ch, uint8_t attr) {
+  if (row < 0 || row >= kRows || col < 0 || col >= kCols) return;
+  uint8_t* c = s.cells + (row * kCols + col) * 2;
+  c[0] = ch, c[1] = attr;
+}
+
+// The character alone, in the attribute already there.
+inline void putChar(Screen& s, int row, int col, uint8_t ch) {
+  putCell(s, row, col, ch, uint8_t(cellAt(s, row, col) >> 8));
+}
+
+// The cursor, clamped to the screen, and its word in the BIOS data area.
+inline void setCursor(Screen& s, int row, int col) {
+  s.row = uint8_t(row < 0 ? 0 : row >= kRows ? kRows - 1 : row);
+  s.col = uint8_t(col < 0 ? 0 : col >= kCols ? kCols - 1 : col);
+  s.cursor[0] = s.col, s.cursor[1] = s.row;
+}
+
+// Scrolls the window top..bottom, left..right up or down by `lines` (0 or
+// more than its height clears it), filling with blanks in `attr`.
+inline void scroll(Screen& s, int lines, int top, int left, int bottom, int right, uint8_t attr, bool up) {
+  if (bottom >= kRows) bottom = kRows - 1;
+  if (right >= kCols) right = kCols - 1;
+  if (top > bottom || left > right) return;
+  int height = bottom - top + 1;
+  if (lines <= 0 || lines > height) lines = height;
+  for (int i = 0; i < height; i++) {
+    int row = up ? top + i : bottom - i;
+    int from = up ? row + lines : row - lines;
+    bool inside = up ? from <= bottom : from >= top;
+    for (int col = left; col <= right; col++) {
+      uint16_t cell = inside ? cellAt(s, from, col) : uint16_t(uint16_t(attr) << 8 | ' ');
+      putCell(s, row, col, uint8_t(cell), uint8_t(cell >> 8));
+    }
+  }
+  s.scrolledSinceMove = true;
+}
+
+// The BIOS teletype: BEL, BS, CR and LF act, other characters are written
+// in the attribute already there; the screen scrolls at the bottom.
+inline void teletype(Screen& s, uint8_t ch) {
+  int row = s.row, col = s.col;
+  switch (ch) {
+    case 7:
+      return;
+    case 8:
+      if (col > 0) col--;
+      break;
+    case '\r':
+      col = 0;
+      break;
+    case '\n':
+      row++;
+      break;
+    default:
+      putChar(s, row, col, ch);
+      if (++col >= kCols) col = 0, row++;
+  }
+  if (row >= kRows) {
+    uint8_t attr = uint8_t(cellAt(s, kRows - 1, col) >> 8);
+    scroll(s, 1, 0, 0, kRows - 1, kCols - 1, attr ? attr : 0x07, true);
+    row = kRows - 1;
+  }
+  setCursor(s, row, col);
+}
+
+// The stream rule of a cursor move to row, col: moving to another line, or
+// back to column 0 after a scroll, ends the output stream's line (so a
+// library that places every character itself still yields one output line
+// per screen line). Answers whether it does; the move itself is the
+// caller's.
+inline bool moveEndsLine(Screen& s, int row, int col) {
+  bool ends = row != s.row || (col == 0 && s.col > 0 && s.scrolledSinceMove);
+  s.scrolledSinceMove = false;
+  return ends;
+}
+
+}  // namespace
+}  // namespace dosvm::text
