@@ -92,7 +92,10 @@ class NativeEngine final : public Engine {
     void* stack = mmap(nullptr, kSignalStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (stack == MAP_FAILED) throw std::runtime_error("cannot map the native engine's signal stack");
     signalStack_ = stack;
-    void* page = mmap(nullptr, sizeof(ConsolePage), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    void* page = mmap(reinterpret_cast<void*>(kConsolePlace), sizeof(ConsolePage), PROT_READ | PROT_WRITE,
+                      MAP_SHARED | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+    if (page == MAP_FAILED)
+      page = mmap(nullptr, sizeof(ConsolePage), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (page == MAP_FAILED) throw std::runtime_error("cannot map the native engine's console page");
     console_ = static_cast<ConsolePage*>(page);
     noAccess_.clear();

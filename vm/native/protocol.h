@@ -4,6 +4,7 @@
 // taken it over: the parent treats every message as a guest's request.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace dosvm::native {
@@ -71,6 +72,10 @@ struct PageRule {
 // round trip. The parent offers what may be served before each reply and
 // takes the events after each report, before it serves anything else. The
 // guest may have written any of it: the parent checks everything it reads.
+// Its place is known, as nothing of it is secret: the guest may write it
+// anyway once it has taken the child over (the attacks in the tests do);
+// should that place be taken, the kernel chooses one.
+constexpr uint64_t kConsolePlace = 0x3F0000000000;
 constexpr uint32_t kConsoleEvents = 32768;  // a full buffer: the service goes to the parent
 constexpr uint32_t kConsoleRules = 16;      // no-access ranges the child knows of
 constexpr uint16_t kEventEndLine = 0x100;   // an event: a character (0-255) of the stream, or a line end
@@ -90,6 +95,9 @@ struct ConsolePage {
   uint32_t count;
   uint16_t events[kConsoleEvents];
 };
+static_assert(offsetof(ConsolePage, row) == 154 && offsetof(ConsolePage, served) == 160 &&
+                  offsetof(ConsolePage, events) == 168,
+              "the attacks on the page in the tests write these places");
 
 // What the child is started with (prepared by the parent before fork).
 struct ChildSetup {

@@ -56,6 +56,8 @@ _start:
   je Ldt64                      ; table (allowed), then creat
   cmp edi, 'M'                  ; 64-bit code makes the program's code
   je Code64                     ; selector 64-bit, then asks for a service
+  cmp edi, 'P'                  ; 64-bit code scribbles the console page,
+  je Page64                     ; back in 32-bit code the program ends
   cmp edi, 'b'                  ; a descriptor based beyond memory's end
   je FarBase
   cmp edi, 'g'                  ; a descriptor of 4 GiB: read at its end
@@ -126,6 +128,10 @@ Ldt64:
   jmp 33h:(GUEST_BASE + ldt_write)
 Code64:
   jmp 33h:(GUEST_BASE + code_write)
+Page64:
+  jmp 33h:(GUEST_BASE + page_write)
+Page32:                         ; 32-bit code again, the page as 64-bit code left it
+  exit 0
 FarBase:
   mov ax, 0000h
   mov cx, 1
@@ -199,5 +205,24 @@ code_exit:
   db 0CDh, 21h                  ; int 21h: ends with 0 if served
   db 0EBh, 0FEh                 ; jmp $
 code_entry: dd 1, GUEST_BASE, 0FFFFFh, 0D4h  ; entry 1: 64-bit code at privilege 3
+
+page_write:                     ; 64-bit code, as bytes: the console page
+  db 48h, 0B8h                  ; mov rax, the page's place
+  dq 3F0000000000h
+  db 0C7h, 80h                  ; served: 1
+  dd 160, 1
+  db 0C7h, 80h                  ; count: far more than there is room for
+  dd 164, 0FFFFFFFFh
+  db 66h, 0C7h, 80h             ; row and column 255
+  dd 154
+  dw 0FFFFh
+  db 0C7h, 80h                  ; events: "O", "K"
+  dd 168, 004B004Fh
+  db 0C7h, 80h                  ; a line end, then a value that is no event
+  dd 172, 0FFFF0100h
+  db 0FFh, 2Dh                  ; jmp far [rel page_back]
+  dd page_back - ($ + 4)
+page_back: dd Page32
+  dw 0Fh                        ; the program's code selector
 
 path: db "made", 0
