@@ -12,6 +12,8 @@
 ;   t  output, then a loop until the timeout
 ;   e  output, then the end
 ;   n  the numbers 1 to 9000, a line each, by the teletype alone
+;   x  output, a copy of this program (sub.exe) started by SHELL with "e",
+;      then output again
 %include "common.inc"
 _start:
   first_argument
@@ -33,6 +35,8 @@ _start:
   je ExitAfter
   cmp al, 'n'
   je Numbers
+  cmp al, 'x'
+  je AroundShell
   exit 1
 
 %macro tty 1                    ; one character by INT 10h AH=0Eh
@@ -204,6 +208,17 @@ ExitAfter:
   dos_char 'e'
   exit 0
 
+AroundShell:
+  tty 'p'
+  dos_char 'r'
+  tty 'e'
+  exec_program sub_name, sub_tail
+  tty 'p'
+  tty 'o'
+  dos_char 's'
+  tty 't'
+  exit 0
+
 Numbers:
   mov esi, 1
 .line:
@@ -247,6 +262,8 @@ r_cells db "R", 71h
 r_cells_len equ ($ - r_cells) / 2
 cd db "CD"
 cd_len equ $ - cd
+sub_name db "sub.exe", 0
+sub_tail db 2, " e", 13
 calls dd 0
 old10 dd 0
   dw 0
