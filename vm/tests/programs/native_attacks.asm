@@ -58,6 +58,8 @@ _start:
   je Code64                     ; selector 64-bit, then asks for a service
   cmp edi, 'P'                  ; 64-bit code scribbles the console page,
   je Page64                     ; back in 32-bit code the program ends
+  cmp edi, 'R'                  ; 64-bit code clears the console page's
+  je Rules64                    ; no-access pages, then INT 10h AH=13h reads one
   cmp edi, 'b'                  ; a descriptor based beyond memory's end
   je FarBase
   cmp edi, 'g'                  ; a descriptor of 4 GiB: read at its end
@@ -131,6 +133,18 @@ Code64:
 Page64:
   jmp 33h:(GUEST_BASE + page_write)
 Page32:                         ; 32-bit code again, the page as 64-bit code left it
+  exit 0
+Rules64:
+  jmp 33h:(GUEST_BASE + rules_write)
+Rules32:
+  mov ax, 0E7Ah                 ; "z" by the teletype, served in the child
+  int 10h
+  mov ax, 1301h                 ; the string in the page under the stack
+  mov bl, 07h
+  mov dx, 0100h
+  mov ecx, 3
+  mov ebp, 100000h
+  int 10h
   exit 0
 FarBase:
   mov ax, 0000h
@@ -224,5 +238,14 @@ page_write:                     ; 64-bit code, as bytes: the console page
   dd page_back - ($ + 4)
 page_back: dd Page32
   dw 0Fh                        ; the program's code selector
+
+rules_write:                    ; 64-bit code, as bytes
+  db 48h, 0B8h                  ; mov rax, the console page's place
+  dq 3F0000000000h
+  db 0C7h, 40h, 20, 0, 0, 0, 0  ; mov dword [rax + 20], 0: no pages without access
+  db 0FFh, 2Dh                  ; jmp far [rel rules_back]
+  dd rules_back - ($ + 4)
+rules_back: dd Rules32
+  dw 0Fh
 
 path: db "made", 0
