@@ -28,6 +28,7 @@
 
 #include "engine.h"
 #include "protocol.h"
+#include "text_screen.h"
 #include "traps.h"
 
 namespace dosvm {
@@ -364,7 +365,7 @@ class NativeEngine final : public Engine {
     }
     p.served = 0;
     p.count = 0;
-    row = std::min<uint8_t>(row, 24), col = std::min<uint8_t>(col, 79);
+    row = uint8_t(std::min<int>(row, text::kRows - 1)), col = uint8_t(std::min<int>(col, text::kCols - 1));
     client_.onConsoleOutput(events_.data(), events_.size(), row, col, scrolled);
   }
 
