@@ -113,5 +113,26 @@ inline bool moveEndsLine(Screen& s, int row, int col) {
   return ends;
 }
 
+// INT 10h AH=13h, write string: n characters from src (with cell pairs,
+// mode bit 1: character and attribute each, else every one in `attr`),
+// from row, col on; the cursor stays after the string only with mode bit
+// 0. Printable characters take their attribute, then the teletype writes
+// each one. The console is the caller's: row(), col(), moveTo(row, col)
+// (the stream rule, then the cursor), setCursor(row, col), put(row, col,
+// ch, attr) and write(ch) (the teletype and the output stream).
+template <class Console>
+void writeString(Console& c, const uint8_t* src, uint32_t n, uint8_t mode, uint8_t attr, int row, int col) {
+  bool cellPairs = mode & 2, moveCursor = mode & 1;
+  int savedRow = c.row(), savedCol = c.col();
+  c.moveTo(row, col);
+  for (uint32_t i = 0; i < n; i++) {
+    uint8_t ch = cellPairs ? src[i * 2] : src[i];
+    uint8_t a = cellPairs ? src[i * 2 + 1] : attr;
+    if (ch >= 0x20) c.put(c.row(), c.col(), ch, a);  // the teletype keeps it
+    c.write(ch);
+  }
+  if (!moveCursor) c.setCursor(savedRow, savedCol);
+}
+
 }  // namespace
 }  // namespace dosvm::text

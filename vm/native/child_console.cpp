@@ -42,6 +42,11 @@ struct Service {
     if (text::moveEndsLine(screen, row, col)) emit(kEventEndLine);
     text::setCursor(screen, row, col);
   }
+  // The rest of the console text::writeString uses.
+  int row() const { return screen.row; }
+  int col() const { return screen.col; }
+  void setCursor(int row, int col) { text::setCursor(screen, row, col); }
+  void put(int row, int col, uint8_t ch, uint8_t attr) { text::putCell(screen, row, col, ch, attr); }
 };
 
 // Whether `size` bytes at guest address `at` lie inside memory and outside
@@ -68,19 +73,10 @@ uint16_t extraSegment() {
 bool writeString(const ChildConsole& c, Service& s, const greg_t* g) {
   uint32_t eax = low32(g[REG_RAX]), ebx = low32(g[REG_RBX]), edx = low32(g[REG_RDX]);
   uint32_t mode = eax & 0xFF, n = low32(g[REG_RCX]) & 0xFFFF, p = low32(g[REG_RBP]);
-  bool cellPairs = mode & 2, moveCursor = mode & 1;
+  bool cellPairs = mode & 2;
   if (mode > 3 || extraSegment() != c.page->dataSelector) return false;
   if (!readable(c, p, cellPairs ? n * 2 : n) || !s.room(n + 1)) return false;
-  const uint8_t* src = c.guest + p;
-  int savedRow = s.screen.row, savedCol = s.screen.col;
-  s.moveTo(int(edx >> 8 & 0xFF), int(edx & 0xFF));
-  for (uint32_t i = 0; i < n; i++) {
-    uint8_t ch = cellPairs ? src[i * 2] : src[i];
-    uint8_t attr = cellPairs ? src[i * 2 + 1] : uint8_t(ebx);
-    if (ch >= 0x20) text::putCell(s.screen, s.screen.row, s.screen.col, ch, attr);  // the teletype keeps it
-    s.write(ch);
-  }
-  if (!moveCursor) text::setCursor(s.screen, savedRow, savedCol);
+  text::writeString(s, c.guest + p, n, uint8_t(mode), uint8_t(ebx), int(edx >> 8 & 0xFF), int(edx & 0xFF));
   return true;
 }
 
