@@ -54,22 +54,40 @@ inline void setCursor(Screen& s, int row, int col) {
   s.cursor[0] = s.col, s.cursor[1] = s.row;
 }
 
-// Scrolls the window top..bottom, left..right up or down by `lines` (0 or
-// more than its height clears it), filling with blanks in `attr`.
+// Copies `bytes` bytes between two rows (no overlap), and fills `bytes`
+// bytes (even) with one cell, 8 bytes at a time where they can: plain
+// loads and stores, never a call into the C library.
+using Block = uint64_t __attribute__((may_alias, aligned(1)));
+inline void copyBytes(uint8_t* to, const uint8_t* from, int bytes) {
+  int b = 0;
+  for (; b + 8 <= bytes; b += 8) *reinterpret_cast<Block*>(to + b) = *reinterpret_cast<const Block*>(from + b);
+  for (; b < bytes; b++) to[b] = from[b];
+}
+inline void fillCells(uint8_t* to, uint8_t ch, uint8_t attr, int bytes) {
+  uint64_t four = 0x0001000100010001ull * uint16_t(ch | attr << 8);
+  int b = 0;
+  for (; b + 8 <= bytes; b += 8) *reinterpret_cast<Block*>(to + b) = four;
+  for (; b < bytes; b += 2) to[b] = ch, to[b + 1] = attr;
+}
+
+// Scrolls the window top..bottom, left..right (from row and column 0 on)
+// up or down by `lines` (0 or more than its height clears it), filling
+// with blanks in `attr`. Row by row: a whole screen scrolls at every line
+// a program prints at the bottom.
 inline void scroll(Screen& s, int lines, int top, int left, int bottom, int right, uint8_t attr, bool up) {
+  if (top < 0) top = 0;
+  if (left < 0) left = 0;
   if (bottom >= kRows) bottom = kRows - 1;
   if (right >= kCols) right = kCols - 1;
   if (top > bottom || left > right) return;
-  int height = bottom - top + 1;
+  int height = bottom - top + 1, bytes = (right - left + 1) * 2;
   if (lines <= 0 || lines > height) lines = height;
   for (int i = 0; i < height; i++) {
     int row = up ? top + i : bottom - i;
     int from = up ? row + lines : row - lines;
-    bool inside = up ? from <= bottom : from >= top;
-    for (int col = left; col <= right; col++) {
-      uint16_t cell = inside ? cellAt(s, from, col) : uint16_t(uint16_t(attr) << 8 | ' ');
-      putCell(s, row, col, uint8_t(cell), uint8_t(cell >> 8));
-    }
+    uint8_t* to = s.cells + (row * kCols + left) * 2;
+    if (up ? from <= bottom : from >= top) copyBytes(to, s.cells + (from * kCols + left) * 2, bytes);
+    else fillCells(to, ' ', attr, bytes);
   }
   s.scrolledSinceMove = true;
 }
