@@ -10,6 +10,25 @@
 ; cursor moved), its cursor reported at row 24, column 70. -DLONG -DPAIRS:
 ; 16,404 cell pairs, cursor left where it was (row 0, column 0).
 %include "payload.inc"
+
+; WRITE function, attribute, count, place, text, slot: write string with AX,
+; BL, CX and DX as given and the text staged; the cursor afterwards goes
+; into cursors[slot]
+%macro WRITE 6
+        mov     ax, %1
+        mov     bl, %2
+        mov     cx, %3
+        mov     dx, %4
+        mov     esi, %5
+        ABS
+        mov     edi, %5_size
+        call    stage
+        int     10h
+        call    cursor
+        mov     [cursors + 2 * %6], dx
+        ABS
+%endmacro
+
 PROGRAM_START
         mov     ax, 0003h               ; a clear screen, cursor at the top
         int     10h
@@ -34,7 +53,8 @@ PROGRAM_START
         mov     dx, 1846h               ; row 24, column 70
         int     10h
         pop     eax
-        call    hex4
+        mov     ecx, 4
+        call    print_hex
 %else
         mov     ax, 1301h               ; yellow on blue at row 1, cursor moved
         mov     bx, 001Eh
@@ -69,58 +89,16 @@ PROGRAM_START
         call    cursor
         mov     [cursors], dx
         ABS
-        mov     ax, 1300h               ; white on green at row 3, cursor stays
-        mov     bl, 2Fh
-        mov     cx, 4
-        mov     dx, 0310h
-        mov     esi, t_stay
-        ABS
-        mov     edi, t_stay_size
-        call    stage
-        int     10h
-        call    cursor
-        mov     [cursors + 2], dx
-        ABS
+        WRITE   1300h, 2Fh, 4, 0310h, t_stay, 1     ; white on green at row 3, cursor stays
         mov     ax, 0E21h               ; '!' where the cursor stayed
         xor     bx, bx
         int     10h
         call    cursor
         mov     [cursors + 4], dx
         ABS
-        mov     ax, 1302h               ; cell pairs at row 5, cursor stays
-        mov     cx, 3
-        mov     dx, 0500h
-        mov     esi, t_pairs
-        ABS
-        mov     edi, t_pairs_size
-        call    stage
-        int     10h
-        call    cursor
-        mov     [cursors + 6], dx
-        ABS
-        mov     ax, 1303h               ; cell pairs at row 6, cursor moved
-        mov     cx, 2
-        mov     dx, 0600h
-        mov     esi, t_pairs2
-        ABS
-        mov     edi, t_pairs2_size
-        call    stage
-        int     10h
-        call    cursor
-        mov     [cursors + 8], dx
-        ABS
-        mov     ax, 1301h               ; the teletype's commands at row 8
-        mov     bl, 1Eh
-        mov     cx, t_commands_size
-        mov     dx, 0800h
-        mov     esi, t_commands
-        ABS
-        mov     edi, t_commands_size
-        call    stage
-        int     10h
-        call    cursor
-        mov     [cursors + 10], dx
-        ABS
+        WRITE   1302h, 0, 3, 0500h, t_pairs, 3      ; cell pairs at row 5, cursor stays
+        WRITE   1303h, 0, 2, 0600h, t_pairs2, 4     ; cell pairs at row 6, cursor moved
+        WRITE   1301h, 1Eh, t_commands_size, 0800h, t_commands, 5  ; the teletype's commands at row 8
         push    es                      ; a null selector: refused
         xor     eax, eax
         mov     es, ax
@@ -149,7 +127,8 @@ PROGRAM_START
 .next:
         mov     ax, [cursors + ebx * 2]
         ABS
-        call    hex4
+        mov     ecx, 4
+        call    print_hex
         mov     dl, ' '
         mov     ah, 02h
         int     21h
@@ -208,28 +187,7 @@ cursor:
         pop     eax
         ret
 
-; hex4: AX in four hexadecimal digits through DOS
-hex4:
-        push    ecx
-        push    edx
-        mov     ecx, 4
-.digit:
-        rol     ax, 4
-        push    eax
-        and     al, 0Fh
-        add     al, '0'
-        cmp     al, '9'
-        jbe     .put
-        add     al, 'A' - '9' - 1
-.put:
-        mov     dl, al
-        mov     ah, 02h
-        int     21h
-        pop     eax
-        loop    .digit
-        pop     edx
-        pop     ecx
-        ret
+        PRINT_HEX
 CODE_END
 %macro TEXT 2+
 %1 db %2
