@@ -1,7 +1,6 @@
 ; INT 10h text functions: mode set, cursor, colours, scroll, write string (a
 ; text and cell pairs) and reading back. The screen work comes first, the
-; report after it, and the
-; final screen is checked with --screen.
+; report after it, and the final screen is checked with --screen.
 %include "common.inc"
 _start:
   mov ax, 0003h                 ; set mode 3: clears the screen
