@@ -121,9 +121,9 @@ struct MachineConsole {
 
 // INT 10h AH=13h: write string (AL mode, BL attribute, CX length, DH:DL position, ES:EBP string)
 void writeString(Machine& m) {
-  uint32_t n = m.r.cx(), p = m.linear(m.r.es, m.r.ebp);
-  const uint8_t* src = m.at(p, m.r.al() & 2 ? n * 2 : n);
-  if (!src) return m.badPointer(p, n);
+  uint32_t n = m.r.cx(), p = m.linear(m.r.es, m.r.ebp), size = m.r.al() & 2 ? n * 2 : n;
+  const uint8_t* src = m.at(p, size);
+  if (!src) return m.badPointer(p, size);
   MachineConsole console{m};
   text::writeString(console, src, n, m.r.al(), m.r.bl(), m.r.dh(), m.r.dl());
 }

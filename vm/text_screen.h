@@ -134,8 +134,8 @@ inline bool moveEndsLine(Screen& s, int row, int col) {
 // INT 10h AH=13h, write string: n characters from src (with cell pairs,
 // mode bit 1: character and attribute each, else every one in `attr`),
 // from row, col on; the cursor stays after the string only with mode bit
-// 0. Printable characters take their attribute, then the teletype writes
-// each one. The console is the caller's: row(), col(), moveTo(row, col)
+// 0. Every character but the teletype's commands (BEL, BS, LF, CR) takes
+// its attribute, then the teletype writes each one. The console is the caller's: row(), col(), moveTo(row, col)
 // (the stream rule, then the cursor), setCursor(row, col), put(row, col,
 // ch, attr) and write(ch) (the teletype and the output stream).
 template <class Console>
@@ -146,7 +146,8 @@ void writeString(Console& c, const uint8_t* src, uint32_t n, uint8_t mode, uint8
   for (uint32_t i = 0; i < n; i++) {
     uint8_t ch = cellPairs ? src[i * 2] : src[i];
     uint8_t a = cellPairs ? src[i * 2 + 1] : attr;
-    if (ch >= 0x20) c.put(c.row(), c.col(), ch, a);  // the teletype keeps it
+    bool command = ch == 7 || ch == 8 || ch == '\n' || ch == '\r';  // the teletype's: no cell written
+    if (!command) c.put(c.row(), c.col(), ch, a);                    // the teletype keeps the attribute
     c.write(ch);
   }
   if (!moveCursor) c.setCursor(savedRow, savedCol);

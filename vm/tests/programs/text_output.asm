@@ -4,7 +4,7 @@
 ;   o  the order of output and other services: AH=40h, AH=09h, a read of the
 ;      screen by AH=08h and straight from 0B8000h right after output
 ;   s  scrolling at the bottom in colours, the stream rule after a scroll,
-;      AH=13h in its four modes
+;      AH=13h in its four modes and with control characters
 ;   h  a handler of the program's own for INT 10h that counts and chains
 ;   g  AH=13h with the string in the page kept unmapped under the stack
 ;   b  output, then AH=13h with a string outside memory
@@ -136,6 +136,7 @@ Scroll:
   write_string 0, 1Fh, 0A05h, zz
   write_string 3, 0, 0C00h, pq_cells
   write_string 2, 0, 0D00h, r_cells
+  write_string 1, 1Ch, 0F00h, controls  ; TAB takes the colour, BEL neither colour nor cell
   exit 0
 
 OwnHandler:
@@ -260,6 +261,8 @@ pq_cells db "P", 5Eh, "Q", 3Ah
 pq_cells_len equ ($ - pq_cells) / 2
 r_cells db "R", 71h
 r_cells_len equ ($ - r_cells) / 2
+controls db "a", 9, "b", 7, "c"
+controls_len equ $ - controls
 cd db "CD"
 cd_len equ $ - cd
 sub_name db "sub.exe", 0
