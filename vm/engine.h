@@ -68,12 +68,14 @@ class Engine {
  public:
   virtual ~Engine() = default;
   // Host memory for `size` bytes of guest memory, zero-filled, which the
-  // machine frees with munmap. An engine that shares guest memory with
-  // another process gives memory of its own kind.
+  // machine frees with munmap: memory itself, or a block of a device (the
+  // frame buffer). An engine that shares guest memory with another process
+  // gives memory of its own kind, and maps only blocks it gave.
   virtual uint8_t* allocateGuestMemory(uint32_t size);
   // Makes `size` bytes of host memory guest memory at `address` (a multiple
-  // of 4 KiB), executable or not. Every map precedes the first run; the
-  // address space left unmapped faults.
+  // of 4 KiB), executable or not: memory itself at 0, device blocks above
+  // its end. Every map precedes start(); the address space left unmapped
+  // faults.
   virtual void map(uint32_t address, uint32_t size, uint8_t* host, bool executable) = 0;
   // The low bits (table indicator, privilege) of the selectors the guest
   // sees: the machine's selectors are its table's index << 3 with these.

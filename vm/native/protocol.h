@@ -65,10 +65,20 @@ struct PageRule {
   bool readable;  // read-only when true, no access at all when false
 };
 
+// A device's block of guest memory above memory itself (the frame
+// buffer): a shared memory object the child maps at kGuestBase + address,
+// readable and writable, never executable.
+struct DeviceBlock {
+  int memory = -1;
+  uint32_t address = 0, size = 0;
+};
+
 // What the child is started with (prepared by the parent before fork).
 struct ChildSetup {
   int socket = -1, memory = -1;  // the socket to the parent, the guest memory object
   uint32_t memorySize = 0;
+  const DeviceBlock* blocks = nullptr;
+  int blockCount = 0;
   const Segment* segments = nullptr;
   int segmentCount = 0;
   const PageRule* rules = nullptr;
