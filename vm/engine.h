@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace dosvm {
@@ -57,6 +58,13 @@ struct RunResult {
   std::string detail;    // Failed: the engine's own words
 };
 
+// Thrown by Engine::start() when the engine cannot run on this machine at
+// all (nothing of the program has run): an engine chosen automatically gives
+// way to another.
+struct EngineUnavailable : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 struct EngineConfig {
   uint32_t codeBufferMiB = 32;  // memory for translated code (a full buffer is emptied and filled again)
   bool countInstructions = false;  // keep executed() exact (costs a hook per block)
@@ -80,7 +88,8 @@ class Engine {
   // The low bits (table indicator, privilege) of the selectors the guest
   // sees: the machine's selectors are its table's index << 3 with these.
   virtual uint16_t selectorBits() const { return 0; }
-  // Sets up the processor (once, before the first run).
+  // Sets up the processor (once, before the first run); EngineUnavailable
+  // when the engine cannot run here.
   virtual void start(const CpuStart& cpu) = 0;
   // Runs from CS:EIP until stopped or a fault the guest cannot take. With
   // countInstructions, stops by itself once executed() reaches `limit`

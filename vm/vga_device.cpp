@@ -374,7 +374,7 @@ void vgaAttach(Machine& m) {
   g.lfb = g.lfbMemory.get();
   // The frame buffer lies in the address space above memory, one large
   // page maps it one to one, and it holds no code.
-  m.engine->map(kLfbBase, kLfbSize, g.lfb, false);
+  m.mapBlock(kLfbBase, kLfbSize, g.lfb, false);
   m.write32(kPageDirBase + (kLfbBase >> 22) * 4, kLfbBase | 0x83);
   vgaDefaultPalette(m.video.dac.data());
   // VESA tables in low memory: the OEM string and the mode list.

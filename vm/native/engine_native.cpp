@@ -119,7 +119,7 @@ class NativeEngine final : public Engine {
     Report rep;
     if (!receive(rep, kStartWait)) throw std::runtime_error("the native engine's child did not start");
     if (rep.event == Event::SetupFailed)
-      throw std::runtime_error(std::string("the native engine cannot run here: ") + stepName(rep.code));
+      throw EngineUnavailable(std::string("the native engine cannot run here: ") + stepName(rep.code));
     if (rep.event != Event::Start) throw std::runtime_error("the native engine's child started wrongly");
     std::memset(regs_, 0, sizeof regs_);
     writeReg(Reg::Cs, cpu.codeSelector);
