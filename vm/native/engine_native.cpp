@@ -103,9 +103,9 @@ class NativeEngine final : public Engine {
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
       throw std::runtime_error("cannot create the native engine's socket");
     ChildSetup setup;
-    std::vector<DeviceBlock> devices = deviceBlocks();
+    devices_ = deviceBlocks();
     setup.socket = pair[1], setup.memory = memfd_, setup.memorySize = size_;
-    setup.blocks = devices.data(), setup.blockCount = int(devices.size());
+    setup.blocks = devices_.data(), setup.blockCount = int(devices_.size());
     setup.segments = segments.data(), setup.segmentCount = int(segments.size());
     setup.rules = rules.data(), setup.ruleCount = int(rules.size());
     setup.signalStack = stack, setup.signalStackSize = kSignalStackSize;
@@ -247,22 +247,33 @@ class NativeEngine final : public Engine {
   }
 
   // A descriptor the program set up through DPMI after the start, as the
-  // child may have it: within guest memory (its limit cut at the end of
-  // memory), else absent; never expand-down (that reaches to 4 GiB).
+  // child may have it: within guest memory or the device block its base
+  // lies in (its limit cut at the end of that), else absent; never
+  // expand-down (that reaches to 4 GiB).
   Segment programSegment(uint32_t index, const uint8_t* at) const {
     Segment s = decode(index, at);
     if (!s.present) return s;
     uint64_t last = s.pages ? (uint64_t(s.limit) << 12 | 0xFFF) : s.limit;
-    if (s.expandDown || s.base >= size_) {
+    uint64_t end = endOfBlockAt(s.base);
+    if (s.expandDown || !end) {
       s.present = false;
       return s;
     }
-    uint64_t room = uint64_t(size_) - s.base - 1;  // the last offset inside memory
+    uint64_t room = end - s.base - 1;  // the last offset inside the block
     if (last > room) {
       if (room >= 0xFFFFF) s.pages = true, s.limit = uint32_t(((room + 1) >> 12) - 1);
       else s.pages = false, s.limit = uint32_t(room);
     }
     return s;
+  }
+
+  // The end of guest memory or of the device block that holds `address`;
+  // 0 when none does.
+  uint64_t endOfBlockAt(uint32_t address) const {
+    if (address < size_) return size_;
+    for (const DeviceBlock& b : devices_)
+      if (address >= b.address && address - b.address < b.size) return uint64_t(b.address) + b.size;
+    return 0;
   }
 
   // The entries of the machine's table that changed since the child last
@@ -516,6 +527,7 @@ class NativeEngine final : public Engine {
   CpuStart cpu_;
   std::vector<uint8_t> table_;  // the machine's table as the child has it
   std::vector<Block> blocks_;
+  std::vector<DeviceBlock> devices_;  // the blocks above memory, as the child maps them
   uint8_t* memory_ = nullptr;  // the block at 0
   uint32_t size_ = 0;
   int memfd_ = -1, sock_ = -1;

@@ -85,6 +85,11 @@ const std::vector<Case> kCases = {
       {299, 230, kBlack}, {340, 240, kBlack},
       {299, 240, kGreen},
       {10, 240, kGreen}}},       // the line y = 240
+    // A selector of the program's own over the frame buffer.
+    {"vesa_selector", "vesa_selector", "", 640, 480, "selector set\n",
+     {{0, 0, kYellow}, {639, 479, kYellow}, {1, 0, kBlack}, {638, 479, kBlack},
+      {100, 200, kRed}, {149, 229, kRed}, {125, 215, kRed},
+      {99, 200, kBlack}, {150, 229, kBlack}, {100, 199, kBlack}, {100, 230, kBlack}}},
     {"vesa_banked", "vesa_banked", "", 640, 480,
      "set 0101h: 004F current 0101\n"
      "bank 4: 004F get: 4\n"
