@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <optional>
@@ -99,11 +100,13 @@ class NativeEngine final : public Engine {
     void* stack = mmap(nullptr, kSignalStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (stack == MAP_FAILED) throw std::runtime_error("cannot map the native engine's signal stack");
     signalStack_ = stack;
+    devices_ = deviceBlocks();
+    // The child's start may fail for want of processes or descriptors:
+    // another engine can still run the program.
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
-      throw std::runtime_error("cannot create the native engine's socket");
+      throw EngineUnavailable(std::string("the native engine cannot start: no socket (") + std::strerror(errno) + ")");
     ChildSetup setup;
-    devices_ = deviceBlocks();
     setup.socket = pair[1], setup.memory = memfd_, setup.memorySize = size_;
     setup.blocks = devices_.data(), setup.blockCount = int(devices_.size());
     setup.segments = segments.data(), setup.segmentCount = int(segments.size());
@@ -112,12 +115,16 @@ class NativeEngine final : public Engine {
     setup.cpuSeconds = config_.cpuSeconds;
     setup.parentPid = int(getpid());
     pid_t pid = fork();
-    if (pid < 0) throw std::runtime_error("cannot start the native engine's child");
+    if (pid < 0) {
+      std::string why = std::strerror(errno);
+      close(pair[0]), close(pair[1]);
+      throw EngineUnavailable("the native engine cannot start: no child process (" + why + ")");
+    }
     if (pid == 0) runChild(setup);
     child_ = pid, sock_ = pair[0];
     close(pair[1]);
     Report rep;
-    if (!receive(rep, kStartWait)) throw std::runtime_error("the native engine's child did not start");
+    if (!receive(rep, kStartWait)) throw EngineUnavailable("the native engine cannot start: its child did not start");
     if (rep.event == Event::SetupFailed)
       throw EngineUnavailable(std::string("the native engine cannot run here: ") + stepName(rep.code));
     if (rep.event != Event::Start) throw std::runtime_error("the native engine's child started wrongly");
