@@ -100,7 +100,7 @@ void Machine::fallBackToUnicorn(const std::string& why) {
 void Machine::tellEngine() {
   if (!s.opt.verbose || s.engineTold) return;
   s.engineTold = true;
-  std::string line = std::string("dosvm: engine: ") + (s.opt.engine == EngineKind::Native ? "native" : "unicorn");
+  std::string line = std::string("dosvm: engine: ") + (s.opt.engine == EngineKind::Unicorn ? "unicorn" : "native");
   if (!s.engineReason.empty()) line += " (" + s.engineReason + ")";
   std::fprintf(stderr, "%s\n", line.c_str());
 }
@@ -198,7 +198,6 @@ int Machine::run() {
       fallBackToUnicorn(e.what());
       buildTables();
     }
-    if (s.opt.engine == EngineKind::Auto) s.opt.engine = EngineKind::Native;  // and so for SHELL's programs
     tellEngine();
     buildProcessData();
     openStandardHandles(*this);
