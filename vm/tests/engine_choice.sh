@@ -4,8 +4,8 @@
 # it is due). "wrapped" cases run under dosvm_no_ldt_helper, where
 # modify_ldt is refused and the native engine cannot be set up: auto falls
 # back to Unicorn before the program's first instruction, so its output
-# comes once and whole. Cases that need the native engine skip where it
-# cannot run at all.
+# comes once and whole (and a VESA program draws as on Unicorn asked for).
+# Cases that need the native engine skip where it cannot run at all.
 # usage: engine_choice.sh DOSVM STUBIT TESTS_DIR WORK_DIR NO_LDT_HELPER
 DOSVM=$1 STUBIT=$2 TESTS=$3 WORK=$4 NO_LDT=$5
 rm -rf "$WORK" && mkdir -p "$WORK" && cd "$WORK" || exit 1
@@ -68,5 +68,24 @@ while IFS= read -r line; do
 done <<END
 $cases
 END
+# After a fallback Unicorn draws into the same frame buffer the native
+# engine had made: the picture and output of a VESA program are those of a
+# run that asked for Unicorn.
+if [ $native = yes ]; then
+  nasm -f elf32 -I "$TESTS/gfx/programs/" "$TESTS/gfx/programs/vesa.asm" -o vesa.exe && "$STUBIT" vesa.exe ||
+    { echo "FAIL: cannot build vesa"; exit 1; }
+  "$DOSVM" --engine unicorn --no-window --png asked.png vesa.exe > asked.out 2> asked.err < /dev/null
+  asked_rc=$?
+  "$NO_LDT" "$DOSVM" --no-window --png fallen.png vesa.exe > fallen.out 2> fallen.err < /dev/null
+  fallen_rc=$?
+  if [ $asked_rc = 0 ] && [ $fallen_rc = 0 ] && cmp -s asked.out fallen.out && cmp -s asked.png fallen.png &&
+     [ ! -s fallen.err ]; then
+    echo "ok fallback_vesa"
+  else
+    echo "FAIL fallback_vesa: exit codes $asked_rc and $fallen_rc; stdout, picture or stderr differ:"
+    diff -u asked.out fallen.out; cmp asked.png fallen.png; cat fallen.err
+    failed=1
+  fi
+fi
 [ $native = yes ] || [ $failed = 1 ] || exit 77
 exit $failed
