@@ -35,17 +35,7 @@ _start:
   sayln "selector set"                 ; (text first: its cells cover the corner)
   mov byte [es:0], 14
   mov byte [es:640 * 480 - 1], 14
-  mov edi, 200 * 640 + 100             ; the box
-  mov edx, 30
-.box:
-  mov ecx, 50
-  mov al, 4
-  push edi
-  rep stosb
-  pop edi
-  add edi, 640
-  dec edx
-  jnz .box
+  fill_box 200 * 640 + 100, 50, 30, 4, 640  ; the box, through ES
   exit 0
 fail:
   say "failed: "
