@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace dosvm {
@@ -79,6 +80,13 @@ struct RunResult {
   std::string detail;    // Failed: the engine's own words
 };
 
+// Thrown by Engine::start() when the engine cannot run on this machine at
+// all (nothing of the program has run): an engine chosen automatically gives
+// way to another.
+struct EngineUnavailable : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 struct EngineConfig {
   uint32_t codeBufferMiB = 32;  // memory for translated code (a full buffer is emptied and filled again)
   bool countInstructions = false;  // keep executed() exact (costs a hook per block)
@@ -90,17 +98,20 @@ class Engine {
  public:
   virtual ~Engine() = default;
   // Host memory for `size` bytes of guest memory, zero-filled, which the
-  // machine frees with munmap. An engine that shares guest memory with
-  // another process gives memory of its own kind.
+  // machine frees with munmap: memory itself, or a block of a device (the
+  // frame buffer). An engine that shares guest memory with another process
+  // gives memory of its own kind, and maps only blocks it gave.
   virtual uint8_t* allocateGuestMemory(uint32_t size);
   // Makes `size` bytes of host memory guest memory at `address` (a multiple
-  // of 4 KiB), executable or not. Every map precedes the first run; the
-  // address space left unmapped faults.
+  // of 4 KiB), executable or not: memory itself at 0, device blocks above
+  // its end. Every map precedes start(); the address space left unmapped
+  // faults.
   virtual void map(uint32_t address, uint32_t size, uint8_t* host, bool executable) = 0;
   // The low bits (table indicator, privilege) of the selectors the guest
   // sees: the machine's selectors are its table's index << 3 with these.
   virtual uint16_t selectorBits() const { return 0; }
-  // Sets up the processor (once, before the first run).
+  // Sets up the processor (once, before the first run); EngineUnavailable
+  // when the engine cannot run here.
   virtual void start(const CpuStart& cpu) = 0;
   // Runs from CS:EIP until stopped or a fault the guest cannot take. With
   // countInstructions, stops by itself once executed() reaches `limit`

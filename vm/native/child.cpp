@@ -176,12 +176,19 @@ bool installHandlers(const ChildSetup& s) {
   return sys(SYS_rt_sigprocmask, SIG_SETMASK, long(&none), 0, 8) == 0;
 }
 
-// Guest memory at kGuestBase, and nothing else of the child below kClearEnd.
+// Guest memory and the device blocks at kGuestBase, and nothing else of the
+// child below kClearEnd.
 bool mapMemory(const ChildSetup& s) {
   if (sys(SYS_munmap, 0, long(kClearEnd)) != 0) return false;
   long at = sys(SYS_mmap, long(kGuestBase), long(s.memorySize), PROT_READ | PROT_WRITE | PROT_EXEC, MAP_SHARED | MAP_FIXED,
                 s.memory, 0);
   if (at != long(kGuestBase)) return false;
+  for (int i = 0; i < s.blockCount; i++) {
+    const DeviceBlock& b = s.blocks[i];
+    long where = long(uint32_t(kGuestBase + b.address));  // the processor's sum wraps at 4 GiB
+    if (sys(SYS_mmap, where, long(b.size), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, b.memory, 0) != where)
+      return false;
+  }
   for (int i = 0; i < s.ruleCount; i++) {
     const PageRule& r = s.rules[i];
     if (sys(SYS_mprotect, long(kGuestBase + r.address), long(r.size), r.readable ? PROT_READ | PROT_EXEC : PROT_NONE) != 0)
@@ -277,8 +284,8 @@ void runChild(const ChildSetup& s) {
   socketFd = s.socket;
   int local = 0;
   if (!above(reinterpret_cast<const void*>(&runChild)) || !above(&local) || !above(&socketFd) || !above(&s) ||
-      !above(s.segments) || !above(s.rules) || !above(s.signalStack) || !above(s.console) ||
-      !above(reinterpret_cast<const void*>(&serveConsole)))
+      !above(s.segments) || !above(s.rules) || (s.blockCount && !above(s.blocks)) || !above(s.signalStack) ||
+      !above(s.console) || !above(reinterpret_cast<const void*>(&serveConsole)))
     setupFailed(kStepHighCode);
   console.page = s.console;
   console.guest = reinterpret_cast<uint8_t*>(kGuestBase);

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <optional>
@@ -60,31 +61,40 @@ class NativeEngine final : public Engine {
 
   ~NativeEngine() override {
     endChild();
-    if (memfd_ >= 0) close(memfd_);
+    for (const Block& b : blocks_) close(b.fd);
     if (signalStack_) munmap(signalStack_, kSignalStackSize);
     if (console_) munmap(console_, sizeof(ConsolePage));
   }
 
+  // Each block is a shared memory object of its own, mapped by the child.
   uint8_t* allocateGuestMemory(uint32_t size) override {
-    if (memory_) throw std::logic_error("guest memory allocated twice");
-    memfd_ = memfd_create("dosvm-guest", MFD_CLOEXEC);
-    if (memfd_ < 0 || ftruncate(memfd_, size) != 0)
+    int fd = memfd_create("dosvm-guest", MFD_CLOEXEC);
+    if (fd < 0 || ftruncate(fd, size) != 0) {
+      if (fd >= 0) close(fd);
       throw std::runtime_error("cannot create " + std::to_string(size >> 20) + " MiB of shared guest memory");
-    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_NORESERVE, memfd_, 0);
-    if (p == MAP_FAILED) throw std::runtime_error("cannot map the shared guest memory");
-    memory_ = static_cast<uint8_t*>(p), size_ = size;
-    return memory_;
+    }
+    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_NORESERVE, fd, 0);
+    if (p == MAP_FAILED) {
+      close(fd);
+      throw std::runtime_error("cannot map the shared guest memory");
+    }
+    blocks_.push_back({static_cast<uint8_t*>(p), size, fd});
+    return blocks_.back().host;
   }
 
-  // Guest memory is the block of allocateGuestMemory at address 0. Other
-  // blocks (the linear frame buffer) are not shared with the child yet: an
-  // access there faults as outside memory.
-  void map(uint32_t address, uint32_t size, uint8_t* host, bool) override {
-    if (host == memory_ && (address != 0 || size != size_))
-      throw std::logic_error("the native engine runs guest memory from address 0");
+  // Guest memory is the whole block mapped at 0 (executable); the blocks of
+  // devices lie above it, within 4 GiB, and hold no code (start() checks).
+  void map(uint32_t address, uint32_t size, uint8_t* host, bool executable) override {
+    Block* b = blockOf(host);
+    if (!b || size != b->size || (address & 0xFFF) || b->mapped)
+      throw std::logic_error("the native engine maps each block it gave once, whole, at a page");
+    if ((address == 0) != executable) throw std::logic_error("the native engine runs code from guest memory only");
+    b->address = address, b->mapped = true;
+    if (address == 0) memory_ = host, size_ = size, memfd_ = b->fd;
   }
 
   void start(const CpuStart& cpu) override {
+    if (!memory_) throw std::logic_error("the native engine starts without guest memory");
     cpu_ = cpu;
     std::vector<Segment> segments = segmentsOf(cpu);
     table_.assign(uint64_t(cpu.gdtBase) + cpu.gdtLimit + 1 <= size_ ? cpu.gdtLimit + 1 : 0, 0);
@@ -102,11 +112,15 @@ class NativeEngine final : public Engine {
     noAccess_.clear();
     for (const PageRule& rule : rules)
       if (!rule.readable) noAccess_.push_back(rule);
+    devices_ = deviceBlocks();
+    // The child's start may fail for want of processes or descriptors:
+    // another engine can still run the program.
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
-      throw std::runtime_error("cannot create the native engine's socket");
+      throw EngineUnavailable(std::string("the native engine cannot start: no socket (") + std::strerror(errno) + ")");
     ChildSetup setup;
     setup.socket = pair[1], setup.memory = memfd_, setup.memorySize = size_;
+    setup.blocks = devices_.data(), setup.blockCount = int(devices_.size());
     setup.segments = segments.data(), setup.segmentCount = int(segments.size());
     setup.rules = rules.data(), setup.ruleCount = int(rules.size());
     setup.signalStack = stack, setup.signalStackSize = kSignalStackSize;
@@ -114,14 +128,18 @@ class NativeEngine final : public Engine {
     setup.parentPid = int(getpid());
     setup.console = console_;
     pid_t pid = fork();
-    if (pid < 0) throw std::runtime_error("cannot start the native engine's child");
+    if (pid < 0) {
+      std::string why = std::strerror(errno);
+      close(pair[0]), close(pair[1]);
+      throw EngineUnavailable("the native engine cannot start: no child process (" + why + ")");
+    }
     if (pid == 0) runChild(setup);
     child_ = pid, sock_ = pair[0];
     close(pair[1]);
     Report rep;
-    if (!receive(rep, kStartWait)) throw std::runtime_error("the native engine's child did not start");
+    if (!receive(rep, kStartWait)) throw EngineUnavailable("the native engine cannot start: its child did not start");
     if (rep.event == Event::SetupFailed)
-      throw std::runtime_error(std::string("the native engine cannot run here: ") + stepName(rep.code));
+      throw EngineUnavailable(std::string("the native engine cannot run here: ") + stepName(rep.code));
     if (rep.event != Event::Start) throw std::runtime_error("the native engine's child started wrongly");
     std::memset(regs_, 0, sizeof regs_);
     writeReg(Reg::Cs, cpu.codeSelector);
@@ -186,6 +204,39 @@ class NativeEngine final : public Engine {
   void invalidate(uint32_t, uint32_t) override {}  // the processor sees the memory itself
 
  private:
+  // A block of allocateGuestMemory: guest memory itself once mapped at 0.
+  struct Block {
+    uint8_t* host;
+    uint32_t size;
+    int fd;
+    uint32_t address = 0;
+    bool mapped = false;
+  };
+
+  Block* blockOf(const uint8_t* host) {
+    for (Block& b : blocks_)
+      if (b.host == host) return &b;
+    return nullptr;
+  }
+
+  // The mapped blocks of devices, each above guest memory, within 4 GiB
+  // and apart from the others. The child's segments add kGuestBase and wrap
+  // at 4 GiB, so a block lies at host address (kGuestBase + address) mod
+  // 4 GiB: it may not reach across that wrap.
+  std::vector<DeviceBlock> deviceBlocks() const {
+    std::vector<DeviceBlock> out;
+    for (const Block& b : blocks_) {
+      if (!b.mapped || b.host == memory_) continue;
+      uint64_t end = uint64_t(b.address) + b.size;
+      uint64_t hostEnd = uint64_t(uint32_t(kGuestBase + b.address)) + b.size;
+      bool apart = b.address >= size_ && end <= (1ull << 32) && hostEnd <= (1ull << 32);
+      for (const DeviceBlock& o : out) apart = apart && (end <= o.address || b.address >= uint64_t(o.address) + o.size);
+      if (!apart) throw std::logic_error("a device block of the native engine overlaps memory or another block");
+      out.push_back({b.fd, b.address, b.size});
+    }
+    return out;
+  }
+
   // The descriptors of the machine's table, each as a local descriptor.
   std::vector<Segment> segmentsOf(const CpuStart& cpu) const {
     std::vector<Segment> out;
@@ -216,22 +267,33 @@ class NativeEngine final : public Engine {
   }
 
   // A descriptor the program set up through DPMI after the start, as the
-  // child may have it: within guest memory (its limit cut at the end of
-  // memory), else absent; never expand-down (that reaches to 4 GiB).
+  // child may have it: within guest memory or the device block its base
+  // lies in (its limit cut at the end of that), else absent; never
+  // expand-down (that reaches to 4 GiB).
   Segment programSegment(uint32_t index, const uint8_t* at) const {
     Segment s = decode(index, at);
     if (!s.present) return s;
     uint64_t last = s.pages ? (uint64_t(s.limit) << 12 | 0xFFF) : s.limit;
-    if (s.expandDown || s.base >= size_) {
+    uint64_t end = endOfBlockAt(s.base);
+    if (s.expandDown || !end) {
       s.present = false;
       return s;
     }
-    uint64_t room = uint64_t(size_) - s.base - 1;  // the last offset inside memory
+    uint64_t room = end - s.base - 1;  // the last offset inside the block
     if (last > room) {
       if (room >= 0xFFFFF) s.pages = true, s.limit = uint32_t(((room + 1) >> 12) - 1);
       else s.pages = false, s.limit = uint32_t(room);
     }
     return s;
+  }
+
+  // The end of guest memory or of the device block that holds `address`;
+  // 0 when none does.
+  uint64_t endOfBlockAt(uint32_t address) const {
+    if (address < size_) return size_;
+    for (const DeviceBlock& b : devices_)
+      if (address >= b.address && address - b.address < b.size) return uint64_t(b.address) + b.size;
+    return 0;
   }
 
   // The entries of the machine's table that changed since the child last
@@ -524,7 +586,9 @@ class NativeEngine final : public Engine {
   EngineConfig config_;
   CpuStart cpu_;
   std::vector<uint8_t> table_;  // the machine's table as the child has it
-  uint8_t* memory_ = nullptr;
+  std::vector<Block> blocks_;
+  std::vector<DeviceBlock> devices_;  // the blocks above memory, as the child maps them
+  uint8_t* memory_ = nullptr;  // the block at 0
   uint32_t size_ = 0;
   int memfd_ = -1, sock_ = -1;
   std::atomic<pid_t> child_{-1};  // read by stop() on the watchdog's thread

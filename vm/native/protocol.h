@@ -66,6 +66,14 @@ struct PageRule {
   bool readable;  // read-only when true, no access at all when false
 };
 
+// A device's block of guest memory above memory itself (the frame
+// buffer): a shared memory object the child maps at kGuestBase + address,
+// readable and writable, never executable.
+struct DeviceBlock {
+  int memory = -1;
+  uint32_t address = 0, size = 0;
+};
+
 // The console page, shared by the parent and the child (mapped by the
 // parent before fork, above kClearEnd): through it the child serves simple
 // text output itself, into the shared screen and the events below, with no
@@ -103,6 +111,8 @@ static_assert(offsetof(ConsolePage, row) == 154 && offsetof(ConsolePage, served)
 struct ChildSetup {
   int socket = -1, memory = -1;  // the socket to the parent, the guest memory object
   uint32_t memorySize = 0;
+  const DeviceBlock* blocks = nullptr;
+  int blockCount = 0;
   const Segment* segments = nullptr;
   int segmentCount = 0;
   const PageRule* rules = nullptr;
