@@ -7,6 +7,9 @@
 # installed kit carries it in lib/orvik/ beside dosvm, which finds it by a
 # relative run path ($ORIGIN). ORVIK_UNICORN_PRIVATE is then the path of the
 # private copy, else empty.
+#
+# `orvik_unicorn_headers` carries the headers alone, for dosvm, which opens
+# the library only when a program runs on the emulator (vm/library_loader.h).
 if(TARGET orvik_unicorn)
   return()
 endif()
@@ -14,8 +17,10 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(ORVIK_SYSTEM_UNICORN QUIET IMPORTED_TARGET unicorn>=2.1)
 set(ORVIK_UNICORN_PRIVATE "" CACHE INTERNAL "")
 add_library(orvik_unicorn INTERFACE)
+add_library(orvik_unicorn_headers INTERFACE)
 if(ORVIK_SYSTEM_UNICORN_FOUND)
   target_link_libraries(orvik_unicorn INTERFACE PkgConfig::ORVIK_SYSTEM_UNICORN)
+  target_include_directories(orvik_unicorn_headers INTERFACE ${ORVIK_SYSTEM_UNICORN_INCLUDE_DIRS})
   message(STATUS "Unicorn ${ORVIK_SYSTEM_UNICORN_VERSION} of the system")
   return()
 endif()
@@ -35,5 +40,6 @@ set_target_properties(orvik_unicorn_private PROPERTIES
   IMPORTED_SONAME libunicorn.so.2
   INTERFACE_INCLUDE_DIRECTORIES ${root}/include)
 target_link_libraries(orvik_unicorn INTERFACE orvik_unicorn_private)
+target_include_directories(orvik_unicorn_headers INTERFACE ${root}/include)
 set(ORVIK_UNICORN_PRIVATE ${lib} CACHE INTERNAL "")
 message(STATUS "Unicorn 2.1 of Debian 13, private copy ${lib}")

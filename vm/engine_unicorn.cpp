@@ -25,10 +25,23 @@
 
 #include "engine.h"
 #include "insn_length.h"
+#include "library_loader.h"
 
 namespace dosvm {
 
 namespace {
+
+// The emulator library, loaded by the first engine (library_loader.h): a
+// run on the native engine never loads it.
+#define UNICORN_FUNCTIONS(X)                                                                          \
+  X(uc_open) X(uc_close) X(uc_strerror) X(uc_ctl) X(uc_mem_map_ptr) X(uc_mmio_map) X(uc_hook_add)      \
+  X(uc_emu_start) X(uc_emu_stop) X(uc_reg_read) X(uc_reg_read_batch) X(uc_reg_write)
+UNICORN_FUNCTIONS(DOSVM_FUNCTION_POINTER)
+
+void loadUnicorn() {
+  static const std::string why = openLibrary("libunicorn.so.2", {UNICORN_FUNCTIONS(DOSVM_FUNCTION_ENTRY)});
+  if (!why.empty()) throw std::runtime_error("Unicorn: " + why);
+}
 
 void check(uc_err err, const char* what) {
   if (err != UC_ERR_OK) throw std::runtime_error(std::string("Unicorn: ") + what + ": " + uc_strerror(err));
@@ -69,6 +82,7 @@ class BlockCounts {
 class UnicornEngine final : public Engine {
  public:
   UnicornEngine(EngineClient& client, const EngineConfig& config) : client_(client), config_(config) {
+    loadUnicorn();
     check(uc_open(UC_ARCH_X86, UC_MODE_32, &uc_), "open an x86 32-bit engine");
     // Chosen before the first translation: the emulator's default buffer is
     // 1 GiB, most of it touched by the time a program ends.
