@@ -34,6 +34,33 @@ if(NOT rc EQUAL 0)
 endif()
 set(root ${dir}/root/usr)
 set(lib ${root}/lib/x86_64-linux-gnu/libunicorn.so.2)
+
+# The copy dosvm opens is linked here from the same package's static archive,
+# exporting the library's interface (uc_*) alone. The package's own shared
+# object exports its 30,000 internal functions as well, and the dynamic linker
+# binds every internal call through them: 6 ms at each load against about 1 ms,
+# where a short program's whole run takes less. Without the archive (or if
+# it cannot be linked), the package's shared object is used as it is.
+set(archive ${root}/lib/x86_64-linux-gnu/libunicorn.a)
+set(linked ${dir}/linked/libunicorn.so.2)
+if(EXISTS ${archive} AND (NOT EXISTS ${linked} OR ${archive} IS_NEWER_THAN ${linked}))
+  file(MAKE_DIRECTORY ${dir}/linked)
+  file(WRITE ${dir}/linked/exports.map "{ global: uc_*; local: *; };\n")
+  execute_process(
+    COMMAND ${CMAKE_C_COMPILER} -shared -o ${linked}.new -Wl,-soname,libunicorn.so.2
+            -Wl,--undefined=uc_open ${archive} -Wl,--version-script=${dir}/linked/exports.map
+            -Wl,-z,now -Wl,-z,relro -Wl,--no-undefined -Wl,--as-needed -lm -lpthread
+    RESULT_VARIABLE rc ERROR_VARIABLE why)
+  if(rc EQUAL 0)
+    file(RENAME ${linked}.new ${linked})
+  else()
+    file(REMOVE ${linked}.new)
+    message(STATUS "Unicorn: the static archive could not be linked (${why}); using the package's library")
+  endif()
+endif()
+if(EXISTS ${linked})
+  set(lib ${linked})
+endif()
 add_library(orvik_unicorn_private SHARED IMPORTED)
 set_target_properties(orvik_unicorn_private PROPERTIES
   IMPORTED_LOCATION ${lib}
