@@ -54,11 +54,13 @@ constexpr int kUcRegs[] = {UC_X86_REG_EAX, UC_X86_REG_EBX, UC_X86_REG_ECX, UC_X8
 
 // The instruction count of a block, remembered for the blocks that ran
 // last: a fixed table indexed by address, each entry holding the block's
-// bytes, so a block that was rewritten is decoded again.
+// bytes, so a block that was rewritten is decoded again. The table (1 MiB)
+// is made by the first count: most runs count nothing.
 class BlockCounts {
  public:
   uint32_t count(uint32_t address, const uint8_t* code, uint32_t size) {
     if (!code) return 1;
+    if (table_.empty()) table_.resize(kEntries);
     Entry& e = table_[(address ^ (address >> 12)) % kEntries];
     if (e.address == address && e.size == size && std::memcmp(e.bytes, code, size) == 0) return e.count;
     uint32_t n = countInstructions(code, size);
@@ -76,7 +78,7 @@ class BlockCounts {
     uint8_t bytes[244];
   };
   static constexpr size_t kEntries = 4096;
-  std::vector<Entry> table_ = std::vector<Entry>(kEntries);
+  std::vector<Entry> table_;
 };
 
 class UnicornEngine final : public Engine {
