@@ -58,16 +58,19 @@ bool isExecutableFile(const std::string& path) {
 
 std::string loadImage(Machine& m) {
   const std::string& path = m.hostProgram;
+  // A program started by SHELL is opened through its descriptor: messages
+  // name it as the program that started it did.
+  const std::string& shown = m.parent ? m.dosProgramPath : path;
   std::ifstream in(path, std::ios::binary);
-  if (!in) return "cannot open " + path + ": " + std::strerror(errno);
+  if (!in) return "cannot open " + shown + ": " + std::strerror(errno);
   // A file larger than guest memory cannot be a program of this machine:
   // say so before reading it all.
   std::error_code ec;
   uintmax_t size = std::filesystem::file_size(path, ec);
   if (!ec && size > m.ramSize)
-    return path + " is larger than guest memory (" + std::to_string(size >> 20) + " MiB; try a larger --memory)";
+    return shown + " is larger than guest memory (" + std::to_string(size >> 20) + " MiB; try a larger --memory)";
   std::vector<unsigned char> b{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  return loadImageBytes(m, path, b);
+  return loadImageBytes(m, shown, b);
 }
 
 std::string loadImageBytes(Machine& m, const std::string& path, const std::vector<unsigned char>& b) {

@@ -195,7 +195,7 @@ void palette(Machine& m) {
   } else if (m.r.al() == 0x17) {
     uint32_t first = m.r.bx() & 0xFF, count = std::min<uint32_t>(m.r.cx(), 256 - first);
     uint32_t p = m.linear(m.r.es, m.r.edx);
-    uint8_t* dst = m.at(p, count * 3);
+    uint8_t* dst = m.writableAt(p, count * 3);
     if (!dst) return m.badPointer(p, count * 3);
     std::memcpy(dst, dac.data() + first * 3, count * 3);
   } else {
@@ -212,10 +212,11 @@ void getMode(Machine& m) {
 // ---- INT 10h AH=4Fh: the VESA BIOS extensions ----
 
 // The buffer of `size` bytes at ES:EDI for a VESA table, zero-filled;
-// nullptr (and the run ends) when it lies outside memory.
+// nullptr (and the run ends) when it lies outside what the program may
+// write (outside memory, the machine's tables, the stack's guard page).
 uint8_t* vesaBuffer(Machine& m, uint32_t size) {
   uint32_t p = m.linear(m.r.es, m.r.edi);
-  uint8_t* dst = m.at(p, size);
+  uint8_t* dst = m.writableAt(p, size);
   if (!dst) m.badPointer(p, size);
   else std::memset(dst, 0, size);
   return dst;

@@ -36,6 +36,10 @@ _start:
   je info_into_tables
   cmp al, 'g'
   je read_into_guard
+  cmp al, 'v'
+  je vesa_into_tables
+  cmp al, 'c'
+  je colours_into_tables
 
   alloc_call "allocate FFFFFFFFh", 0FFFFFFFFh
   alloc_call "allocate FFFFFFF1h", 0FFFFFFF1h
@@ -104,6 +108,20 @@ info_into_tables:               ; INT 31h AX=0500h into the page directory
   mov ax, 0500h
   mov edi, 2000h
   int 31h
+  exit 1
+
+vesa_into_tables:               ; INT 10h AX=4F00h, its table into the descriptor table
+  mov ax, 4F00h
+  mov edi, 1000h
+  int 10h
+  exit 1
+
+colours_into_tables:            ; INT 10h AX=1017h, 16 colours into the descriptor table
+  mov ax, 1017h
+  xor ebx, ebx
+  mov ecx, 16
+  mov edx, 1000h
+  int 10h
   exit 1
 
 section .bss

@@ -261,28 +261,8 @@ host_path:
 
 ; own_path: the program's path from the environment, printed and opened.
 own_path:
-  mov ah, 62h
-  int 21h
-  mov es, bx
-  mov es, [es:2Ch]
-  xor esi, esi
-.skip:
-  cmp word [es:esi], 0
-  je .found
-  inc esi
-  jmp .skip
-.found:
-  add esi, 4
   mov edi, ownbuf
-.copy:
-  mov al, [es:esi]
-  mov [edi], al
-  inc esi
-  inc edi
-  test al, al
-  jnz .copy
-  mov ax, ds
-  mov es, ax
+  call own_program_path
   mov ecx, edi
   sub ecx, ownbuf + 1
   say "program "

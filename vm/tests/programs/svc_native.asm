@@ -260,28 +260,8 @@ _start:
   dpmi 0101h
   ok "far calls into real mode with RETF and with IRET"
 
-  mov ah, 62h                   ; SHELL: the program's own path, behind
-  int 21h                       ; the environment's strings
-  mov es, bx
-  mov es, [es:2Ch]
-  xor esi, esi
-.env:
-  cmp word [es:esi], 0
-  je .path
-  inc esi
-  jmp .env
-.path:
-  add esi, 4                    ; the zero word, then the count of strings
-  mov edi, ownpath
-.copy:
-  mov al, [es:esi]
-  mov [edi], al
-  inc esi
-  inc edi
-  test al, al
-  jnz .copy
-  push ds
-  pop es
+  mov edi, ownpath              ; SHELL: the program itself
+  call own_program_path
   mov dword [params + 6], child_tail
   mov word [params + 10], 0
   mov edx, ownpath
