@@ -38,8 +38,11 @@ namespace {
   X(uc_emu_start) X(uc_emu_stop) X(uc_reg_read) X(uc_reg_read_batch) X(uc_reg_write)
 UNICORN_FUNCTIONS(DOSVM_FUNCTION_POINTER)
 
+// The private copy beside dosvm when there is one (cmake/Unicorn.cmake),
+// else the system's.
 void loadUnicorn() {
-  static const std::string why = openLibrary("libunicorn.so.2", {UNICORN_FUNCTIONS(DOSVM_FUNCTION_ENTRY)});
+  static const std::string why =
+      openLibrary(besideProgram("libunicorn.so.2").c_str(), {UNICORN_FUNCTIONS(DOSVM_FUNCTION_ENTRY)});
   if (!why.empty()) throw std::runtime_error("Unicorn: " + why);
 }
 

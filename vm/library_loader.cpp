@@ -2,6 +2,9 @@
 #include "library_loader.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 namespace dosvm {
 
@@ -20,6 +23,13 @@ std::string openLibrary(const char* soname, std::initializer_list<LibraryFunctio
     *f.slot = address;
   }
   return "";
+}
+
+std::string besideProgram(const std::string& file) {
+  std::error_code ec;
+  std::filesystem::path here = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / file;
+  if (ec || access(here.c_str(), R_OK) != 0) return file;
+  return here.string();
 }
 
 }  // namespace dosvm

@@ -35,4 +35,10 @@ struct LibraryFunction {
 // empty. The library stays loaded until the process ends.
 std::string openLibrary(const char* soname, std::initializer_list<LibraryFunction> functions);
 
+// The path of `file` in the directory of the running program when it is
+// there, else `file` itself: a library kept beside dosvm, named by its path
+// so that no search can find another (a sanitizer's dlopen searches from its
+// own library, without dosvm's run path).
+std::string besideProgram(const std::string& file);
+
 }  // namespace dosvm
