@@ -41,7 +41,7 @@ run unicorn " libunicorn.so.2" --engine unicorn --no-window
 run native_hold "" --engine native --no-window --hold  # nothing to hold without a window
 run native_png " libpng16.so.16" --engine native --no-window --png picture.png
 [ -f picture.png ] || [ ! -f native_png.out ] || { echo "FAIL native_png: no picture.png"; failures=$((failures + 1)); }
-SDL_VIDEODRIVER=offscreen run native_window " libSDL2-2.0.so.0" --engine native --window
+SDL_VIDEODRIVER=dummy run native_window " libSDL2-2.0.so.0" --engine native --window
 # A library of the same name in the current directory (where programs write
 # their files) is never the one opened.
 mkdir -p planted && cp console.exe planted/ && cd planted || exit 1
@@ -50,7 +50,7 @@ printf '%s\n' '#include <stdio.h>' \
 for lib in libunicorn.so.2 libSDL2-2.0.so.0 libpng16.so.16; do
   cc -shared -fPIC -o "$lib" planted.c || { echo "FAIL: cannot build the planted $lib"; exit 1; }
 done
-SDL_VIDEODRIVER=offscreen "$DOSVM" --engine unicorn --window --png picture.png ./console.exe >planted.out 2>&1 </dev/null
+SDL_VIDEODRIVER=dummy "$DOSVM" --engine unicorn --window --png picture.png ./console.exe >planted.out 2>&1 </dev/null
 if [ -e planted.ran ]; then
   echo "FAIL planted: dosvm opened a library of the current directory"
   failures=$((failures + 1))
