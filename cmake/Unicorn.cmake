@@ -49,7 +49,7 @@ if(EXISTS ${archive} AND (NOT EXISTS ${linked} OR ${archive} IS_NEWER_THAN ${lin
   execute_process(
     COMMAND ${CMAKE_C_COMPILER} -shared -o ${linked}.new -Wl,-soname,libunicorn.so.2
             -Wl,--undefined=uc_open ${archive} -Wl,--version-script=${dir}/linked/exports.map
-            -Wl,-z,now -Wl,-z,relro -Wl,--no-undefined -Wl,--as-needed -lm -lpthread
+            -Wl,-z,now -Wl,-z,relro -Wl,--no-undefined -Wl,--as-needed -Wl,--strip-all -lm -lpthread
     RESULT_VARIABLE rc ERROR_VARIABLE why)
   if(rc EQUAL 0)
     file(RENAME ${linked}.new ${linked})
