@@ -3,10 +3,11 @@
 #
 # The system's library is used when it is new enough. Otherwise (Debian 12
 # ships 2.0.1) scripts/unicorn fetches Debian 13's packages into
-# build/unicorn/ at configure time; dosvm then links that copy, and the
-# installed kit carries it in lib/orvik/ beside dosvm, which finds it by a
-# relative run path ($ORIGIN). ORVIK_UNICORN_PRIVATE is then the path of the
-# private copy, else empty.
+# build/unicorn/ at configure time, and a copy is linked from them (below).
+# The installed kit carries that copy in lib/orvik/ beside dosvm (the build
+# tree has a link to it beside dosvm); the tests and benchmarks that call
+# the emulator themselves link it. ORVIK_UNICORN_PRIVATE is then the path of
+# the private copy, else empty.
 #
 # `orvik_unicorn_headers` carries the headers alone, for dosvm, which opens
 # the library only when a program runs on the emulator (vm/library_loader.h).
