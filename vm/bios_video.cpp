@@ -108,16 +108,17 @@ void palette(Machine& m) {
 // INT 10h AH=13h: write string (AL mode, BL attribute, CX length, DH:DL position, ES:EBP string)
 void writeString(Machine& m) {
   bool cellPairs = m.r.al() & 2, moveCursor = m.r.al() & 1;
-  uint32_t n = m.r.cx(), p = m.linear(m.r.es, m.r.ebp);
-  const uint8_t* src = m.at(p, cellPairs ? n * 2 : n);
-  if (!src) return m.badPointer(p, n);
+  uint32_t n = m.r.cx(), p = m.linear(m.r.es, m.r.ebp), size = cellPairs ? n * 2 : n;
+  const uint8_t* src = m.at(p, size);
+  if (!src) return m.badPointer(p, size);
   int savedRow = m.video.row, savedCol = m.video.col;
   streamCursorMove(m, m.r.dh(), m.r.dl());
   screenSetCursor(m, m.r.dh(), m.r.dl());
   for (uint32_t i = 0; i < n; i++) {
     uint8_t ch = cellPairs ? src[i * 2] : src[i];
     uint8_t attr = cellPairs ? src[i * 2 + 1] : m.r.bl();
-    if (ch >= 0x20) screenPut(m, m.video.row, m.video.col, ch, attr);  // the teletype keeps it
+    bool command = ch == 7 || ch == 8 || ch == '\n' || ch == '\r';  // the teletype's: no cell written
+    if (!command) screenPut(m, m.video.row, m.video.col, ch, attr);   // the teletype keeps the attribute
     consoleWrite(m, ch);
   }
   if (!moveCursor) screenSetCursor(m, savedRow, savedCol);
