@@ -28,7 +28,7 @@ endif()
 
 set(dir ${CMAKE_BINARY_DIR}/unicorn)
 message(STATUS "Unicorn: the system has no 2.1 or later; fetching Debian 13's packages into ${dir}")
-execute_process(COMMAND sh ${CMAKE_SOURCE_DIR}/scripts/unicorn ${dir} RESULT_VARIABLE rc)
+execute_process(COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/../scripts/unicorn ${dir} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "dosvm needs Unicorn 2.1 or later: the system has none, and scripts/unicorn "
                       "could not fetch Debian 13's copy (see its message above)")
