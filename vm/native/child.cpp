@@ -222,7 +222,31 @@ bool setDescriptors(const ChildSetup& s) {
   return true;
 }
 
+// The child holds no identity worth having: started by root it becomes
+// the unprivileged user and group 65534 (where a user namespace has no such
+// user, it stays root of the namespace), and in either case gives up every
+// capability, so the seccomp filter is not its only bound. It may not be
+// traced or dumped by other processes of that user.
+bool dropIdentity() {
+  constexpr long kNobody = 65534;
+  if (sys(SYS_geteuid) == 0 || sys(SYS_getuid) == 0) {
+    if (sys(SYS_setgroups, 0, 0) == 0 && sys(SYS_setresgid, kNobody, kNobody, kNobody) == 0)
+      sys(SYS_setresuid, kNobody, kNobody, kNobody);
+  }
+  struct {
+    uint32_t version;
+    int pid;
+  } header{0x20080522 /* _LINUX_CAPABILITY_VERSION_3 */, 0};
+  struct {
+    uint32_t effective, permitted, inheritable;
+  } none[2] = {};
+  if (sys(SYS_capset, long(&header), long(none)) != 0) return false;
+  if (sys(SYS_prctl, PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0) != 0) return false;
+  return sys(SYS_prctl, PR_SET_DUMPABLE, 0, 0, 0, 0) == 0;
+}
+
 bool dropPrivileges(const ChildSetup& s) {
+  if (!dropIdentity()) return false;
   if (sys(SYS_prctl, PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return false;
   if (sys(SYS_prctl, PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0) != 0) return false;
   return sys(SYS_getppid) == s.parentPid;  // the parent may have died before
