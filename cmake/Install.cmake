@@ -93,7 +93,9 @@ if(ORVIK_UNICORN_PRIVATE)
   get_filename_component(ORVIK_UNICORN_PRIVATE_DIR ${ORVIK_UNICORN_PRIVATE} DIRECTORY)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${ORVIK_UNICORN_PRIVATE_DIR})
 endif()
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "nasm, binutils")
+# dosvm opens SDL2 (for its window) and libpng (for pictures) only when a
+# run needs them, so dpkg-shlibdeps does not see them: they are named here.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "nasm, binutils, libsdl2-2.0-0, libpng16-16")
 find_program(ORVIK_DPKG dpkg)
 if(ORVIK_DPKG)
   execute_process(COMMAND ${ORVIK_DPKG} --print-architecture

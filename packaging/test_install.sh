@@ -67,13 +67,20 @@ case " $present " in
 esac
 
 # dosvm built against the private copy of the emulator library (in the
-# build tree) runs on the copy installed beside it, not on the system's.
-if [ -f "$BUILD/bin/dosvm" ] && ldd "$BUILD/bin/dosvm" 2>/dev/null | grep -q "libunicorn.so.2 => $BUILD/"; then
+# build tree) carries that copy beside it and finds it by its run path; it
+# opens it only for a run on the emulator (checked with hello.exe below).
+private_unicorn=
+if [ -f "$BUILD/bin/dosvm" ] && grep -q '^ORVIK_UNICORN_PRIVATE:INTERNAL=.' "$BUILD/CMakeCache.txt"; then
+  private_unicorn=1
   if [ ! -f "$APP/libunicorn.so.2" ]; then
     fail "dosvm uses a private libunicorn.so.2, but lib/orvik/libunicorn.so.2 is not installed"
-  elif ! ldd "$APP/dosvm" | grep -q "libunicorn.so.2 => $APP/libunicorn.so.2"; then
-    fail "the installed dosvm does not load lib/orvik/libunicorn.so.2: $(ldd "$APP/dosvm" | grep unicorn)"
+  elif ldd "$APP/libunicorn.so.2" 2>&1 | grep -q "not found"; then
+    fail "lib/orvik/libunicorn.so.2 misses shared libraries: $(ldd "$APP/libunicorn.so.2" | grep 'not found')"
   fi
+  case $(readelf -d "$APP/dosvm" | sed -n 's/.*R[UN]*PATH.*\[\(.*\)\]/\1/p') in
+    '$ORIGIN') ;;
+    *) fail "the installed dosvm's run path is not \$ORIGIN: $(readelf -d "$APP/dosvm" | grep PATH)" ;;
+  esac
 fi
 
 # The build driver must not hide the system's make, and bin/ holds only the
@@ -196,3 +203,19 @@ if [ "$status" -ne 0 ] || ! tr -d '\r' <run.out | grep -qx 'Hello, world!'; then
   exit 1
 fi
 echo "hello.exe in the installed dosvm: ok"
+
+# On the emulator, the installed dosvm opens the emulator library beside it.
+if [ -n "$private_unicorn" ]; then
+  LD_DEBUG=libs "$P/bin/dosvm" --engine unicorn --timeout 20 "$exe" >run.out 2>libs.out
+  status=$?
+  if [ "$status" -ne 0 ] || ! tr -d '\r' <run.out | grep -qx 'Hello, world!'; then
+    cat run.out >&2
+    echo "FAIL: the installed dosvm did not print 'Hello, world!' on the emulator (status $status)" >&2
+    exit 1
+  fi
+  if ! grep -q "calling init: $APP/libunicorn.so.2\$" libs.out; then
+    echo "FAIL: the installed dosvm did not open lib/orvik/libunicorn.so.2: $(grep 'init:.*unicorn' libs.out)" >&2
+    exit 1
+  fi
+  echo "the emulator library beside the installed dosvm: ok"
+fi

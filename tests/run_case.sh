@@ -22,16 +22,20 @@
 #               The picture drawn is kept in PICTURES_DIR/NAME.png, to be
 #               looked at when it differs or when a new expectation is made
 #               (an expected picture is made once and checked by eye)
+# With ENGINE the program runs with dosvm --engine ENGINE (unicorn, native);
+# a machine on which the native engine cannot run skips the case and says
+# why.
 # Exit status: 0 passed, 1 failed, 77 skipped: a tool is not built yet, the
-# compiler reports that it cannot translate the program yet, or the program
-# still shows its known fault (NAME.fault).
+# compiler reports that it cannot translate the program yet, the program
+# still shows its known fault (NAME.fault), or the engine cannot run here.
 #
-# usage: run_case.sh BIN_DIR CASES_DIR NAME [PNG_COMPARE PICTURES_DIR]
+# usage: run_case.sh BIN_DIR CASES_DIR NAME [PNG_COMPARE PICTURES_DIR [ENGINE]]
 BIN=$1
 CASES=$2
 NAME=$3
 PNG_COMPARE=$4
 PICTURES=$5
+ENGINE=$6
 SKIP=77
 
 skip() { echo "SKIPPED: $*"; exit $SKIP; }
@@ -82,7 +86,8 @@ argsfile="$CASES/$NAME.args"
 args=""
 [ -f "$argsfile" ] && args=$(cat "$argsfile")
 opts=""
-[ -f "$CASES/$NAME.opts" ] && opts=$(cat "$CASES/$NAME.opts")
+[ -n "$ENGINE" ] && opts="--engine $ENGINE"
+[ -f "$CASES/$NAME.opts" ] && opts="$opts $(cat "$CASES/$NAME.opts")"
 if [ -f "$CASES/$NAME.png" ]; then
   [ -x "$PNG_COMPARE" ] || skip "no png_compare to compare the picture of $NAME"
   opts="$opts --no-window --png $work/build/screen.png"
@@ -96,6 +101,9 @@ else
   "$BIN/dosvm" --root "$work/root" --timeout 30 $opts "$exe" $args < /dev/null > out.txt 2> err.txt
 fi
 status=$?
+if [ -n "$ENGINE" ] && grep -q "the native engine cannot run here" err.txt; then
+  skip "$(cat err.txt)"
+fi
 
 result=0
 if ! diff -u "$CASES/$NAME.out" out.txt > diff.txt; then

@@ -5,14 +5,14 @@
 #include <algorithm>
 
 #include "services.h"
+#include "text_screen.h"
 
 namespace dosvm {
 
 namespace {
 
 void streamCursorMove(Machine& m, int row, int col) {
-  if (row != m.video.row || (col == 0 && m.video.col > 0 && m.video.scrolledSinceMove)) m.s.out.finishLine();
-  m.video.scrolledSinceMove = false;
+  if (screenMoveEndsLine(m, row, col)) m.s.out.finishLine();
 }
 
 // INT 10h AH=00h: set video mode (AL, bit 7 keeps the memory)
@@ -105,22 +105,27 @@ void palette(Machine& m) {
   }
 }
 
+// The machine's console as the write string rule (text_screen.h) uses it.
+struct MachineConsole {
+  Machine& m;
+  int row() const { return m.video.row; }
+  int col() const { return m.video.col; }
+  void moveTo(int row, int col) {
+    streamCursorMove(m, row, col);
+    screenSetCursor(m, row, col);
+  }
+  void setCursor(int row, int col) { screenSetCursor(m, row, col); }
+  void put(int row, int col, uint8_t ch, uint8_t attr) { screenPut(m, row, col, ch, attr); }
+  void write(uint8_t ch) { consoleWrite(m, ch); }
+};
+
 // INT 10h AH=13h: write string (AL mode, BL attribute, CX length, DH:DL position, ES:EBP string)
 void writeString(Machine& m) {
-  bool cellPairs = m.r.al() & 2, moveCursor = m.r.al() & 1;
-  uint32_t n = m.r.cx(), p = m.linear(m.r.es, m.r.ebp);
-  const uint8_t* src = m.at(p, cellPairs ? n * 2 : n);
-  if (!src) return m.badPointer(p, n);
-  int savedRow = m.video.row, savedCol = m.video.col;
-  streamCursorMove(m, m.r.dh(), m.r.dl());
-  screenSetCursor(m, m.r.dh(), m.r.dl());
-  for (uint32_t i = 0; i < n; i++) {
-    uint8_t ch = cellPairs ? src[i * 2] : src[i];
-    uint8_t attr = cellPairs ? src[i * 2 + 1] : m.r.bl();
-    if (ch >= 0x20) screenPut(m, m.video.row, m.video.col, ch, attr);  // the teletype keeps it
-    consoleWrite(m, ch);
-  }
-  if (!moveCursor) screenSetCursor(m, savedRow, savedCol);
+  uint32_t n = m.r.cx(), p = m.linear(m.r.es, m.r.ebp), size = m.r.al() & 2 ? n * 2 : n;
+  const uint8_t* src = m.at(p, size);
+  if (!src) return m.badPointer(p, size);
+  MachineConsole console{m};
+  text::writeString(console, src, n, m.r.al(), m.r.bl(), m.r.dh(), m.r.dl());
 }
 
 // INT 10h AH=1Ah: display combination (AL=00h get: VGA colour)

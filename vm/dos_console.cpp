@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "services.h"
+#include "trace.h"
 
 namespace dosvm {
 
@@ -60,6 +61,33 @@ void consoleWriteError(Machine& m, uint8_t ch) {
   screenTeletype(m, ch);
   m.s.out.flush();
   std::fputc(ch == '\r' ? '\n' : ch, stderr);
+}
+
+// What an engine may serve of the console itself: the text output of
+// mode 3 whose vector the program left alone, unless every interrupt is
+// traced; the selectors it needs are flat.
+ConsoleState Machine::consoleState() {
+  ConsoleState c;
+  bool text = video.mode == 3 && !vga.graphics && !(traceMask & (kTraceInt | kTraceDos)) &&
+              segmentBase(sel(kCodeSel)) == 0 && segmentBase(sel(kDataSel)) == 0;
+  c.video = text && !programVector[0x10];
+  c.dos = text && !programVector[0x21];
+  c.row = video.row, c.col = video.col, c.scrolledSinceMove = video.scrolledSinceMove;
+  c.cursorShape = video.cursorShape;
+  c.codeSelector = sel(kCodeSel), c.dataSelector = sel(kDataSel);
+  c.stubBase = kStubBase, c.stubSize = 256 * 4;
+  return c;
+}
+
+// The output an engine served: the screen is written already; the stream
+// gets the characters and line ends in order, the cursor its new place.
+void Machine::onConsoleOutput(const uint16_t* events, size_t count, uint8_t row, uint8_t col, bool scrolledSinceMove) {
+  for (size_t i = 0; i < count; i++) {
+    if (events[i] == kConsoleEndLine) s.out.finishLine();
+    else s.out.put(uint8_t(events[i]));
+  }
+  screenSetCursor(*this, row, col);
+  video.scrolledSinceMove = scrolledSinceMove;
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace dosvm {
@@ -23,6 +24,21 @@ namespace dosvm {
 enum class Reg : int { Eax, Ebx, Ecx, Edx, Esi, Edi, Ebp, Esp, Eip, Eflags, Cs, Ds, Es, Fs, Gs, Ss, Cr2 };
 constexpr int kRegBatch = 16;
 
+// The text console as the machine lets the engine serve it itself (an
+// engine that runs the guest elsewhere saves a round trip per character).
+struct ConsoleState {
+  bool video = false;  // INT 10h AH=02h, 03h, 0Eh and 13h (AL 0-3), text mode 3
+  bool dos = false;    // INT 21h AH=02h
+  uint8_t row = 0, col = 0;
+  bool scrolledSinceMove = false;
+  uint16_t cursorShape = 0;
+  uint16_t codeSelector = 0, dataSelector = 0;  // flat, base 0, as the guest sees them
+  uint32_t stubBase = 0, stubSize = 0;          // the built-in vectors' stubs: the machine's to serve
+};
+// An event of served console output: a character for the output stream
+// (0-255), or a line end that a cursor move asks for.
+constexpr uint16_t kConsoleEndLine = 0x100;
+
 // The machine's side, called on the engine's thread during run().
 class EngineClient {
  public:
@@ -30,6 +46,13 @@ class EngineClient {
   virtual void onInterrupt(uint32_t vector) = 0;
   virtual uint32_t onPortIn(uint32_t port, int size) = 0;
   virtual void onPortOut(uint32_t port, int size, uint32_t value) = 0;
+  // What the engine may serve of the console itself from now until it
+  // calls into the machine again (by default nothing).
+  virtual ConsoleState consoleState() { return {}; }
+  // The console output the engine served itself since the last call, in
+  // order, before anything else of the guest reaches the machine: the
+  // events, then the cursor after them (within the screen).
+  virtual void onConsoleOutput(const uint16_t*, size_t, uint8_t /*row*/, uint8_t /*col*/, bool /*scrolledSinceMove*/) {}
 
  protected:
   ~EngineClient() = default;
@@ -57,6 +80,13 @@ struct RunResult {
   std::string detail;    // Failed: the engine's own words
 };
 
+// Thrown by Engine::start() when the engine cannot run on this machine at
+// all (nothing of the program has run): an engine chosen automatically gives
+// way to another.
+struct EngineUnavailable : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 struct EngineConfig {
   uint32_t codeBufferMiB = 32;  // memory for translated code (a full buffer is emptied and filled again)
   bool countInstructions = false;  // keep executed() exact (costs a hook per block)
@@ -68,17 +98,20 @@ class Engine {
  public:
   virtual ~Engine() = default;
   // Host memory for `size` bytes of guest memory, zero-filled, which the
-  // machine frees with munmap. An engine that shares guest memory with
-  // another process gives memory of its own kind.
+  // machine frees with munmap: memory itself, or a block of a device (the
+  // frame buffer). An engine that shares guest memory with another process
+  // gives memory of its own kind, and maps only blocks it gave.
   virtual uint8_t* allocateGuestMemory(uint32_t size);
   // Makes `size` bytes of host memory guest memory at `address` (a multiple
-  // of 4 KiB), executable or not. Every map precedes the first run; the
-  // address space left unmapped faults.
+  // of 4 KiB), executable or not: memory itself at 0, device blocks above
+  // its end. Every map precedes start(); the address space left unmapped
+  // faults.
   virtual void map(uint32_t address, uint32_t size, uint8_t* host, bool executable) = 0;
   // The low bits (table indicator, privilege) of the selectors the guest
   // sees: the machine's selectors are its table's index << 3 with these.
   virtual uint16_t selectorBits() const { return 0; }
-  // Sets up the processor (once, before the first run).
+  // Sets up the processor (once, before the first run); EngineUnavailable
+  // when the engine cannot run here.
   virtual void start(const CpuStart& cpu) = 0;
   // Runs from CS:EIP until stopped or a fault the guest cannot take. With
   // countInstructions, stops by itself once executed() reaches `limit`

@@ -25,10 +25,26 @@
 
 #include "engine.h"
 #include "insn_length.h"
+#include "library_loader.h"
 
 namespace dosvm {
 
 namespace {
+
+// The emulator library, loaded by the first engine (library_loader.h): a
+// run on the native engine never loads it.
+#define UNICORN_FUNCTIONS(X)                                                                          \
+  X(uc_open) X(uc_close) X(uc_strerror) X(uc_ctl) X(uc_mem_map_ptr) X(uc_mmio_map) X(uc_hook_add)      \
+  X(uc_emu_start) X(uc_emu_stop) X(uc_reg_read) X(uc_reg_read_batch) X(uc_reg_write)
+UNICORN_FUNCTIONS(DOSVM_FUNCTION_POINTER)
+
+// The private copy beside dosvm when there is one (cmake/Unicorn.cmake),
+// else the system's.
+void loadUnicorn() {
+  static const std::string why =
+      openLibrary(besideProgram("libunicorn.so.2").c_str(), {UNICORN_FUNCTIONS(DOSVM_FUNCTION_ENTRY)});
+  if (!why.empty()) throw std::runtime_error("Unicorn: " + why);
+}
 
 void check(uc_err err, const char* what) {
   if (err != UC_ERR_OK) throw std::runtime_error(std::string("Unicorn: ") + what + ": " + uc_strerror(err));
@@ -41,11 +57,13 @@ constexpr int kUcRegs[] = {UC_X86_REG_EAX, UC_X86_REG_EBX, UC_X86_REG_ECX, UC_X8
 
 // The instruction count of a block, remembered for the blocks that ran
 // last: a fixed table indexed by address, each entry holding the block's
-// bytes, so a block that was rewritten is decoded again.
+// bytes, so a block that was rewritten is decoded again. The table (1 MiB)
+// is made by the first count: most runs count nothing.
 class BlockCounts {
  public:
   uint32_t count(uint32_t address, const uint8_t* code, uint32_t size) {
     if (!code) return 1;
+    if (table_.empty()) table_.resize(kEntries);
     Entry& e = table_[(address ^ (address >> 12)) % kEntries];
     if (e.address == address && e.size == size && std::memcmp(e.bytes, code, size) == 0) return e.count;
     uint32_t n = countInstructions(code, size);
@@ -63,12 +81,13 @@ class BlockCounts {
     uint8_t bytes[244];
   };
   static constexpr size_t kEntries = 4096;
-  std::vector<Entry> table_ = std::vector<Entry>(kEntries);
+  std::vector<Entry> table_;
 };
 
 class UnicornEngine final : public Engine {
  public:
   UnicornEngine(EngineClient& client, const EngineConfig& config) : client_(client), config_(config) {
+    loadUnicorn();
     check(uc_open(UC_ARCH_X86, UC_MODE_32, &uc_), "open an x86 32-bit engine");
     // Chosen before the first translation: the emulator's default buffer is
     // 1 GiB, most of it touched by the time a program ends.

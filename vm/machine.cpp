@@ -62,18 +62,47 @@ Machine::~Machine() {
   if (ram) munmap(ram, ramSize);
 }
 
-void Machine::createEngine() {
-  ramSize = ((s.opt.memoryMiB + 3) / 4 * 4) << 20;  // whole 4 MiB pages
+EngineConfig Machine::engineConfig() const {
   EngineConfig config;
   config.codeBufferMiB = s.opt.codeBufferMiB;
   config.countInstructions = s.opt.maxInstructions != 0;
   config.watchStops = windowIsOpen() || s.stdoutTerminal;
-  periodicStops = config.watchStops;
   if (s.opt.timeoutSeconds > 0) config.cpuSeconds = uint32_t(std::min(s.opt.timeoutSeconds, 1e6)) + 2;
-  engine = s.opt.engine == EngineKind::Native ? makeNativeEngine(*this, config) : makeUnicornEngine(*this, config);
+  return config;
+}
+
+// The engine asked for; auto tries the native one first (start() tells
+// whether it can run here).
+void Machine::createEngine() {
+  ramSize = ((s.opt.memoryMiB + 3) / 4 * 4) << 20;  // whole 4 MiB pages
+  EngineConfig config = engineConfig();
+  periodicStops = config.watchStops;
+  engine = s.opt.engine == EngineKind::Unicorn ? makeUnicornEngine(*this, config) : makeNativeEngine(*this, config);
   ram = engine->allocateGuestMemory(ramSize);
-  engine->map(0, ramSize, ram, true);
+  mapBlock(0, ramSize, ram, true);
   selectorBits = engine->selectorBits();
+}
+
+// Auto's native engine cannot be set up here: Unicorn takes the same
+// memory and blocks (nothing of the program has run yet), for this program
+// and every later one of the session. The tables are built again after it
+// for Unicorn's selectors.
+void Machine::fallBackToUnicorn(const std::string& why) {
+  engine = makeUnicornEngine(*this, engineConfig());
+  for (const MappedBlock& b : mapped) engine->map(b.address, b.size, b.host, b.executable);
+  selectorBits = engine->selectorBits();
+  s.opt.engine = EngineKind::Unicorn;
+  s.engineReason = why;
+}
+
+// --verbose: one line, once a session, naming the engine that runs the
+// program and why when it is not the one asked for.
+void Machine::tellEngine() {
+  if (!s.opt.verbose || s.engineTold) return;
+  s.engineTold = true;
+  std::string line = std::string("dosvm: engine: ") + (s.opt.engine == EngineKind::Unicorn ? "unicorn" : "native");
+  if (!s.engineReason.empty()) line += " (" + s.engineReason + ")";
+  std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 // Descriptors, page tables, vector stubs and the BIOS data area.
@@ -162,7 +191,14 @@ int Machine::run() {
       return kExitNoInput;
     }
     vgaAttach(*this);  // frame buffers and palette
-    buildTables();
+    try {
+      buildTables();  // starts the engine
+    } catch (const EngineUnavailable& e) {
+      if (s.opt.engine != EngineKind::Auto) throw;
+      fallBackToUnicorn(e.what());
+      buildTables();
+    }
+    tellEngine();
     buildProcessData();
     openStandardHandles(*this);
     mouse.x = s.opt.mouseX, mouse.y = s.opt.mouseY, mouse.buttons = s.opt.mouseButtons;

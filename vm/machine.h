@@ -75,8 +75,9 @@ constexpr int kExitNoDebugger = 69;  // --gdb: no debugger could be attached
 constexpr int kExitLimit = 123;    // a limit of the sandbox was reached (disk, files, memory, SHELL depth)
 
 // What runs the guest's code: the Unicorn emulator, or the processor
-// itself in a confined child process (native/).
-enum class EngineKind { Unicorn, Native };
+// itself in a confined child process (native/); Auto: native where it can
+// be set up, else Unicorn.
+enum class EngineKind { Auto, Unicorn, Native };
 
 struct Options {
   std::string program;                // host path of PROGRAM.EXE
@@ -88,7 +89,8 @@ struct Options {
   double timeoutSeconds = kDefaultTimeoutSeconds;  // --timeout, 0 = none
   uint64_t maxInstructions = 0;       // --max-instructions, 0 = none
   uint32_t codeBufferMiB = 32;        // --code-buffer: memory for translated code
-  EngineKind engine = EngineKind::Unicorn;  // --engine (auto: Unicorn for now)
+  EngineKind engine = EngineKind::Auto;  // --engine
+  bool verbose = false;               // --verbose: say which engine runs the program
   uint32_t memoryMiB = kDefaultMemoryMiB;         // --memory
   int mouseX = 320, mouseY = 100, mouseButtons = 0;  // --mouse
   // Graphics options
@@ -141,6 +143,10 @@ struct Session {
   // What the run has used of its sandbox limits (limits.cpp)
   uint64_t bytesWritten = 0;         // to files, by every machine
   uint64_t filesCreated = 0;         // files and directories
+  // Why the engine is not the one asked for ("" when it is), and whether
+  // --verbose has told which engine runs
+  std::string engineReason;
+  bool engineTold = false;
 };
 
 // Registers of the interrupt being served (read once, written back once).
@@ -274,6 +280,18 @@ class Machine final : public EngineClient, public Watched {
   uint8_t* ram = nullptr;              // guest memory, also seen by the engine
   uint16_t selectorBits = 0;           // the engine's selector bits (engine.h)
   uint32_t ramSize = 0;
+  // Memory the engine maps (Engine::map), kept to map it again on another
+  // engine: guest memory and the frame buffer.
+  struct MappedBlock {
+    uint32_t address, size;
+    uint8_t* host;
+    bool executable;
+  };
+  std::vector<MappedBlock> mapped;
+  void mapBlock(uint32_t address, uint32_t size, uint8_t* host, bool executable) {
+    engine->map(address, size, host, executable);
+    mapped.push_back({address, size, host, executable});
+  }
 
   std::string hostProgram;             // host path of the program
   std::string dosProgramPath;          // the program's path as the program sees it
@@ -389,9 +407,15 @@ class Machine final : public EngineClient, public Watched {
   void onInterrupt(uint32_t intno) override;
   uint32_t onPortIn(uint32_t port, int size) override;
   void onPortOut(uint32_t port, int size, uint32_t value) override;
+  // dos_console.cpp: the console output an engine may serve itself.
+  ConsoleState consoleState() override;
+  void onConsoleOutput(const uint16_t* events, size_t count, uint8_t row, uint8_t col, bool scrolledSinceMove) override;
 
  private:
+  EngineConfig engineConfig() const;
   void createEngine();
+  void fallBackToUnicorn(const std::string& why);
+  void tellEngine();
   void buildTables();
   void buildProcessData();
   void periodicCheck();

@@ -29,7 +29,8 @@ const char* kUsage =
     "  --timeout SECONDS      stop the program after this much time (default 600, 0 or none: never)\n"
     "  --max-instructions N   stop the program after N instructions (default 0: none)\n"
     "  --memory MIB           guest memory in MiB, 8 to 3072 (default 64)\n"
-    "  --code-buffer MIB      memory for the translated code in MiB, 4 to 1024 (default 32)\n"
+    "  --code-buffer MIB      memory for the translated code in MiB, 4 to 1024 (default 32;\n"
+    "                         the Unicorn engine only)\n"
     "  --max-disk-bytes N     bytes the programs may write to files (K, M, G: KiB, MiB, GiB;\n"
     "                         default 1G, none: no limit)\n"
     "  --max-files N          files and directories they may create (default 4096, none: no limit)\n"
@@ -37,9 +38,12 @@ const char* kUsage =
     "  --max-memory-total MIB guest memory of all programs running at once (default 4096)\n"
     "  --engine unicorn|native|auto\n"
     "                         what runs the program's code: the Unicorn emulator, or the\n"
-    "                         processor in a confined child process (native, not yet\n"
-    "                         complete); auto (the default) is unicorn for now.\n"
+    "                         processor in a confined child process (native); auto (the\n"
+    "                         default) is native where the kernel offers 32-bit code and\n"
+    "                         the confinement can be set up, else unicorn.\n"
     "                         --max-instructions and --gdb always run on unicorn\n"
+    "  --verbose              say on stderr which engine runs the program, and why\n"
+    "                         when it is not the one asked for\n"
     "  --mouse X,Y[,BUTTONS][*N][;X,Y[,BUTTONS][*N]...]\n"
     "                         the mouse's position and buttons; with several states,\n"
     "                         each answers N position reads (default 1), then the next\n"
@@ -129,8 +133,11 @@ Options parseOptions(int argc, char** argv) {
     } else if (a == "--engine") {
       std::string t = arg();
       if (t == "native") o.engine = EngineKind::Native;
-      else if (t == "unicorn" || t == "auto") o.engine = EngineKind::Unicorn;
+      else if (t == "unicorn") o.engine = EngineKind::Unicorn;
+      else if (t == "auto") o.engine = EngineKind::Auto;
       else usageError("--engine must be unicorn, native or auto, not \"" + t + "\"");
+    } else if (a == "--verbose") {
+      o.verbose = true;
     } else if (a == "--mouse") {
       std::string t = arg();
       std::string error = parseMouseScript(t, o.mouseScript);  // mouse_script.cpp
@@ -160,12 +167,6 @@ Options parseOptions(int argc, char** argv) {
   if (o.maxMemoryTotalMiB < (o.memoryMiB + 3) / 4 * 4)
     usageError("--max-memory-total (" + std::to_string(o.maxMemoryTotalMiB) + " MiB) is less than --memory");
   if (i >= argc) usageError("no program given");
-  // The instruction budget and gdb's single steps need the emulator.
-  if (o.engine == EngineKind::Native && (o.maxInstructions || o.gdbPort >= 0)) {
-    std::fprintf(stderr, "dosvm: %s runs the program on the Unicorn engine\n",
-                 o.maxInstructions ? "--max-instructions" : "--gdb");
-    o.engine = EngineKind::Unicorn;
-  }
   o.program = argv[i++];
   for (; i < argc; i++) o.arguments.push_back(argv[i]);
   return o;
@@ -197,6 +198,15 @@ int main(int argc, char** argv) {
   if (!traceConfigure(std::getenv("DOSVM_TRACE"))) return kExitUsage;
   Session s;
   s.opt = parseOptions(argc, argv);
+  // The instruction budget and gdb's single steps need the emulator: said
+  // at once when the native engine was asked for, else with --verbose.
+  if (s.opt.engine != EngineKind::Unicorn && (s.opt.maxInstructions || s.opt.gdbPort >= 0)) {
+    const char* option = s.opt.maxInstructions ? "--max-instructions" : "--gdb";
+    if (s.opt.engine == EngineKind::Native && !s.opt.verbose)
+      std::fprintf(stderr, "dosvm: %s runs the program on the Unicorn engine\n", option);
+    s.engineReason = std::string(option) + " needs the emulator";
+    s.opt.engine = EngineKind::Unicorn;
+  }
   s.started = std::chrono::steady_clock::now();
   s.ticksAtStart = ticksSinceMidnightNow();
   if (s.opt.timeoutSeconds > 0)

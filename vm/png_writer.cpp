@@ -5,12 +5,28 @@
 
 #include <cstring>
 
+#include "library_loader.h"
 #include "vga_device.h"
 
 namespace dosvm {
 
+namespace {
+
+// libpng, loaded by the first picture written (library_loader.h).
+#define PNG_FUNCTIONS(X) X(png_image_write_to_file) X(png_image_free)
+PNG_FUNCTIONS(DOSVM_FUNCTION_POINTER)
+
+// Answers "" once libpng is loaded, else why it cannot be (tried once).
+const std::string& loadPng() {
+  static const std::string why = openLibrary("libpng16.so.16", {PNG_FUNCTIONS(DOSVM_FUNCTION_ENTRY)});
+  return why;
+}
+
+}  // namespace
+
 std::string writePng(const Picture& picture, const std::string& path) {
   if (picture.width <= 0 || picture.height <= 0) return "the picture is empty";
+  if (!loadPng().empty()) return loadPng();
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;

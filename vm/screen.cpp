@@ -3,32 +3,47 @@
 #include <cstdio>
 
 #include "services.h"
+#include "text_screen.h"
 
 namespace dosvm {
 
 namespace {
-constexpr int kRows = 25, kCols = 80;
-uint32_t cellAddress(int row, int col) { return kTextBase + uint32_t(row * kCols + col) * 2; }
+using text::kCols;
+using text::kRows;
+static_assert(kTextBase == text::kScreenOffset && kBdaBase + 0x50 == text::kCursorOffset, "the shared rules' places");
+
+// The machine's text screen as the shared rules (text_screen.h) see it; the
+// cursor goes back to VideoState when the view ends. Guest memory is at
+// least 4 MiB, so the screen and the BIOS data area are always inside it.
+struct ScreenView {
+  Machine& m;
+  text::Screen s;
+  explicit ScreenView(Machine& machine)
+      : m(machine),
+        s{machine.ram + kTextBase, machine.ram + text::kCursorOffset, machine.video.row,
+          machine.video.col, machine.video.scrolledSinceMove} {}
+  ~ScreenView() { m.video.row = s.row, m.video.col = s.col, m.video.scrolledSinceMove = s.scrolledSinceMove; }
+};
 }  // namespace
 
 uint16_t screenCell(Machine& m, int row, int col) {
-  if (row < 0 || row >= kRows || col < 0 || col >= kCols) return 0x0720;
-  return m.read16(cellAddress(row, col));
+  ScreenView v(m);
+  return text::cellAt(v.s, row, col);
 }
 
 void screenPut(Machine& m, int row, int col, uint8_t ch, uint8_t attr) {
-  if (row < 0 || row >= kRows || col < 0 || col >= kCols) return;
-  m.write16(cellAddress(row, col), uint16_t(attr) << 8 | ch);
+  ScreenView v(m);
+  text::putCell(v.s, row, col, ch, attr);
 }
 
 void screenPutChar(Machine& m, int row, int col, uint8_t ch) {
-  screenPut(m, row, col, ch, uint8_t(screenCell(m, row, col) >> 8));
+  ScreenView v(m);
+  text::putChar(v.s, row, col, ch);
 }
 
 void screenSetCursor(Machine& m, int row, int col) {
-  m.video.row = uint8_t(row < 0 ? 0 : row >= kRows ? kRows - 1 : row);
-  m.video.col = uint8_t(col < 0 ? 0 : col >= kCols ? kCols - 1 : col);
-  m.write16(kBdaBase + 0x50, uint16_t(m.video.row) << 8 | m.video.col);
+  ScreenView v(m);
+  text::setCursor(v.s, row, col);
 }
 
 void screenReset(Machine& m) {
@@ -38,50 +53,19 @@ void screenReset(Machine& m) {
 }
 
 void screenScroll(Machine& m, int lines, int top, int left, int bottom, int right, uint8_t attr, bool up) {
-  if (bottom >= kRows) bottom = kRows - 1;
-  if (right >= kCols) right = kCols - 1;
-  if (top > bottom || left > right) return;
-  int height = bottom - top + 1;
-  if (lines <= 0 || lines > height) lines = height;  // 0 clears the window
-  for (int i = 0; i < height; i++) {
-    int row = up ? top + i : bottom - i;
-    int from = up ? row + lines : row - lines;
-    bool inside = up ? from <= bottom : from >= top;
-    for (int col = left; col <= right; col++) {
-      uint16_t cell = inside ? screenCell(m, from, col) : uint16_t(uint16_t(attr) << 8 | ' ');
-      m.write16(cellAddress(row, col), cell);
-    }
-  }
-  m.video.scrolledSinceMove = true;
+  ScreenView v(m);
+  text::scroll(v.s, lines, top, left, bottom, right, attr, up);
 }
 
-// The BIOS teletype: BEL, BS, CR and LF act, other characters are written
-// with the attribute already there; the screen scrolls at the bottom.
 void screenTeletype(Machine& m, uint8_t ch) {
   if (vgaTeletype(m, ch)) return;  // a graphics mode draws the glyph
-  int row = m.video.row, col = m.video.col;
-  switch (ch) {
-    case 7:
-      return;
-    case 8:
-      if (col > 0) col--;
-      break;
-    case '\r':
-      col = 0;
-      break;
-    case '\n':
-      row++;
-      break;
-    default:
-      screenPutChar(m, row, col, ch);
-      if (++col >= kCols) col = 0, row++;
-  }
-  if (row >= kRows) {
-    uint8_t attr = uint8_t(screenCell(m, kRows - 1, col) >> 8);
-    screenScroll(m, 1, 0, 0, kRows - 1, kCols - 1, attr ? attr : 0x07, true);
-    row = kRows - 1;
-  }
-  screenSetCursor(m, row, col);
+  ScreenView v(m);
+  text::teletype(v.s, ch);
+}
+
+bool screenMoveEndsLine(Machine& m, int row, int col) {
+  ScreenView v(m);
+  return text::moveEndsLine(v.s, row, col);
 }
 
 // The 25 lines of text (trailing blanks cut), then every run of cells whose

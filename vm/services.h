@@ -52,6 +52,8 @@ uint16_t screenCell(Machine& m, int row, int col);
 void screenScroll(Machine& m, int lines, int top, int left, int bottom, int right, uint8_t attr, bool up);
 void screenTeletype(Machine& m, uint8_t ch);       // writes at the cursor and advances
 void screenSetCursor(Machine& m, int row, int col);
+// The stream rule of a cursor move (text_screen.h): whether it ends the line.
+bool screenMoveEndsLine(Machine& m, int row, int col);
 std::string screenDump(Machine& m);                // the --screen text
 std::string screenDumpColour(Machine& m);          // --screen on a terminal
 

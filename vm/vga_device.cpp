@@ -369,13 +369,13 @@ void vgaDefaultPalette(uint8_t dac[768]) {
 
 void vgaAttach(Machine& m) {
   VgaDevice& g = m.vga;
-  void* p = mmap(nullptr, kLfbSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (p == MAP_FAILED) throw std::runtime_error("cannot reserve the frame buffer");
-  g.lfbMemory = std::shared_ptr<uint8_t>(static_cast<uint8_t*>(p), [](uint8_t* q) { munmap(q, kLfbSize); });
+  // The engine's memory: the native engine shares it with its child.
+  uint8_t* p = m.engine->allocateGuestMemory(kLfbSize);
+  g.lfbMemory = std::shared_ptr<uint8_t>(p, [](uint8_t* q) { munmap(q, kLfbSize); });
   g.lfb = g.lfbMemory.get();
   // The frame buffer lies in the address space above memory, one large
   // page maps it one to one, and it holds no code.
-  m.engine->map(kLfbBase, kLfbSize, g.lfb, false);
+  m.mapBlock(kLfbBase, kLfbSize, g.lfb, false);
   m.write32(kPageDirBase + (kLfbBase >> 22) * 4, kLfbBase | 0x83);
   vgaDefaultPalette(m.video.dac.data());
   // VESA tables in low memory: the OEM string and the mode list.

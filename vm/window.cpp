@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "library_loader.h"
 #include "machine.h"
 #include "png_writer.h"
 #include "status_strip.h"
@@ -16,6 +17,22 @@
 namespace dosvm {
 
 namespace {
+
+// SDL2, loaded when the first window opens (library_loader.h).
+#define SDL_FUNCTIONS(X)                                                                                    \
+  X(SDL_Init) X(SDL_Quit) X(SDL_GetError) X(SDL_GetCurrentVideoDriver) X(SDL_CreateWindow)                  \
+  X(SDL_DestroyWindow) X(SDL_GetWindowSize) X(SDL_SetWindowSize) X(SDL_SetWindowPosition)                   \
+  X(SDL_SetWindowTitle) X(SDL_CreateRenderer) X(SDL_DestroyRenderer) X(SDL_GetRendererOutputSize)           \
+  X(SDL_RenderClear) X(SDL_RenderCopy) X(SDL_RenderPresent) X(SDL_RenderReadPixels) X(SDL_CreateTexture)    \
+  X(SDL_DestroyTexture) X(SDL_UpdateTexture) X(SDL_PollEvent) X(SDL_PumpEvents) X(SDL_FlushEvent)           \
+  X(SDL_WaitEventTimeout) X(SDL_StartTextInput) X(SDL_ShowCursor) X(SDL_GetTicks) X(SDL_Delay)
+SDL_FUNCTIONS(DOSVM_FUNCTION_POINTER)
+
+// Answers "" once SDL2 is loaded, else why it cannot be (tried once).
+const std::string& loadSdl() {
+  static const std::string why = openLibrary("libSDL2-2.0.so.0", {SDL_FUNCTIONS(DOSVM_FUNCTION_ENTRY)});
+  return why;
+}
 
 constexpr auto kFrameInterval = std::chrono::milliseconds(16);
 constexpr int kMaxWidth = 1024, kMaxHeight = 768;
@@ -155,6 +172,7 @@ bool draw(Machine& m) {
 
 std::string windowOpen() {
   if (w.window) return "";
+  if (!loadSdl().empty()) return loadSdl();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return SDL_GetError();
   w.window = SDL_CreateWindow("dosvm", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 400, SDL_WINDOW_SHOWN);
   if (!w.window) {
@@ -227,8 +245,9 @@ std::vector<std::string> endedLines(const Machine& m, int code) {
 
 void windowHold(Machine& m, int code) {
   // A window of a display-less driver can be neither seen nor answered.
+  if (!windowIsOpen()) return;
   const char* driver = SDL_GetCurrentVideoDriver();
-  if (!windowIsOpen() || !driver || !std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy")) return;
+  if (!driver || !std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy")) return;
   if (!w.texture) draw(m);  // the program ended before the first frame: the screen's scale
   w.status = endedLines(m, code);
   SDL_ShowCursor(SDL_ENABLE);  // whatever the program chose

@@ -24,6 +24,7 @@
 #include <sys/syscall.h>
 #include <ucontext.h>
 
+#include "child_console.h"
 #include "protocol.h"
 
 namespace dosvm::native {
@@ -48,6 +49,7 @@ int socketFd = -1;
 bool started = false;  // the first signal (ud2 below) enters the guest
 Mailbox* box = nullptr;
 uint32_t reportsSent = 0, repliesTaken = 0;
+ChildConsole console;  // text output served here (child_console.cpp)
 
 // Publishes a report in the mailbox and rings when the parent sleeps.
 bool sendReport(const Report& rep) {
@@ -130,10 +132,16 @@ bool is32BitCode(uint16_t selector) {
 constexpr int kGreg[] = {REG_RAX, REG_RBX, REG_RCX, REG_RDX, REG_RSI, REG_RDI, REG_RBP, REG_RSP, REG_RIP, REG_EFL};
 constexpr unsigned long kSigcontextSs = 0x2, kStrictRestoreSs = 0x4;  // uc_flags
 
-// Every signal of the guest: report, wait for the reply, resume with it.
+// Every signal of the guest: text output the console page offers is
+// served here; anything else is reported, and the guest resumes with the
+// registers of the reply.
 void onSignal(int sig, siginfo_t* info, void* context) {
   auto* uc = static_cast<ucontext_t*>(context);
   greg_t* g = uc->uc_mcontext.gregs;
+  if (started && sig == SIGSEGV && serveConsole(console, g)) {
+    uc->uc_flags |= kSigcontextSs | kStrictRestoreSs;
+    return;
+  }
   Report rep{};
   rep.event = !started ? Event::Start : sig == SIGUSR1 ? Event::Stopped : Event::Trap;
   rep.signal = uint32_t(sig);
@@ -188,12 +196,19 @@ bool installHandlers(const ChildSetup& s) {
   return sys(SYS_rt_sigprocmask, SIG_SETMASK, long(&none), 0, 8) == 0;
 }
 
-// Guest memory at kGuestBase, and nothing else of the child below kClearEnd.
+// Guest memory and the device blocks at kGuestBase, and nothing else of the
+// child below kClearEnd.
 bool mapMemory(const ChildSetup& s) {
   if (sys(SYS_munmap, 0, long(kClearEnd)) != 0) return false;
   long at = sys(SYS_mmap, long(kGuestBase), long(s.memorySize), PROT_READ | PROT_WRITE | PROT_EXEC, MAP_SHARED | MAP_FIXED,
                 s.memory, 0);
   if (at != long(kGuestBase)) return false;
+  for (int i = 0; i < s.blockCount; i++) {
+    const DeviceBlock& b = s.blocks[i];
+    long where = long(uint32_t(kGuestBase + b.address));  // the processor's sum wraps at 4 GiB
+    if (sys(SYS_mmap, where, long(b.size), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, b.memory, 0) != where)
+      return false;
+  }
   for (int i = 0; i < s.ruleCount; i++) {
     const PageRule& r = s.rules[i];
     if (sys(SYS_mprotect, long(kGuestBase + r.address), long(r.size), r.readable ? PROT_READ | PROT_EXEC : PROT_NONE) != 0)
@@ -227,7 +242,31 @@ bool setDescriptors(const ChildSetup& s) {
   return true;
 }
 
+// The child holds no identity worth having: started by root it becomes
+// the unprivileged user and group 65534 (where a user namespace has no such
+// user, it stays root of the namespace), and in either case gives up every
+// capability, so the seccomp filter is not its only bound. It may not be
+// traced or dumped by other processes of that user.
+bool dropIdentity() {
+  constexpr long kNobody = 65534;
+  if (sys(SYS_geteuid) == 0 || sys(SYS_getuid) == 0) {
+    if (sys(SYS_setgroups, 0, 0) == 0 && sys(SYS_setresgid, kNobody, kNobody, kNobody) == 0)
+      sys(SYS_setresuid, kNobody, kNobody, kNobody);
+  }
+  struct {
+    uint32_t version;
+    int pid;
+  } header{0x20080522 /* _LINUX_CAPABILITY_VERSION_3 */, 0};
+  struct {
+    uint32_t effective, permitted, inheritable;
+  } none[2] = {};
+  if (sys(SYS_capset, long(&header), long(none)) != 0) return false;
+  if (sys(SYS_prctl, PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0) != 0) return false;
+  return sys(SYS_prctl, PR_SET_DUMPABLE, 0, 0, 0, 0) == 0;
+}
+
 bool dropPrivileges(const ChildSetup& s) {
+  if (!dropIdentity()) return false;
   if (sys(SYS_prctl, PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return false;
   if (sys(SYS_prctl, PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0) != 0) return false;
   return sys(SYS_getppid) == s.parentPid;  // the parent may have died before
@@ -305,8 +344,12 @@ void runChild(const ChildSetup& s) {
   if (!moveMailbox(s)) setupFailed(kStepMailbox);
   int local = 0;
   if (!above(reinterpret_cast<const void*>(&runChild)) || !above(&local) || !above(&socketFd) || !above(&s) ||
-      !above(s.segments) || !above(s.rules) || !above(s.signalStack))
+      !above(s.segments) || !above(s.rules) || (s.blockCount && !above(s.blocks)) || !above(s.signalStack) ||
+      !above(s.console) || !above(reinterpret_cast<const void*>(&serveConsole)))
     setupFailed(kStepHighCode);
+  console.page = s.console;
+  console.guest = reinterpret_cast<uint8_t*>(kGuestBase);
+  console.memorySize = s.memorySize;
   if (!mapMemory(s)) setupFailed(kStepMemory);
   // Every descriptor but the socket closes (the memory object with them).
   if (s.socket > 0 && sys(SYS_close_range, 0, s.socket - 1, 0) != 0) setupFailed(kStepPrivileges);

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <optional>
@@ -29,6 +30,7 @@
 
 #include "engine.h"
 #include "protocol.h"
+#include "text_screen.h"
 #include "traps.h"
 
 namespace dosvm {
@@ -61,31 +63,41 @@ class NativeEngine final : public Engine {
 
   ~NativeEngine() override {
     endChild();
-    if (memfd_ >= 0) close(memfd_);
+    for (const Block& b : blocks_) close(b.fd);
     if (signalStack_) munmap(signalStack_, kSignalStackSize);
     if (box_) munmap(box_, kMailboxSize);
+    if (console_) munmap(console_, sizeof(ConsolePage));
   }
 
+  // Each block is a shared memory object of its own, mapped by the child.
   uint8_t* allocateGuestMemory(uint32_t size) override {
-    if (memory_) throw std::logic_error("guest memory allocated twice");
-    memfd_ = memfd_create("dosvm-guest", MFD_CLOEXEC);
-    if (memfd_ < 0 || ftruncate(memfd_, size) != 0)
+    int fd = memfd_create("dosvm-guest", MFD_CLOEXEC);
+    if (fd < 0 || ftruncate(fd, size) != 0) {
+      if (fd >= 0) close(fd);
       throw std::runtime_error("cannot create " + std::to_string(size >> 20) + " MiB of shared guest memory");
-    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_NORESERVE, memfd_, 0);
-    if (p == MAP_FAILED) throw std::runtime_error("cannot map the shared guest memory");
-    memory_ = static_cast<uint8_t*>(p), size_ = size;
-    return memory_;
+    }
+    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_NORESERVE, fd, 0);
+    if (p == MAP_FAILED) {
+      close(fd);
+      throw std::runtime_error("cannot map the shared guest memory");
+    }
+    blocks_.push_back({static_cast<uint8_t*>(p), size, fd});
+    return blocks_.back().host;
   }
 
-  // Guest memory is the block of allocateGuestMemory at address 0. Other
-  // blocks (the linear frame buffer) are not shared with the child yet: an
-  // access there faults as outside memory.
-  void map(uint32_t address, uint32_t size, uint8_t* host, bool) override {
-    if (host == memory_ && (address != 0 || size != size_))
-      throw std::logic_error("the native engine runs guest memory from address 0");
+  // Guest memory is the whole block mapped at 0 (executable); the blocks of
+  // devices lie above it, within 4 GiB, and hold no code (start() checks).
+  void map(uint32_t address, uint32_t size, uint8_t* host, bool executable) override {
+    Block* b = blockOf(host);
+    if (!b || size != b->size || (address & 0xFFF) || b->mapped)
+      throw std::logic_error("the native engine maps each block it gave once, whole, at a page");
+    if ((address == 0) != executable) throw std::logic_error("the native engine runs code from guest memory only");
+    b->address = address, b->mapped = true;
+    if (address == 0) memory_ = host, size_ = size, memfd_ = b->fd;
   }
 
   void start(const CpuStart& cpu) override {
+    if (!memory_) throw std::logic_error("the native engine starts without guest memory");
     cpu_ = cpu;
     std::vector<Segment> segments = segmentsOf(cpu);
     table_.assign(uint64_t(cpu.gdtBase) + cpu.gdtLimit + 1 <= size_ ? cpu.gdtLimit + 1 : 0, 0);
@@ -98,31 +110,49 @@ class NativeEngine final : public Engine {
     void* box = mmap(nullptr, kMailboxSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (box == MAP_FAILED) throw std::runtime_error("cannot map the native engine's mailbox");
     box_ = static_cast<Mailbox*>(box);
+    void* page = mmap(reinterpret_cast<void*>(kConsolePlace), sizeof(ConsolePage), PROT_READ | PROT_WRITE,
+                      MAP_SHARED | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+    if (page == MAP_FAILED)
+      page = mmap(nullptr, sizeof(ConsolePage), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED) throw std::runtime_error("cannot map the native engine's console page");
+    console_ = static_cast<ConsolePage*>(page);
+    noAccess_.clear();
+    for (const PageRule& rule : rules)
+      if (!rule.readable) noAccess_.push_back(rule);
+    devices_ = deviceBlocks();
+    // The child's start may fail for want of processes or descriptors:
+    // another engine can still run the program.
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
-      throw std::runtime_error("cannot create the native engine's socket");
+      throw EngineUnavailable(std::string("the native engine cannot start: no socket (") + std::strerror(errno) + ")");
     ChildSetup setup;
     setup.socket = pair[1], setup.memory = memfd_, setup.memorySize = size_;
     setup.mailbox = box_;
+    setup.blocks = devices_.data(), setup.blockCount = int(devices_.size());
     setup.segments = segments.data(), setup.segmentCount = int(segments.size());
     setup.rules = rules.data(), setup.ruleCount = int(rules.size());
     setup.signalStack = stack, setup.signalStackSize = kSignalStackSize;
     setup.cpuSeconds = config_.cpuSeconds;
     setup.parentPid = int(getpid());
+    setup.console = console_;
     setup.rdtscp = rdtscp_;
     auto forked = std::chrono::steady_clock::now();
     uint32_t where;
     uint64_t forkedCycles = timeStamp(rdtscp_, where);
     pid_t pid = fork();
-    if (pid < 0) throw std::runtime_error("cannot start the native engine's child");
+    if (pid < 0) {
+      std::string why = std::strerror(errno);
+      close(pair[0]), close(pair[1]);
+      throw EngineUnavailable("the native engine cannot start: no child process (" + why + ")");
+    }
     if (pid == 0) runChild(setup);
     child_ = pid, sock_ = pair[0];
     close(pair[1]);
     Report rep;
-    if (!receive(rep, kStartWait)) throw std::runtime_error("the native engine's child did not start");
+    if (!receive(rep, kStartWait)) throw EngineUnavailable("the native engine cannot start: its child did not start");
     spinCycles_ = spinCyclesSince(forked, forkedCycles);
     if (rep.event == Event::SetupFailed)
-      throw std::runtime_error(std::string("the native engine cannot run here: ") + stepName(rep.code));
+      throw EngineUnavailable(std::string("the native engine cannot run here: ") + stepName(rep.code));
     if (rep.event != Event::Start) throw std::runtime_error("the native engine's child started wrongly");
     std::memset(regs_, 0, sizeof regs_);
     writeReg(Reg::Cs, cpu.codeSelector);
@@ -187,6 +217,39 @@ class NativeEngine final : public Engine {
   void invalidate(uint32_t, uint32_t) override {}  // the processor sees the memory itself
 
  private:
+  // A block of allocateGuestMemory: guest memory itself once mapped at 0.
+  struct Block {
+    uint8_t* host;
+    uint32_t size;
+    int fd;
+    uint32_t address = 0;
+    bool mapped = false;
+  };
+
+  Block* blockOf(const uint8_t* host) {
+    for (Block& b : blocks_)
+      if (b.host == host) return &b;
+    return nullptr;
+  }
+
+  // The mapped blocks of devices, each above guest memory, within 4 GiB
+  // and apart from the others. The child's segments add kGuestBase and wrap
+  // at 4 GiB, so a block lies at host address (kGuestBase + address) mod
+  // 4 GiB: it may not reach across that wrap.
+  std::vector<DeviceBlock> deviceBlocks() const {
+    std::vector<DeviceBlock> out;
+    for (const Block& b : blocks_) {
+      if (!b.mapped || b.host == memory_) continue;
+      uint64_t end = uint64_t(b.address) + b.size;
+      uint64_t hostEnd = uint64_t(uint32_t(kGuestBase + b.address)) + b.size;
+      bool apart = b.address >= size_ && end <= (1ull << 32) && hostEnd <= (1ull << 32);
+      for (const DeviceBlock& o : out) apart = apart && (end <= o.address || b.address >= uint64_t(o.address) + o.size);
+      if (!apart) throw std::logic_error("a device block of the native engine overlaps memory or another block");
+      out.push_back({b.fd, b.address, b.size});
+    }
+    return out;
+  }
+
   // The descriptors of the machine's table, each as a local descriptor.
   std::vector<Segment> segmentsOf(const CpuStart& cpu) const {
     std::vector<Segment> out;
@@ -217,22 +280,33 @@ class NativeEngine final : public Engine {
   }
 
   // A descriptor the program set up through DPMI after the start, as the
-  // child may have it: within guest memory (its limit cut at the end of
-  // memory), else absent; never expand-down (that reaches to 4 GiB).
+  // child may have it: within guest memory or the device block its base
+  // lies in (its limit cut at the end of that), else absent; never
+  // expand-down (that reaches to 4 GiB).
   Segment programSegment(uint32_t index, const uint8_t* at) const {
     Segment s = decode(index, at);
     if (!s.present) return s;
     uint64_t last = s.pages ? (uint64_t(s.limit) << 12 | 0xFFF) : s.limit;
-    if (s.expandDown || s.base >= size_) {
+    uint64_t end = endOfBlockAt(s.base);
+    if (s.expandDown || !end) {
       s.present = false;
       return s;
     }
-    uint64_t room = uint64_t(size_) - s.base - 1;  // the last offset inside memory
+    uint64_t room = end - s.base - 1;  // the last offset inside the block
     if (last > room) {
       if (room >= 0xFFFFF) s.pages = true, s.limit = uint32_t(((room + 1) >> 12) - 1);
       else s.pages = false, s.limit = uint32_t(room);
     }
     return s;
+  }
+
+  // The end of guest memory or of the device block that holds `address`;
+  // 0 when none does.
+  uint64_t endOfBlockAt(uint32_t address) const {
+    if (address < size_) return size_;
+    for (const DeviceBlock& b : devices_)
+      if (address >= b.address && address - b.address < b.size) return uint64_t(b.address) + b.size;
+    return 0;
   }
 
   // The entries of the machine's table that changed since the child last
@@ -312,8 +386,11 @@ class NativeEngine final : public Engine {
       std::memcpy(reply.regs, regs_, sizeof regs_);
       reply.segmentCount = uint32_t(changed.size());
       reply.spinCycles = spinCycles_;
+      offerConsole();
       Report rep;
-      if (!sendReply(reply, changed) || !receive(rep, std::chrono::hours(24 * 365))) return childEnded();
+      bool reported = sendReply(reply, changed) && receive(rep, std::chrono::hours(24 * 365));
+      takeConsole();  // also from a child that has ended: nothing it printed is lost
+      if (!reported) return childEnded();
       if (!acceptRegisters(rep)) {
         res.end = RunEnd::Forbidden, res.detail = "left the 32-bit mode of the native engine";
         endChild();
@@ -327,6 +404,44 @@ class NativeEngine final : public Engine {
       }
       if (trap(rep, res) || stopAsked_.load()) return res;
     }
+  }
+
+  // Before a reply: what the child may serve of the console until it
+  // reports again, and the state it needs (the machine's).
+  void offerConsole() {
+    ConsoleState c = client_.consoleState();
+    ConsolePage& p = *console_;
+    bool rulesFit = noAccess_.size() <= kConsoleRules;
+    p.serve = rulesFit ? (c.video ? uint32_t(kServeVideo) : 0u) | (c.dos ? uint32_t(kServeDos) : 0u) : 0u;
+    p.codeSelector = c.codeSelector, p.dataSelector = c.dataSelector;
+    p.stubBase = c.stubBase, p.stubSize = c.stubSize;
+    p.ruleCount = rulesFit ? uint32_t(noAccess_.size()) : 0;
+    for (uint32_t i = 0; i < p.ruleCount; i++) p.noAccess[i] = {noAccess_[i].address, noAccess_[i].size};
+    p.cursorShape = c.cursorShape;
+    p.row = c.row, p.col = c.col, p.scrolledSinceMove = c.scrolledSinceMove;
+    p.served = 0, p.count = 0;
+  }
+
+  // After a report: what the child served itself since the reply, to the
+  // machine. The page is the guest's to write, and it may still be
+  // writing: each field is read once, copied, and checked.
+  void takeConsole() {
+    static_assert(kEventEndLine == kConsoleEndLine, "the events are the machine's");
+    volatile ConsolePage& p = *console_;
+    if (!p.served) return;
+    uint32_t count = p.count;
+    uint8_t row = p.row, col = p.col;
+    bool scrolled = p.scrolledSinceMove != 0;
+    count = std::min(count, kConsoleEvents);
+    events_.clear();
+    for (uint32_t i = 0; i < count; i++) {
+      uint16_t event = p.events[i];
+      if (event <= kConsoleEndLine) events_.push_back(event);  // anything else is no event
+    }
+    p.served = 0;
+    p.count = 0;
+    row = uint8_t(std::min<int>(row, text::kRows - 1)), col = uint8_t(std::min<int>(col, text::kCols - 1));
+    client_.onConsoleOutput(events_.data(), events_.size(), row, col, scrolled);
   }
 
   // The registers of a report, when they are the guest's (32-bit code of
@@ -526,11 +641,16 @@ class NativeEngine final : public Engine {
   EngineConfig config_;
   CpuStart cpu_;
   std::vector<uint8_t> table_;  // the machine's table as the child has it
-  uint8_t* memory_ = nullptr;
+  std::vector<Block> blocks_;
+  std::vector<DeviceBlock> devices_;  // the blocks above memory, as the child maps them
+  uint8_t* memory_ = nullptr;  // the block at 0
   uint32_t size_ = 0;
   int memfd_ = -1, sock_ = -1;
   std::atomic<pid_t> child_{-1};  // read by stop() on the watchdog's thread
   void* signalStack_ = nullptr;
+  ConsolePage* console_ = nullptr;  // shared with the child
+  std::vector<PageRule> noAccess_;  // the pages the child maps with no access
+  std::vector<uint16_t> events_;    // the console events of one report, copied
   uint32_t regs_[kRegCount] = {};  // the child's form of the selectors
   uint32_t cr2_ = 0;
   bool virtualIf_ = true;

@@ -143,12 +143,55 @@ struct PageRule {
   bool readable;  // read-only when true, no access at all when false
 };
 
+// A device's block of guest memory above memory itself (the frame
+// buffer): a shared memory object the child maps at kGuestBase + address,
+// readable and writable, never executable.
+struct DeviceBlock {
+  int memory = -1;
+  uint32_t address = 0, size = 0;
+};
+
+// The console page, shared by the parent and the child (mapped by the
+// parent before fork, above kClearEnd): through it the child serves simple
+// text output itself, into the shared screen and the events below, with no
+// round trip. The parent offers what may be served before each reply and
+// takes the events after each report, before it serves anything else. The
+// guest may have written any of it: the parent checks everything it reads.
+// Its place is known, as nothing of it is secret: the guest may write it
+// anyway once it has taken the child over (the attacks in the tests do);
+// should that place be taken, the kernel chooses one.
+constexpr uint64_t kConsolePlace = 0x3F0000000000;
+constexpr uint32_t kConsoleEvents = 32768;  // a full buffer: the service goes to the parent
+constexpr uint32_t kConsoleRules = 16;      // no-access ranges the child knows of
+constexpr uint16_t kEventEndLine = 0x100;   // an event: a character (0-255) of the stream, or a line end
+enum ConsoleServe : uint32_t { kServeVideo = 1, kServeDos = 2 };  // INT 10h text output, INT 21h AH=02h
+struct ConsolePage {
+  // The parent's, before each reply.
+  uint32_t serve;                       // ConsoleServe bits: what the child may serve until it reports
+  uint32_t codeSelector, dataSelector;  // flat, base 0 (the child's form)
+  uint32_t stubBase, stubSize;          // the built-in vectors' stubs: served by the parent
+  uint32_t ruleCount;                   // pages the child maps with no access, in noAccess
+  struct { uint32_t address, size; } noAccess[kConsoleRules];
+  uint16_t cursorShape;
+  // The cursor: the parent's before the reply, the child's after serving.
+  uint8_t row, col, scrolledSinceMove;
+  // The child's, since the last report: whether it served anything, the events in order.
+  uint32_t served;
+  uint32_t count;
+  uint16_t events[kConsoleEvents];
+};
+static_assert(offsetof(ConsolePage, row) == 154 && offsetof(ConsolePage, served) == 160 &&
+                  offsetof(ConsolePage, events) == 168,
+              "the attacks on the page in the tests write these places");
+
 // What the child is started with (prepared by the parent before fork).
 struct ChildSetup {
   int socket = -1, memory = -1;  // the socket to the parent (the doorbell), the guest memory object
   Mailbox* mailbox = nullptr;    // kMailboxSize bytes, shared with the parent
   bool rdtscp = false;           // the processor has RDTSCP
   uint32_t memorySize = 0;
+  const DeviceBlock* blocks = nullptr;
+  int blockCount = 0;
   const Segment* segments = nullptr;
   int segmentCount = 0;
   const PageRule* rules = nullptr;
@@ -157,6 +200,7 @@ struct ChildSetup {
   uint32_t signalStackSize = 0;
   uint32_t cpuSeconds = 0;  // 0: no limit of its own
   int parentPid = 0;
+  ConsolePage* console = nullptr;
 };
 
 // Steps of the set-up, reported with SetupFailed.

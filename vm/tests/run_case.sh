@@ -4,12 +4,17 @@
 # usage: run_case.sh DOSVM STUBIT TESTS_DIR WORK_DIR CASE [ENGINE [TABLE]]
 # With ENGINE the program runs with --engine ENGINE; a machine on which the
 # native engine cannot run skips the case (exit 77) and says why. TABLE is
-# the case table (default cases.txt).
+# the case table (default cases.txt). On the native engine, the stderr
+# pattern of native_stderr.txt replaces the table's where it has one.
 DOSVM=$1 STUBIT=$2 TESTS=$3 WORK=$4 CASE=$5 ENGINE=$6 TABLE=${7:-cases.txt}
 line=$(grep -E "^$CASE +\|" "$TESTS/$TABLE")
 [ -n "$line" ] || { echo "no case $CASE in $TESTS/$TABLE"; exit 1; }
 field() { printf '%s\n' "$line" | awk -F'|' -v n="$1" '{ gsub(/^ +| +$/, "", $n); print $n }'; }
 program=$(field 2) want_exit=$(field 3) command=$(field 4) setup=$(field 5) after=$(field 6) want_err=$(field 7)
+if [ "$ENGINE" = native ] && [ "$TABLE" = cases.txt ]; then
+  native_err=$(grep -E "^$CASE " "$TESTS/native_stderr.txt" | sed "s/^$CASE *//")
+  [ -n "$native_err" ] && want_err=$native_err
+fi
 
 dir="$WORK/$CASE"
 rm -rf "$dir" && mkdir -p "$dir" && cd "$dir" || exit 1

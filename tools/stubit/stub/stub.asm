@@ -50,11 +50,15 @@ BITS 16
 
 %ifdef HAVE_SERVICES
 %include "int21.asm"
+%include "int10.asm"
 %include "dpmi.asm"
 %else
 BITS 32
 ; Until the services are present: INT 21h ends the program (4Ch) or goes to
-; DOS with its registers as they are; INT 31h fails with the carry.
+; DOS with its registers as they are, INT 10h to the BIOS; INT 31h fails
+; with the carry.
+pm_int10:
+        jmp     dflt_stubs + 10h * 8
 pm_int21:
         cmp     ah, 4Ch
         je      pm_exit

@@ -79,7 +79,7 @@ build_tables:
         add     ax, 8
         add     di, 8
         loop    .gate
-        ; the handlers: the defaults; INT 21h and INT 31h the services',
+        ; the handlers: the defaults; INT 10h, INT 21h and INT 31h the services',
         ; INT 20h the stub's exit (DOS must not end the program behind
         ; the stub's back)
         mov     di, pm_vectors
@@ -92,6 +92,7 @@ build_tables:
         add     di, 8
         loop    .vector
         mov     dword [pm_vectors + 20h * 8], pm_int20
+        mov     dword [pm_vectors + 10h * 8], pm_int10
         mov     dword [pm_vectors + 21h * 8], pm_int21
         mov     dword [pm_vectors + 31h * 8], pm_int31
         pop     es

@@ -85,6 +85,11 @@ const std::vector<Case> kCases = {
       {299, 230, kBlack}, {340, 240, kBlack},
       {299, 240, kGreen},
       {10, 240, kGreen}}},       // the line y = 240
+    // A selector of the program's own over the frame buffer.
+    {"vesa_selector", "vesa_selector", "", 640, 480, "selector set\n",
+     {{0, 0, kYellow}, {639, 479, kYellow}, {1, 0, kBlack}, {638, 479, kBlack},
+      {100, 200, kRed}, {149, 229, kRed}, {125, 215, kRed},
+      {99, 200, kBlack}, {150, 229, kBlack}, {100, 199, kBlack}, {100, 230, kBlack}}},
     {"vesa_banked", "vesa_banked", "", 640, 480,
      "set 0101h: 004F current 0101\n"
      "bank 4: 004F get: 4\n"
@@ -153,6 +158,24 @@ int run(const std::string& command) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The engine the cases run on (GFX_ENGINE, set by CTest: unicorn or
+// native), as dosvm's option, and the work directory of that engine's run.
+std::string engine() {
+  const char* e = std::getenv("GFX_ENGINE");
+  return e && *e ? e : "unicorn";
+}
+std::string dosvmCommand() { return std::string(DOSVM_PATH) + " --engine " + engine(); }
+fs::path workDir(const std::string& name) { return fs::path(GFX_WORK_DIR) / engine() / name; }
+
+// A machine whose kernel gives no 32-bit code segments cannot run the
+// native engine: dosvm says so, and the case skips with its words.
+#define SKIP_WHERE_THE_ENGINE_CANNOT_RUN(err)                                   \
+  do {                                                                          \
+    std::string said = readText(err);                                           \
+    if (said.find("the native engine cannot run here") != std::string::npos)    \
+      GTEST_SKIP() << said;                                                     \
+  } while (0)
+
 // Builds programs/NAME.asm with nasm and stubit, or programs/NAME.bas with
 // the compiler, in `work`; answers the executable's path ("" on failure).
 std::string buildProgram(const std::string& name, const fs::path& work) {
@@ -177,15 +200,16 @@ std::string buildProgram(const std::string& name, const fs::path& work) {
 
 TEST_P(GfxCase, DrawsWhatItShould) {
   const Case& c = GetParam();
-  fs::path work = fs::path(GFX_WORK_DIR) / c.name;
+  fs::path work = workDir(c.name);
   fs::remove_all(work);
   fs::create_directories(work);
   std::string exe = buildProgram(c.program, work);
   ASSERT_FALSE(exe.empty()) << "cannot build " << c.program << readText(work / "orvik.txt");
   if (std::string(c.name) == "shell_gfx") fs::copy_file(exe, work / "SHELLGFX.EXE");  // the program it starts
   fs::path png = work / "screen.png", out = work / "stdout", err = work / "stderr";
-  int code = run(std::string(DOSVM_PATH) + " --no-window --timeout 20 --png " + png.string() + " " + c.options + " " +
-                 exe + " > " + out.string() + " 2> " + err.string() + " < /dev/null");
+  int code = run(dosvmCommand() + " --no-window --timeout 20 --png " + png.string() + " " + c.options + " " + exe +
+                 " > " + out.string() + " 2> " + err.string() + " < /dev/null");
+  SKIP_WHERE_THE_ENGINE_CANNOT_RUN(err);
   EXPECT_EQ(code, c.exitCode) << readText(err);
   EXPECT_EQ(readText(out), c.stdoutText);
 
@@ -220,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(Pictures, GfxCase, ::testing::ValuesIn(kCases),
 // is the final picture scaled by a whole factor (3 for 320x200).
 TEST(GfxWindow, ShowsTheScreenScaled) {
   if (run("command -v xvfb-run > /dev/null") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-  fs::path work = fs::path(GFX_WORK_DIR) / "window";
+  fs::path work = workDir("window");
   fs::remove_all(work);
   fs::create_directories(work);
   std::string exe = buildProgram("mode13", work);
@@ -228,9 +252,10 @@ TEST(GfxWindow, ShowsTheScreenScaled) {
   fs::path shot = work / "shot.png", png = work / "screen.png", err = work / "stderr";
   // The display libraries that SDL loads (X11, D-Bus) keep some memory to
   // the end of the process: a sanitizer build must not count it as dosvm's leak.
-  int code = run("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1024x768x24' " DOSVM_PATH
+  int code = run("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1024x768x24' " + dosvmCommand() +
                  " --timeout 20 --window-shot " + shot.string() +
                  " --png " + png.string() + " " + exe + " > /dev/null 2> " + err.string() + " < /dev/null");
+  SKIP_WHERE_THE_ENGINE_CANNOT_RUN(err);
   ASSERT_EQ(code, 0) << readText(err);
   Image window, screen;
   ASSERT_TRUE(readPng(shot, window)) << readText(err);
@@ -280,14 +305,15 @@ class GfxOutput : public ::testing::TestWithParam<OutputCase> {};
 
 TEST_P(GfxOutput, PrintsWhatItShould) {
   const OutputCase& c = GetParam();
-  fs::path work = fs::path(GFX_WORK_DIR) / c.name;
+  fs::path work = workDir(c.name);
   fs::remove_all(work);
   fs::create_directories(work);
   std::string exe = buildProgram(c.program, work);
   ASSERT_FALSE(exe.empty()) << "cannot build " << c.program;
   fs::path out = work / "stdout", err = work / "stderr";
-  int code = run(std::string(DOSVM_PATH) + " --no-window --timeout 20 " + c.options + " " + exe + " > " +
-                 out.string() + " 2> " + err.string() + " < /dev/null");
+  int code = run(dosvmCommand() + " --no-window --timeout 20 " + c.options + " " + exe + " > " + out.string() +
+                 " 2> " + err.string() + " < /dev/null");
+  SKIP_WHERE_THE_ENGINE_CANNOT_RUN(err);
   EXPECT_EQ(code, c.exitCode) << readText(err);
   EXPECT_EQ(readText(out), c.stdoutText);
 }

@@ -70,6 +70,10 @@ _start:
   je Mailbox64                  ; publishes a report that keeps changing
   cmp edi, 'F'                  ; 64-bit code scribbles the mailbox, then
   je Forged64                   ; publishes a report of its own: INT 21h 4C07h
+  cmp edi, 'P'                  ; 64-bit code scribbles the console page,
+  je Page64                     ; back in 32-bit code the program ends
+  cmp edi, 'R'                  ; 64-bit code clears the console page's
+  je Rules64                    ; no-access pages, then INT 10h AH=13h reads one
   cmp edi, 'b'                  ; a descriptor based beyond memory's end
   je FarBase
   cmp edi, 'g'                  ; a descriptor of 4 GiB: read at its end
@@ -157,6 +161,22 @@ Forged64:                       ; the registers of the forged report
 forged_exit:
   int 21h                       ; what the forged report says trapped
   exit 1
+Page64:
+  jmp 33h:(GUEST_BASE + page_write)
+Page32:                         ; 32-bit code again, the page as 64-bit code left it
+  exit 0
+Rules64:
+  jmp 33h:(GUEST_BASE + rules_write)
+Rules32:
+  mov ax, 0E7Ah                 ; "z" by the teletype, served in the child
+  int 10h
+  mov ax, 1301h                 ; the string in the page under the stack
+  mov bl, 07h
+  mov dx, 0100h
+  mov ecx, 3
+  mov ebp, 100000h
+  int 10h
+  exit 0
 FarBase:
   mov ax, 0000h
   mov cx, 1
@@ -321,6 +341,33 @@ forged_write:
   jmp $
 
 bits 32
+page_write:                     ; 64-bit code, as bytes: the console page
+  db 48h, 0B8h                  ; mov rax, the page's place
+  dq 3F0000000000h
+  db 0C7h, 80h                  ; served: 1
+  dd 160, 1
+  db 0C7h, 80h                  ; count: far more than there is room for
+  dd 164, 0FFFFFFFFh
+  db 66h, 0C7h, 80h             ; row and column 255
+  dd 154
+  dw 0FFFFh
+  db 0C7h, 80h                  ; events: "O", "K"
+  dd 168, 004B004Fh
+  db 0C7h, 80h                  ; a line end, then a value that is no event
+  dd 172, 0FFFF0100h
+  db 0FFh, 2Dh                  ; jmp far [rel page_back]
+  dd page_back - ($ + 4)
+page_back: dd Page32
+  dw 0Fh                        ; the program's code selector
+
+rules_write:                    ; 64-bit code, as bytes
+  db 48h, 0B8h                  ; mov rax, the console page's place
+  dq 3F0000000000h
+  db 0C7h, 40h, 20, 0, 0, 0, 0  ; mov dword [rax + 20], 0: no pages without access
+  db 0FFh, 2Dh                  ; jmp far [rel rules_back]
+  dd rules_back - ($ + 4)
+rules_back: dd Rules32
+  dw 0Fh
 
 path: db "made", 0
 align 4

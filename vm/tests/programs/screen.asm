@@ -1,6 +1,6 @@
-; INT 10h text functions: mode set, cursor, colours, scroll, write string and
-; reading back. The screen work comes first, the report after it, and the
-; final screen is checked with --screen.
+; INT 10h text functions: mode set, cursor, colours, scroll, write string (a
+; text and cell pairs) and reading back. The screen work comes first, the
+; report after it, and the final screen is checked with --screen.
 %include "common.inc"
 _start:
   mov ax, 0003h                 ; set mode 3: clears the screen
@@ -42,6 +42,11 @@ _start:
   mov ah, 03h
   int 10h
   mov [cursor3], dx
+  mov ax, 1302h                 ; cell pairs at row 16, the cursor stays
+  mov cx, pairslen
+  mov dx, 1000h
+  mov ebp, pairs
+  int 10h
   mov ax, 0601h                 ; scroll rows 20-22 up one line, new line in 2Ah
   mov bh, 2Ah
   mov cx, 1400h
@@ -75,6 +80,8 @@ _start:
 section .data
 wstext db "colour string"
 wslen equ $ - wstext
+pairs db "P", 4Fh, "Q", 1Eh
+pairslen equ ($ - pairs) / 2
 
 section .bss
 cell resw 1

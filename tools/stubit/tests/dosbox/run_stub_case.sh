@@ -5,7 +5,8 @@
 # Every case is one DOSBox session; several programs in one session show
 # that each exit leaves DOS as it found it.
 # usage: run_stub_case.sh CASE STUB_DIR TOOLS WORK_DIR
-#   CASE      exit, faults, handler_fault, timer, graphics, damaged or memory
+#   CASE      exit, faults, handler_fault, timer, graphics, damaged, memory
+#             or write_string
 #   STUB_DIR  the folder of the built stub.bin
 #   TOOLS     the folder of RUNDUMP.COM and dosbox_dump (tests/dosbox)
 CASE=$1 STUB=$2 TOOLS=$3 WORK=$4
@@ -47,6 +48,12 @@ check_exit() {  # NAME WANT
 check_screen() {
   dosbox_screen "$dir" | sed -n '2,/^===== colours/p' | sed '$d' | grep -v '^ *$' > "$dir/screen.txt"
   if ! diff -u - "$dir/screen.txt"; then echo "$CASE: the screen (+) differs"; result=1; fi
+}
+# check_colours: the final screen's runs of colours other than 07 (as
+# dosvm --screen prints them) compared with the lines on standard input
+check_colours() {
+  dosbox_screen "$dir" | sed '1,/^===== colours/d' > "$dir/colours.txt"
+  if ! diff -u - "$dir/colours.txt"; then echo "$CASE: the colours (+) differ"; result=1; fi
 }
 
 case $CASE in
@@ -165,6 +172,49 @@ memsize=2' run HELLO
     check_screen <<'END'
 D:\HELLO.EXE: not enough extended memory to run this program.
 END
+    ;;
+  write_string)  # INT 10h AH=13h with a flat pointer: texts and cell pairs,
+                 # the cursor moved or kept, the teletype's commands, a null
+                 # selector; texts longer than the transfer buffer
+    build WSTEXT writestr
+    run WSTEXT
+    check_exit WSTEXT 0
+    check_screen <<'END'
+yellow!
+                stay
+abc
+de
+dc
+ e
+0106 0106 0107 0107 0602 0902 registers kept
+null selector refused
+END
+    check_colours <<'END'
+row 1: 0-5=1E
+row 3: 16-19=2F
+row 5: 0-0=4F 1-1=1E 2-2=2F
+row 6: 0-1=4F
+row 8: 0-1=1E
+row 9: 1-1=1E
+END
+    a80=$(printf '%80s' '' | tr ' ' A)
+    dosbox_prepare "$dir"
+    build WSLONG writestr -DLONG
+    run WSLONG
+    check_exit WSLONG 0
+    {
+      for row in $(seq 24); do echo "$a80"; done
+      printf '%48s0123456789ABCDEFGHIJ  1844\n' '' | sed 's/^ \{48\}/'"$(printf '%48s' '' | tr ' ' A)"'/'
+    } | check_screen
+    dosbox_prepare "$dir"
+    build WSPAIRS writestr -DLONG -DPAIRS
+    run WSPAIRS
+    check_exit WSPAIRS 0
+    {
+      for row in $(seq 23); do echo "$a80"; done
+      printf '%s0123456789ABCDEF\n' "$(printf '%64s' '' | tr ' ' A)"
+      printf 'GHIJ%66s0000\n' ''
+    } | check_screen
     ;;
   *) fail "no case $CASE" ;;
 esac

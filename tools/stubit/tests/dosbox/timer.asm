@@ -99,24 +99,12 @@ say:
 ; hex: print EAX in hexadecimal and a blank (for a failed check)
 hex:
         mov     ecx, 8
-.digit:
-        rol     eax, 4
-        push    eax
-        and     al, 0Fh
-        add     al, '0'
-        cmp     al, '9'
-        jbe     .put
-        add     al, 7
-.put:
-        mov     dl, al
-        mov     ah, 02h
-        int     21h
-        pop     eax
-        loop    .digit
+        call    print_hex
         mov     dl, ' '
         mov     ah, 02h
         int     21h
         ret
+        PRINT_HEX
 
 tick1c:
         inc     dword [count1c]

@@ -88,17 +88,7 @@ _start:
   mov byte [esi + 639], 14
   mov byte [esi + 479 * 640], 14
   mov byte [esi + 479 * 640 + 639], 14
-  lea edi, [esi + 220 * 640 + 300]     ; the box
-  mov edx, 40
-.box:
-  mov ecx, 40
-  mov al, 1
-  push edi
-  rep stosb
-  pop edi
-  add edi, 640
-  dec edx
-  jnz .box
+  fill_box esi + 220 * 640 + 300, 40, 40, 1, 640  ; the box
   lea edi, [esi + 240 * 640]           ; the line
   mov ecx, 300
   mov al, 2
