@@ -139,6 +139,9 @@ class NativeEngine final : public Engine {
     auto forked = std::chrono::steady_clock::now();
     uint32_t where;
     uint64_t forkedCycles = timeStamp(rdtscp_, where);
+    // Until the child says where it runs, it is where it was forked: no
+    // side spins for the other on the same processor.
+    box_->parentCpu.store(where), box_->childCpu.store(where);
     pid_t pid = fork();
     if (pid < 0) {
       std::string why = std::strerror(errno);
