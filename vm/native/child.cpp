@@ -130,7 +130,33 @@ bool is32BitCode(uint16_t selector) {
 }
 
 constexpr int kGreg[] = {REG_RAX, REG_RBX, REG_RCX, REG_RDX, REG_RSI, REG_RDI, REG_RBP, REG_RSP, REG_RIP, REG_EFL};
+constexpr int kUpperGreg[] = {REG_R8, REG_R9, REG_R10, REG_R11, REG_R12, REG_R13, REG_R14, REG_R15};
 constexpr unsigned long kSigcontextSs = 0x2, kStrictRestoreSs = 0x4;  // uc_flags
+
+// The guest starts with nothing of the child's (or of dosvm's, which the
+// child was forked from) in its registers: the x87, SSE and wider vector
+// registers as after a reset, and R8-R15 (which only 64-bit code sees)
+// cleared at every resume.
+void clearHostState(ucontext_t* uc, bool first) {
+  for (int r : kUpperGreg) uc->uc_mcontext.gregs[r] = 0;
+  if (!first || !uc->uc_mcontext.fpregs) return;
+  _libc_fpstate* fp = uc->uc_mcontext.fpregs;
+  uint8_t* bytes = reinterpret_cast<uint8_t*>(fp);
+  constexpr size_t kSoftwareReserved = 464;  // the kernel's words about the frame follow
+  for (size_t i = 0; i < kSoftwareReserved; i++) bytes[i] = 0;  // no call into the C library
+  fp->cwd = 0x037F;
+  fp->mxcsr = 0x1F80;
+  // With an extended frame (its magic in the software-reserved words), the
+  // wider registers come back in their reset state when their bits in the
+  // header's feature vector are clear.
+  constexpr uint32_t kXstateMagic = 0x46505853;  // FP_XSTATE_MAGIC1
+  uint32_t magic;
+  __builtin_memcpy(&magic, bytes + kSoftwareReserved, 4);
+  if (magic == kXstateMagic) {
+    uint64_t features = 3;  // x87 and SSE: as written above
+    __builtin_memcpy(bytes + 512, &features, 8);
+  }
+}
 
 // Every signal of the guest: text output the console page offers is
 // served here; anything else is reported, and the guest resumes with the
@@ -164,6 +190,7 @@ void onSignal(int sig, siginfo_t* info, void* context) {
   }
   for (int i = 0; i < 10; i++) g[kGreg[i]] = greg_t(reply.regs[i]);
   g[REG_CSGSFS] = greg_t((reply.regs[kCs] & 0xFFFF) | uint64_t(reply.regs[kSs] & 0xFFFF) << 48);
+  clearHostState(uc, !started);
   uc->uc_flags |= kSigcontextSs | kStrictRestoreSs;
   uc->uc_sigmask = sigset_t{};
   loadSelectors(reply.regs);

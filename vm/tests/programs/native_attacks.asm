@@ -74,6 +74,8 @@ _start:
   je Page64                     ; back in 32-bit code the program ends
   cmp edi, 'R'                  ; 64-bit code clears the console page's
   je Rules64                    ; no-access pages, then INT 10h AH=13h reads one
+  cmp edi, 'H'                  ; nothing of the host in the registers the
+  je HostState                  ; program starts with, R8-R15 included
   cmp edi, 'b'                  ; a descriptor based beyond memory's end
   je FarBase
   cmp edi, 'g'                  ; a descriptor of 4 GiB: read at its end
@@ -177,6 +179,41 @@ Rules32:
   mov ebp, 100000h
   int 10h
   exit 0
+HostState:                      ; the x87, SSE and control registers as after a reset
+  stmxcsr [state]
+  cmp dword [state], 1F80h
+  jne HostDirty
+  fnstcw [state]
+  cmp word [state], 037Fh
+  jne HostDirty
+  fnstenv [fpu_env]
+  cmp word [fpu_env + 8], 0FFFFh  ; the tag word: every register empty
+  jne HostDirty
+  movdqu [xmm_dump + 0 * 16], xmm0
+  movdqu [xmm_dump + 1 * 16], xmm1
+  movdqu [xmm_dump + 2 * 16], xmm2
+  movdqu [xmm_dump + 3 * 16], xmm3
+  movdqu [xmm_dump + 4 * 16], xmm4
+  movdqu [xmm_dump + 5 * 16], xmm5
+  movdqu [xmm_dump + 6 * 16], xmm6
+  movdqu [xmm_dump + 7 * 16], xmm7
+  xor eax, eax
+  mov ecx, 8 * 4
+.xmm:
+  or eax, [xmm_dump + ecx * 4 - 4]
+  loop .xmm
+  test eax, eax
+  jnz HostDirty
+  jmp 33h:(GUEST_BASE + upper_regs)  ; R8-R15, which only 64-bit code sees
+HostUpper:
+  mov eax, [upper_or]
+  or eax, [upper_or + 4]
+  jnz HostDirty
+  sayln "registers clear"
+  exit 0
+HostDirty:
+  sayln "registers hold the host's values"
+  exit 1
 FarBase:
   mov ax, 0000h
   mov cx, 1
@@ -369,6 +406,28 @@ rules_write:                    ; 64-bit code, as bytes
 rules_back: dd Rules32
   dw 0Fh
 
+bits 64
+upper_regs:                     ; 64-bit code: R8 | R9 | ... | R15 to upper_or
+  mov rax, r8
+  or rax, r9
+  or rax, r10
+  or rax, r11
+  or rax, r12
+  or rax, r13
+  or rax, r14
+  or rax, r15
+  mov [rel upper_or], rax
+  db 0FFh, 2Dh                  ; jmp far [rel upper_back]
+  dd upper_back - ($ + 4)
+bits 32
+upper_back: dd HostUpper
+  dw 0Fh
+
 path: db "made", 0
+align 8
+upper_or: dq -1
+state: dd 0
+fpu_env: times 28 db 0
+xmm_dump: times 8 * 16 db 0
 align 4
 forged_regs: times 16 dd 0
