@@ -115,8 +115,16 @@ struct MachineConsole {
     screenSetCursor(m, row, col);
   }
   void setCursor(int row, int col) { screenSetCursor(m, row, col); }
-  void put(int row, int col, uint8_t ch, uint8_t attr) { screenPut(m, row, col, ch, attr); }
-  void write(uint8_t ch) { consoleWrite(m, ch); }
+  // In a graphics mode the character's attribute is the colour of the
+  // glyph the teletype draws next; the text screen is not written.
+  void put(int row, int col, uint8_t ch, uint8_t attr) {
+    if (m.vga.graphics) m.vga.teletypeColour = attr;
+    else screenPut(m, row, col, ch, attr);
+  }
+  void write(uint8_t ch) {
+    consoleWrite(m, ch);
+    m.vga.teletypeColour = 15;
+  }
 };
 
 // INT 10h AH=13h: write string (AL mode, BL attribute, CX length, DH:DL position, ES:EBP string)
