@@ -60,8 +60,7 @@ int runChild(Machine& m, const ResolvedPath& program, int file, const std::strin
   child.dosProgramPath = dosPathOf(program.components);
   int code = child.run();
   std::memcpy(m.ram + kTextBase, child.ram + kTextBase, 4000);
-  m.video.row = child.video.row, m.video.col = child.video.col;
-  m.video.mode = child.video.mode, m.video.dac = child.video.dac;
+  m.video = child.video;  // one screen: its mode, cursor, palette and registers as the child left them
   vgaHandOver(m, child);  // vga_device.cpp: the graphics mode and frame
   screenSetCursor(m, m.video.row, m.video.col);
   m.s.depth--;
