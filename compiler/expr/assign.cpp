@@ -11,14 +11,11 @@
 #include "expr/strings.h"
 #include "frontend/diagnostics.h"
 #include "frontend/emit.h"
+#include "frontend/passes.h"
 #include "frontend/reader.h"
 #include "frontend/state.h"
 
 namespace {
-constexpr size_t kRecordSize = 240;
-constexpr size_t kSubNameWidth = 40;
-constexpr size_t kParameterWidth = 200;
-
 std::string Num(int n) { return std::to_string(n); }
 
 // The run-time allocation of a string with the default size, done by the
@@ -134,9 +131,7 @@ void AssignElement(int n, const std::string& name, const std::string& inner,
 int FindSub(const std::string& name) {
   const std::string key = Lower(name);
   for (int i = 0; i < g.SubCount; ++i) {
-    std::string_view field(g.SubRecords.data() + i * kRecordSize, kSubNameWidth);
-    size_t blank = field.find(' ');
-    if (blank != std::string_view::npos) field = field.substr(0, blank);
+    std::string_view field = SubRecordName(i);
     if (field.size() == key.size() && Lower(field) == key) return i;
   }
   return -1;
@@ -144,8 +139,7 @@ int FindSub(const std::string& name) {
 
 // name [argument {, argument}]: each argument is assigned to its parameter
 void CallSub(int i) {
-  std::string params = g.SubRecords.substr(i * kRecordSize + kSubNameWidth, kParameterWidth);
-  params.erase(params.find_last_not_of(' ') + 1);
+  std::string params(SubRecordParameters(i));
   std::vector<std::string> arguments;
   for (std::string a = ReadArgument(0); a != "eof"; a = ReadArgument(0)) arguments.push_back(a);
   {

@@ -1,21 +1,17 @@
 #include "frontend/debug_info.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "data/objects.h"
 #include "frontend/diagnostics.h"
 #include "frontend/emit.h"
+#include "frontend/passes.h"
 #include "frontend/reader.h"
 #include "frontend/state.h"
 #include "host/files.h"
 
 namespace {
-constexpr size_t kRecordSize = 240;
-constexpr size_t kSubNameWidth = 40;
-constexpr size_t kParameterWidth = 200;
-
 std::string LineLabel(int sourceLine) {
   return std::string(kLineLabelPrefix) + std::to_string(sourceLine);
 }
@@ -78,12 +74,8 @@ void WriteNames(host::LineWriter& out) {
 // Each SUB with its label and its parameters, read as a call reads them.
 void WriteSubs(host::LineWriter& out) {
   for (int i = 0; i < g.SubCount; ++i) {
-    std::string name = g.SubRecords.substr(i * kRecordSize, kSubNameWidth);
-    name.erase(std::min(name.find(' '), name.size()));
-    std::string params = g.SubRecords.substr(i * kRecordSize + kSubNameWidth, kParameterWidth);
-    params.erase(params.find_last_not_of(' ') + 1);
-    std::string record = Record({"sub", Lower(name), "Sub" + Num(i)});
-    LineScope line(params);
+    std::string record = Record({"sub", Lower(SubRecordName(i)), "Sub" + Num(i)});
+    LineScope line(std::string(SubRecordParameters(i)));
     for (std::string p = ReadArgument(0); p != "eof"; p = ReadArgument(0)) {
       size_t a = p.find_first_not_of(' '), b = p.find_last_not_of(' ');
       record += "\t" + NameKey(a == std::string::npos ? "" : p.substr(a, b - a + 1));

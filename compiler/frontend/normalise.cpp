@@ -17,6 +17,7 @@
 namespace {
 constexpr size_t kNameField = 40;
 constexpr size_t kParamField = 200;
+constexpr size_t kRecordSize = kNameField + kParamField;
 
 host::LineWriter fixed;
 
@@ -158,4 +159,14 @@ void WriteSubRecords() {
   }
   if (!host::WriteWhole(WorkFile("subs.txt"), g.SubRecords))
     InternalError("cannot write the work file subs.txt: " + host::ErrnoText());
+}
+
+std::string_view SubRecordName(int i) {
+  std::string_view field(g.SubRecords.data() + i * kRecordSize, kNameField);
+  return field.substr(0, field.find(' '));
+}
+
+std::string_view SubRecordParameters(int i) {
+  std::string_view field(g.SubRecords.data() + i * kRecordSize + kNameField, kParamField);
+  return field.substr(0, field.find_last_not_of(' ') + 1);
 }
