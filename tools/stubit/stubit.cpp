@@ -91,11 +91,13 @@ bool writeWhole(const std::string& path, const std::vector<unsigned char>& bytes
   return bool(out.flush());
 }
 
-// The executable for the linked file `linked`: the stub and the payload,
-// checked as a loader will check it. Answers "" or what is wrong.
-std::string makeExecutable(const std::string& exe, const std::string& linked, std::vector<unsigned char>& out) {
+// The executable for the linked program `linked` (the bytes ld wrote): the
+// stub and the payload, checked as a loader will check it. Answers "" or what
+// is wrong.
+std::string makeExecutable(const std::string& exe, const std::vector<unsigned char>& linked,
+                           std::vector<unsigned char>& out) {
   stubit::LinkedImage im;
-  if (std::string error = stubit::readLinked(exe, readWhole(linked), exe::kLinkBase, im); !error.empty())
+  if (std::string error = stubit::readLinked(exe, linked, exe::kLinkBase, im); !error.empty())
     return error;
   if (im.codeSize == 0) return exe + ": the linked program has no code (no .text section)";
   exe::Header h;
@@ -168,9 +170,10 @@ int main(int argc, char** argv) {
     if (rc <= -1000) fail(std::string("cannot run the linker ld: ") + std::strerror(-(rc + 1000)));
     fail("the linker ld failed on " + exe + " (exit status " + std::to_string(rc) + ")");
   }
+  const std::vector<unsigned char> linked = readWhole(out);
   std::vector<unsigned char> bytes;
-  std::string error = makeExecutable(exe, out, bytes);
-  if (error.empty() && !symbols.empty() && !writeWhole(symbols, readWhole(out)))
+  std::string error = makeExecutable(exe, linked, bytes);
+  if (error.empty() && !symbols.empty() && !writeWhole(symbols, linked))
     error = "cannot write " + symbols;
   if (error.empty() && !writeWhole(out, bytes)) error = "cannot write " + out;
   if (!error.empty()) {
