@@ -111,12 +111,18 @@ int Fail(const Build& b, int line, const std::string& message, const std::string
   return 1;
 }
 
+// Takes the count words from argv[at] on out of the command line; the
+// closing null pointer moves down with the rest.
+void DropWords(int& argc, char** argv, int at, int count) {
+  for (int j = at; j + count <= argc; ++j) argv[j] = argv[j + count];
+  argc -= count;
+}
+
 // Takes the flag -g out of the words after the first four; true when it was there.
 bool TakeDebugFlag(int& argc, char** argv) {
   for (int i = 5; i < argc; ++i) {
     if (std::string(argv[i]) != "-g") continue;
-    for (int j = i; j + 1 <= argc; ++j) argv[j] = argv[j + 1];
-    --argc;
+    DropWords(argc, argv, i, 1);
     return true;
   }
   return false;
@@ -131,8 +137,7 @@ bool TakeGdbFlag(int& argc, char** argv, std::string& port) {
     port = argv[i + 1];
     if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos)
       return false;
-    for (int j = i; j + 2 <= argc; ++j) argv[j] = argv[j + 2];
-    argc -= 2;
+    DropWords(argc, argv, i, 2);
     return true;
   }
   return true;
