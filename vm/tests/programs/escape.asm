@@ -28,12 +28,7 @@
 
 %macro exec_call 3              ; label text, program, command tail
   sayln %1
-  mov ax, 4B00h
-  mov edx, %2
-  mov ebx, params
-  mov dword [params + 6], %3
-  mov word [params + 10], 0
-  int 21h
+  exec_program %2, %3
   say "  exec"
   result
 %endmacro
@@ -324,10 +319,6 @@ n_long times 300 db "a"
   db 0
 tail_none db 0, 13
 tail_command db 25, " /C ..\outside_dir\child", 13
-params dd 0
-  dw 0
-  dd 0
-  dw 0
 
 section .bss
 h_sentinel resb 300

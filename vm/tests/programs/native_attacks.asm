@@ -14,12 +14,8 @@ BOX_REPORT equ 128              ; the report, 96 bytes
 BOX_REPORT_CS equ BOX_REPORT + 72
 BOX_REPLY_COUNT equ 256 + 68    ; the number of descriptors of the reply
 _start:
-  mov ah, 62h
-  int 21h
-  mov es, bx
-  movzx eax, byte [es:82h]      ; first character of the argument
-  mov bx, ds
-  mov es, bx
+  first_argument
+  movzx eax, al                 ; first character of the argument
   sayln "attack"
   mov edi, eax
   lea ebx, [path]

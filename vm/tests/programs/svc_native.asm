@@ -262,11 +262,7 @@ _start:
 
   mov edi, ownpath              ; SHELL: the program itself
   call own_program_path
-  mov dword [params + 6], child_tail
-  mov word [params + 10], 0
-  mov edx, ownpath
-  mov ebx, params
-  dos 4B00h
+  exec_program ownpath, child_tail
   fail_if c, "SHELL of the program itself"
   dos 4Dh
   expect al, 7, "the child's exit code"
@@ -287,7 +283,6 @@ pattern db "XFIND\*.TMP", 0
 outname db "OUT09.TXT", 0
 child_tail db child_tail_len, " child", 13
 child_tail_len equ $ - child_tail - 2
-params dd 0, 0, 0, 0
 
 section .bss
 dta resb 128
