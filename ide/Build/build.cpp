@@ -124,38 +124,7 @@ void Build::removeIfExists(const QString& name) {
         QFile::remove(path);
 }
 
-void Build::runProgram() {
-    const QString appDir = AppDir::dataPath();
-    if (m_data.state == 1) {
-        if (m_data.file.isEmpty()) {
-            m_dialogs.message(Icon::Exclamation, Buttons::Ok, cantRun, mustSave);
-            return;
-        }
-        // A project that could not be saved is not built from stale files.
-        if (!m_project.saveProject(1, m_data.file))
-            return;
-        if (startMake(MakeCommand::runProject(appDir, m_data.file, runWindowShown()), cantRun))
-            readErrorReport(QString(), true);
-        removeIfExists(TempProgram);
-        return;
-    }
-    if (!m_documents.anyDocumentOpen())
-        return;
-    Editor* editor = m_documents.activeEditor();
-    if (!editor)
-        return;
-    const QString caption = editor->caption();
-    if (!writeTempSource(editor, cantRun))
-        return;
-    const bool started =
-        startMake(MakeCommand::runDocument(appDir, caption, runWindowShown()), cantRun);
-    const bool failed = !started || readErrorReport(caption, false);
-    removeIfExists(TempSource);
-    if (!failed)
-        removeIfExists(TempProgram);
-}
-
-bool Build::prepareDebugRun(QStringList& arguments, QString& caption) {
+bool Build::prepareRun(QStringList& arguments, QString& caption) {
     const QString appDir = AppDir::dataPath();
     caption.clear();
     if (m_data.state == 1) {
@@ -163,10 +132,10 @@ bool Build::prepareDebugRun(QStringList& arguments, QString& caption) {
             m_dialogs.message(Icon::Exclamation, Buttons::Ok, cantRun, mustSave);
             return false;
         }
+        // A project that could not be saved is not built from stale files.
         if (!m_project.saveProject(1, m_data.file))
             return false;
-        arguments =
-            MakeCommand::debugged(MakeCommand::runProject(appDir, m_data.file, runWindowShown()));
+        arguments = MakeCommand::runProject(appDir, m_data.file, runWindowShown());
         return true;
     }
     Editor* editor = m_documents.anyDocumentOpen() ? m_documents.activeEditor() : nullptr;
@@ -175,8 +144,33 @@ bool Build::prepareDebugRun(QStringList& arguments, QString& caption) {
     caption = editor->caption();
     if (!writeTempSource(editor, cantRun))
         return false;
-    arguments =
-        MakeCommand::debugged(MakeCommand::runDocument(appDir, caption, runWindowShown()));
+    arguments = MakeCommand::runDocument(appDir, caption, runWindowShown());
+    return true;
+}
+
+void Build::runProgram() {
+    const bool project = m_data.state == 1;
+    QStringList arguments;
+    QString caption;
+    if (!prepareRun(arguments, caption))
+        return;
+    const bool started = startMake(arguments, cantRun);
+    if (project) {
+        if (started)
+            readErrorReport(QString(), true);
+        removeIfExists(TempProgram);
+        return;
+    }
+    const bool failed = !started || readErrorReport(caption, false);
+    removeIfExists(TempSource);
+    if (!failed)
+        removeIfExists(TempProgram);
+}
+
+bool Build::prepareDebugRun(QStringList& arguments, QString& caption) {
+    if (!prepareRun(arguments, caption))
+        return false;
+    arguments = MakeCommand::debugged(arguments);
     return true;
 }
 

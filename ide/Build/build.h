@@ -70,6 +70,11 @@ signals:
     void compiled(const QString& target);
 
 private:
+    // Writes the document's temporary source (or saves the project) and
+    // gives the driver's words for the run; caption is the document's ("" for
+    // a project). False when there is nothing to run or it could not be
+    // written (the user has been told).
+    bool prepareRun(QStringList& arguments, QString& caption);
     bool writeTempSource(Editor* editor, const QString& title);
     bool startMake(const QStringList& arguments, const QString& title);
     void browseExe();
