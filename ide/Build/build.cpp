@@ -24,6 +24,7 @@
 
 const QString Build::TempSource = QStringLiteral("ov~tmp.bas");
 const QString Build::TempProgram = QStringLiteral("ov~tmp.exe");
+const QString Build::TempDebugInfo = QStringLiteral("ov~tmp.dbg");
 const QString Build::Report = QStringLiteral("errfound.log");
 
 namespace {
@@ -175,7 +176,7 @@ bool Build::prepareDebugRun(QStringList& arguments, QString& caption) {
 }
 
 void Build::removeRunFiles() {
-    for (const QString& name : {TempSource, TempProgram, QStringLiteral("ov~tmp.dbg"),
+    for (const QString& name : {TempSource, TempProgram, TempDebugInfo,
                                 QStringLiteral("ov~tmp.elf")})
         removeIfExists(name);
 }

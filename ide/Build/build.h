@@ -23,9 +23,10 @@ struct ProjectData;
 class Build : public QObject {
     Q_OBJECT
 public:
-    static const QString TempSource;  // "ov~tmp.bas"
-    static const QString TempProgram; // "ov~tmp.exe"
-    static const QString Report;      // "errfound.log"
+    static const QString TempSource;    // "ov~tmp.bas"
+    static const QString TempProgram;   // "ov~tmp.exe"
+    static const QString TempDebugInfo; // "ov~tmp.dbg", the debug information of a debugged run
+    static const QString Report;        // "errfound.log"
 
     Build(QWidget& frame, Documents& documents, ProjectData& project, Project& projectCommands,
           DialogService& dialogs);
