@@ -24,6 +24,7 @@
 
 const QString Build::TempSource = QStringLiteral("ov~tmp.bas");
 const QString Build::TempProgram = QStringLiteral("ov~tmp.exe");
+const QString Build::TempDebugInfo = QStringLiteral("ov~tmp.dbg");
 const QString Build::Report = QStringLiteral("errfound.log");
 
 namespace {
@@ -124,38 +125,7 @@ void Build::removeIfExists(const QString& name) {
         QFile::remove(path);
 }
 
-void Build::runProgram() {
-    const QString appDir = AppDir::dataPath();
-    if (m_data.state == 1) {
-        if (m_data.file.isEmpty()) {
-            m_dialogs.message(Icon::Exclamation, Buttons::Ok, cantRun, mustSave);
-            return;
-        }
-        // A project that could not be saved is not built from stale files.
-        if (!m_project.saveProject(1, m_data.file))
-            return;
-        if (startMake(MakeCommand::runProject(appDir, m_data.file, runWindowShown()), cantRun))
-            readErrorReport(QString(), true);
-        removeIfExists(TempProgram);
-        return;
-    }
-    if (!m_documents.anyDocumentOpen())
-        return;
-    Editor* editor = m_documents.activeEditor();
-    if (!editor)
-        return;
-    const QString caption = editor->caption();
-    if (!writeTempSource(editor, cantRun))
-        return;
-    const bool started =
-        startMake(MakeCommand::runDocument(appDir, caption, runWindowShown()), cantRun);
-    const bool failed = !started || readErrorReport(caption, false);
-    removeIfExists(TempSource);
-    if (!failed)
-        removeIfExists(TempProgram);
-}
-
-bool Build::prepareDebugRun(QStringList& arguments, QString& caption) {
+bool Build::prepareRun(QStringList& arguments, QString& caption) {
     const QString appDir = AppDir::dataPath();
     caption.clear();
     if (m_data.state == 1) {
@@ -163,10 +133,10 @@ bool Build::prepareDebugRun(QStringList& arguments, QString& caption) {
             m_dialogs.message(Icon::Exclamation, Buttons::Ok, cantRun, mustSave);
             return false;
         }
+        // A project that could not be saved is not built from stale files.
         if (!m_project.saveProject(1, m_data.file))
             return false;
-        arguments =
-            MakeCommand::debugged(MakeCommand::runProject(appDir, m_data.file, runWindowShown()));
+        arguments = MakeCommand::runProject(appDir, m_data.file, runWindowShown());
         return true;
     }
     Editor* editor = m_documents.anyDocumentOpen() ? m_documents.activeEditor() : nullptr;
@@ -175,13 +145,38 @@ bool Build::prepareDebugRun(QStringList& arguments, QString& caption) {
     caption = editor->caption();
     if (!writeTempSource(editor, cantRun))
         return false;
-    arguments =
-        MakeCommand::debugged(MakeCommand::runDocument(appDir, caption, runWindowShown()));
+    arguments = MakeCommand::runDocument(appDir, caption, runWindowShown());
+    return true;
+}
+
+void Build::runProgram() {
+    const bool project = m_data.state == 1;
+    QStringList arguments;
+    QString caption;
+    if (!prepareRun(arguments, caption))
+        return;
+    const bool started = startMake(arguments, cantRun);
+    if (project) {
+        if (started)
+            readErrorReport(QString(), true);
+        removeIfExists(TempProgram);
+        return;
+    }
+    const bool failed = !started || readErrorReport(caption, false);
+    removeIfExists(TempSource);
+    if (!failed)
+        removeIfExists(TempProgram);
+}
+
+bool Build::prepareDebugRun(QStringList& arguments, QString& caption) {
+    if (!prepareRun(arguments, caption))
+        return false;
+    arguments = MakeCommand::debugged(arguments);
     return true;
 }
 
 void Build::removeRunFiles() {
-    for (const QString& name : {TempSource, TempProgram, QStringLiteral("ov~tmp.dbg"),
+    for (const QString& name : {TempSource, TempProgram, TempDebugInfo,
                                 QStringLiteral("ov~tmp.elf")})
         removeIfExists(name);
 }

@@ -23,9 +23,10 @@ struct ProjectData;
 class Build : public QObject {
     Q_OBJECT
 public:
-    static const QString TempSource;  // "ov~tmp.bas"
-    static const QString TempProgram; // "ov~tmp.exe"
-    static const QString Report;      // "errfound.log"
+    static const QString TempSource;    // "ov~tmp.bas"
+    static const QString TempProgram;   // "ov~tmp.exe"
+    static const QString TempDebugInfo; // "ov~tmp.dbg", the debug information of a debugged run
+    static const QString Report;        // "errfound.log"
 
     Build(QWidget& frame, Documents& documents, ProjectData& project, Project& projectCommands,
           DialogService& dialogs);
@@ -70,6 +71,11 @@ signals:
     void compiled(const QString& target);
 
 private:
+    // Writes the document's temporary source (or saves the project) and
+    // gives the driver's words for the run; caption is the document's ("" for
+    // a project). False when there is nothing to run or it could not be
+    // written (the user has been told).
+    bool prepareRun(QStringList& arguments, QString& caption);
     bool writeTempSource(Editor* editor, const QString& title);
     bool startMake(const QStringList& arguments, const QString& title);
     void browseExe();

@@ -159,7 +159,7 @@ void Debugger::attached() {
     const QString exe = AppDir::file(Build::TempProgram);
     QString error;
     m_info = DebugInfo();
-    if (!m_info.load(QFileInfo(exe).path() + QStringLiteral("/ov~tmp.dbg"), exe, error)) {
+    if (!m_info.load(AppDir::file(Build::TempDebugInfo), exe, error)) {
         m_client->kill();
         ended(error);
         return;

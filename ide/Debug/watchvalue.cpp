@@ -33,6 +33,18 @@ void readWord(GdbClient& c, uint32_t address, std::function<void(bool, uint32_t)
     });
 }
 
+// The size of a number of the type: a byte, an integer, or a 32-bit cell.
+int elementSize(const QString& type) {
+    return type == QLatin1String("byte") ? 1 : type == QLatin1String("integer") ? 2 : 4;
+}
+
+// The number of the type at address, in decimal.
+void readNumber(GdbClient& c, uint32_t address, const QString& type, const Done& done) {
+    c.readMemory(address, elementSize(type), [done](bool ok, const QByteArray& b) {
+        done(ok ? QString::number(signedValue(b)) : unreadable);
+    });
+}
+
 // The string block at address: a 32-bit length, then the characters.
 void readString(GdbClient& c, uint32_t block, const Done& done) {
     if (!block)
@@ -54,9 +66,6 @@ void readString(GdbClient& c, uint32_t block, const Done& done) {
     });
 }
 
-int elementSize(const QString& type) {
-    return type == QLatin1String("byte") ? 1 : type == QLatin1String("integer") ? 2 : 4;
-}
 } // namespace
 
 void WatchValue::read(GdbClient& c, const DebugInfo& info, const QString& expression,
@@ -81,10 +90,7 @@ void WatchValue::read(GdbClient& c, const DebugInfo& info, const QString& expres
             return readWord(c, cell, [&c, done](bool ok, uint32_t block) {
                 ok ? readString(c, block, done) : done(unreadable);
             });
-        return c.readMemory(cell, name->type == QLatin1String("integer") ? 2 : 4,
-                            [done](bool ok, const QByteArray& b) {
-                                done(ok ? QString::number(signedValue(b)) : unreadable);
-                            });
+        return readNumber(c, cell, name->type, done);
     }
     // An array: its elements by index.
     if (!indexed)
@@ -94,12 +100,8 @@ void WatchValue::read(GdbClient& c, const DebugInfo& info, const QString& expres
             return done(unreadable);
         if (!base)
             return done(QStringLiteral("(not allocated)"));
-        if (!isString) {
-            const int size = elementSize(name->type);
-            return c.readMemory(base + index * size, size, [done](bool ok, const QByteArray& b) {
-                done(ok ? QString::number(signedValue(b)) : unreadable);
-            });
-        }
+        if (!isString)
+            return readNumber(c, base + index * elementSize(name->type), name->type, done);
         readWord(c, info.symbol(name->symbols.value(1)), [&c, base, index, done](bool ok, uint32_t max) {
             ok ? readString(c, base + index * max, done) : done(unreadable);
         });

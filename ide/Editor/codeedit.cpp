@@ -4,11 +4,10 @@
 #include "Editor/linenumberarea.h"
 
 #include <QKeyEvent>
+#include <QPainter>
 #include <QTextBlock>
 
 #include <algorithm>
-#include <QPainter>
-#include <QTextBlock>
 
 CodeEdit::CodeEdit(QWidget* parent) : QPlainTextEdit(parent) {
     setObjectName(QStringLiteral("Text1"));
