@@ -265,6 +265,11 @@ class NativeEngine final : public Engine {
     return out;
   }
 
+  // The base of a descriptor from its two words.
+  static uint32_t baseField(uint32_t low, uint32_t high) {
+    return (low >> 16) | ((high & 0xFF) << 16) | (high & 0xFF000000);
+  }
+
   // One descriptor of the machine's table; absent when it is, or when it
   // is a system descriptor.
   static Segment decode(uint32_t index, const uint8_t* at) {
@@ -275,7 +280,7 @@ class NativeEngine final : public Engine {
     s.index = index;
     s.present = (high & 0x8000) && (high & 0x1000);
     if (!s.present) return s;
-    s.base = (low >> 16) | ((high & 0xFF) << 16) | (high & 0xFF000000);
+    s.base = baseField(low, high);
     s.limit = (low & 0xFFFF) | (high & 0xF0000);
     s.code = high & 0x800, s.writable = high & 0x200, s.expandDown = !s.code && (high & 0x400);
     s.pages = high & 0x800000;
@@ -373,8 +378,7 @@ class NativeEngine final : public Engine {
   uint32_t baseOf(uint32_t selector) const {
     uint32_t index = selector & 0xFFF8;
     if (!index || index + 7 > cpu_.gdtLimit) return 0;
-    uint32_t low = read32(cpu_.gdtBase + index), high = read32(cpu_.gdtBase + index + 4);
-    return (low >> 16) | ((high & 0xFF) << 16) | (high & 0xFF000000);
+    return baseField(read32(cpu_.gdtBase + index), read32(cpu_.gdtBase + index + 4));
   }
 
   // Serves the child's reports until the run ends.
@@ -499,21 +503,19 @@ class NativeEngine final : public Engine {
     uint32_t available = linear < size_ ? std::min<uint32_t>(16, size_ - linear) : 0;
     Trap t = decodeTrap(available ? memory_ + linear : nullptr, available, regs_[kEdx]);
     uint32_t next = regs_[kEip] + t.length;
+    uint32_t mask = t.size == 4 ? ~0u : (1u << (t.size * 8)) - 1;  // the port's width of EAX
     switch (t.kind) {
       case TrapKind::Interrupt: regs_[kEip] = next; client_.onInterrupt(t.vector); return false;
       case TrapKind::PortIn: {
         regs_[kEip] = next;
         uint32_t v = client_.onPortIn(t.port, t.size);
-        uint32_t mask = t.size == 4 ? ~0u : (1u << (t.size * 8)) - 1;
         regs_[kEax] = (regs_[kEax] & ~mask) | (v & mask);
         return false;
       }
-      case TrapKind::PortOut: {
+      case TrapKind::PortOut:
         regs_[kEip] = next;
-        uint32_t mask = t.size == 4 ? ~0u : (1u << (t.size * 8)) - 1;
         client_.onPortOut(t.port, t.size, regs_[kEax] & mask);
         return false;
-      }
       case TrapKind::Cli: regs_[kEip] = next, virtualIf_ = false, inFrame_ = false; return false;
       case TrapKind::Sti: regs_[kEip] = next, virtualIf_ = true, inFrame_ = false; return false;
       case TrapKind::Halt: regs_[kEip] = next, res.end = RunEnd::Halted; return true;
