@@ -143,14 +143,13 @@ void readCharNoEcho(Machine& m) { m.r.setAl(readConsoleChar(m)); }
 
 // INT 21h AH=09h: write string ending in '$'
 void writeDollarString(Machine& m) {
-  constexpr uint32_t kCheckEvery = 0xFFFF;  // characters between looks at the clock
   uint32_t p = m.linear(m.r.ds, m.r.edx);
   for (uint32_t i = 0;; i++) {
     const uint8_t* c = m.at(p + i, 1);
     if (!c) return m.badPointer(p, i + 1);
     if (*c == '$') break;
     consoleWrite(m, *c);
-    if ((i & kCheckEvery) == kCheckEvery && !serviceInTime(m)) return;
+    if (!serviceInTimeAt(m, i)) return;
   }
   m.r.setAl('$');
 }

@@ -19,7 +19,6 @@ namespace {
 constexpr int kConsoleIn = -2, kConsoleOut = -3, kConsoleErr = -4, kNullDevice = -5, kFree = -1;
 constexpr size_t kMaxHandles = 64;
 constexpr uint16_t kErrInvalidFunction = 1, kErrTooManyOpen = 4, kErrInvalidHandle = 6, kErrFileExists = 80;
-constexpr uint32_t kCheckEvery = 0xFFFF;  // characters written to the console between looks at the clock
 
 uint16_t dosError(int err) {
   switch (err) {
@@ -154,7 +153,7 @@ void writeFile(Machine& m) {
     auto put = fd == kConsoleErr ? consoleWriteError : consoleWrite;
     for (uint32_t i = 0; i < n; i++) {
       put(m, buf[i]);
-      if ((i & kCheckEvery) == kCheckEvery && !serviceInTime(m)) return;
+      if (!serviceInTimeAt(m, i)) return;
     }
   } else if (fd >= 0) {
     struct stat st;

@@ -75,7 +75,6 @@ void resizeBlock(Machine& m) {
   auto it = m.blocks.find(handle);
   if (it == m.blocks.end()) return m.failWith(kErrInvalidHandle);
   if (size == 0) return m.failWith(kErrInvalidValue);
-  if (!m.heap.couldFit(size)) return m.failWith(kErrNoMemory);
   MemoryBlock& b = it->second;
   uint32_t newRounded = m.heap.roundUp(size);
   if (!m.heap.growInPlace(b.address, b.size, size)) {

@@ -26,6 +26,12 @@ int hexDigit(char c) {
   return -1;
 }
 
+// The byte written as the two hex digits `hi` and `lo`; -1 when either is not one.
+int hexByte(char hi, char lo) {
+  int h = hexDigit(hi), l = hexDigit(lo);
+  return h < 0 || l < 0 ? -1 : h << 4 | l;
+}
+
 const char kHex[] = "0123456789abcdef";
 
 void appendHexByte(std::string& out, uint8_t b) {
@@ -42,9 +48,9 @@ std::optional<uint32_t> parseHex32le(const std::string& text, size_t at) {
   if (text.size() < at + 8) return std::nullopt;
   uint32_t v = 0;
   for (int i = 0; i < 4; i++) {
-    int hi = hexDigit(text[at + 2 * i]), lo = hexDigit(text[at + 2 * i + 1]);
-    if (hi < 0 || lo < 0) return std::nullopt;
-    v |= uint32_t(hi << 4 | lo) << (8 * i);
+    int b = hexByte(text[at + 2 * i], text[at + 2 * i + 1]);
+    if (b < 0) return std::nullopt;
+    v |= uint32_t(b) << (8 * i);
   }
   return v;
 }
@@ -123,8 +129,8 @@ bool Server::readPacket(std::string& data) {
     }
     uint8_t h, l;
     if (!readByte(h) || !readByte(l)) return false;
-    int hi = hexDigit(char(h)), lo = hexDigit(char(l));
-    bool good = hi >= 0 && lo >= 0 && uint8_t(hi << 4 | lo) == sum;
+    int b = hexByte(char(h), char(l));
+    bool good = b >= 0 && uint8_t(b) == sum;
     const char ack = good ? '+' : '-';
     if (::send(fd_, &ack, 1, MSG_NOSIGNAL) != 1) return false;
     if (good) return true;
@@ -241,9 +247,9 @@ std::string Server::writeMemory(const std::string& args, bool binary) {
   } else {
     if (args.size() - at != size_t(length) * 2) return kErrSyntax;
     for (size_t i = at; i + 1 < args.size(); i += 2) {
-      int hi = hexDigit(args[i]), lo = hexDigit(args[i + 1]);
-      if (hi < 0 || lo < 0) return kErrSyntax;
-      bytes.push_back(uint8_t(hi << 4 | lo));
+      int b = hexByte(args[i], args[i + 1]);
+      if (b < 0) return kErrSyntax;
+      bytes.push_back(uint8_t(b));
     }
   }
   if (bytes.size() != length) return kErrSyntax;

@@ -51,4 +51,11 @@ bool limitAllowsShell(Machine& m) {
 
 bool serviceInTime(Machine& m) { return !m.deadlinePassed(); }
 
+// The clock is looked at once every kCheckEvery + 1 steps (step counts
+// from 0): often enough for the deadline, rarely enough for a long loop.
+bool serviceInTimeAt(Machine& m, uint32_t step) {
+  constexpr uint32_t kCheckEvery = 0xFFFF;
+  return (step & kCheckEvery) != kCheckEvery || serviceInTime(m);
+}
+
 }  // namespace dosvm

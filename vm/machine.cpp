@@ -74,7 +74,7 @@ EngineConfig Machine::engineConfig() const {
 // The engine asked for; auto tries the native one first (start() tells
 // whether it can run here).
 void Machine::createEngine() {
-  ramSize = ((s.opt.memoryMiB + 3) / 4 * 4) << 20;  // whole 4 MiB pages
+  ramSize = guestMemoryMiB(s.opt.memoryMiB) << 20;
   EngineConfig config = engineConfig();
   periodicStops = config.watchStops;
   engine = s.opt.engine == EngineKind::Unicorn ? makeUnicornEngine(*this, config) : makeNativeEngine(*this, config);

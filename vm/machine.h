@@ -52,6 +52,8 @@ constexpr uint32_t kStackGuard = 0x00100000;     // one page kept unmapped under
 constexpr uint32_t kStackTop = 0x00400000;       // initial ESP
 constexpr uint32_t kImageBase = 0x00400000;      // where stubit links every program
 constexpr uint32_t kDefaultMemoryMiB = 64;
+// Guest memory of --memory MIB: whole 4 MiB pages, in MiB.
+constexpr uint32_t guestMemoryMiB(uint32_t mib) { return (mib + 3) / 4 * 4; }
 constexpr double kDefaultTimeoutSeconds = 600;   // --timeout when none is given
 constexpr uint64_t kNoLimit = UINT64_MAX;        // a limit given as "none"
 

@@ -164,7 +164,7 @@ Options parseOptions(int argc, char** argv) {
       usageError("unknown option " + a);
     }
   }
-  if (o.maxMemoryTotalMiB < (o.memoryMiB + 3) / 4 * 4)
+  if (o.maxMemoryTotalMiB < guestMemoryMiB(o.memoryMiB))
     usageError("--max-memory-total (" + std::to_string(o.maxMemoryTotalMiB) + " MiB) is less than --memory");
   if (i >= argc) usageError("no program given");
   o.program = argv[i++];

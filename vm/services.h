@@ -92,6 +92,7 @@ bool limitAllowsCreate(Machine& m);                 // one more file or director
 void countCreated(Machine& m);                      // ... was created
 bool limitAllowsShell(Machine& m);                  // one more machine (--max-shell-depth, --max-memory-total)
 bool serviceInTime(Machine& m);                     // the run's deadline (--timeout) has not passed
+bool serviceInTimeAt(Machine& m, uint32_t step);    // ... looked at every 64 K steps of a long loop
 void stopForLimit(Machine& m, const std::string& limit);
 
 }  // namespace dosvm
