@@ -33,6 +33,12 @@ uint32_t ticksSinceMidnightNow() {
   return uint32_t((tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec) * kTicksPerSecond);
 }
 
+// When the machine starts: the count is the time of day now, whatever it
+// held, so that the forward-only rule below starts from the real time.
+void setBiosTicks(Machine& m) {
+  __atomic_store_n(reinterpret_cast<uint32_t*>(m.ram + kBdaBase + 0x6C), biosTicks(m), __ATOMIC_RELAXED);
+}
+
 // Also called on the watchdog's thread: the count only moves forward (or
 // past midnight), so that of two threads the one that read the clock
 // earlier cannot put an older count back.

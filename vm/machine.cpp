@@ -138,7 +138,7 @@ void Machine::buildTables() {
   write16(kBdaBase + 0x63, 0x3D4);          // CRTC port
   ram[kBdaBase + 0x84] = 24;                // rows - 1
   write16(kBdaBase + 0x85, 16);             // character height
-  updateBiosTicks(*this);
+  setBiosTicks(*this);
   screenReset(*this);
 
   CpuStart cpu;

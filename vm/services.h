@@ -70,7 +70,8 @@ std::deque<uint16_t> decodeKeys(const std::string& text, std::string& error);
 uint32_t biosTicks(Machine& m);                    // 18.2 Hz ticks since midnight
 std::tm localTime();                               // the host's local time now
 uint8_t toBcd(int value);                          // 0-99 as two BCD digits
-void updateBiosTicks(Machine& m);
+void setBiosTicks(Machine& m);                     // at start: the count is the time now
+void updateBiosTicks(Machine& m);                  // later: only forward (or past midnight)
 uint32_t ticksSinceMidnightNow();
 
 // dos_files.cpp: the handle table, and the path argument of a DOS call: reads
