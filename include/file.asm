@@ -361,7 +361,7 @@ Get:
         push    ecx
         mov     edx, ecx
         mov     eax, ebx
-        call    rt_FindBlock            ; ECX = room when EBX is in a block
+        call    rt_FindRoom             ; ECX = room when EBX is in a block
         jc      .free                   ; variables outside blocks: as given
         cmp     edx, ecx
         ja      .toolong

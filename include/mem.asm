@@ -1,18 +1,22 @@
 ; ===========================================================================
 ; mem.asm - memory blocks and memory copy/fill
 ;
-; Every block comes from the DPMI host (dpmi.asm) with a 16-byte header in
+; Every block comes from the DPMI host (dpmi.asm) with a 20-byte header in
 ; front of the address the program sees:
 ;   +0  linear address of the next block's header (0 ends the list)
 ;   +4  size the program asked for, in bytes
 ;   +8  DPMI handle: SI at +8, DI at +10
 ;   +12 'OVBK' while the block is live
+;   +16 element size of a string array's block (AllocStrings), else 0
 ; The headers form the list at [rt_BlockList], so the string routines can
-; find the block a string lies in and keep every write inside it.
+; find the block a string lies in and keep every write inside it, and inside
+; its own element when the block holds a string array.
 ; The handle a program keeps (SI, DI) is the DPMI handle itself.
 ;
 ; Routines for compiled code:
 ;   AllocBlock       new zero-filled block   EAX size -> EAX address, SI, DI
+;   AllocStrings     block of a string array EDX:EAX size, EBX element count
+;                                            -> EAX address, SI, DI
 ;   ChangeBlockSize  resize, keep contents   EAX size, SI, DI -> same
 ;   FreeBlock        give a block back       SI, DI
 ;   Memcopy          copy bytes              EAX source, EBX dest, ECX count
@@ -23,6 +27,7 @@
 ;   Memfilld         fill 32-bit words       EAX value, EBX address, ECX count
 ; Internal routines of the library:
 ;   rt_FindBlock     the block an address lies in
+;   rt_FindRoom      room up to the end of an element or block
 ;   rt_FindHandle    the block a handle names
 ;   rt_CopyScaled    the common part of the three Memcopy routines
 ; ===========================================================================
@@ -49,6 +54,7 @@ AllocBlock:
         mov     [eax+8], si
         mov     [eax+10], di
         mov     dword [eax+12], RT_MAGIC
+        mov     dword [eax+16], 0       ; one string or a numeric array
         mov     [rt_BlockList], eax
         push    edi
         push    eax
@@ -62,6 +68,35 @@ AllocBlock:
         pop     edx
         pop     ecx
         pop     ebx
+        ret
+.fail:
+        mov     esi, rt_MsgNoMem
+        xor     edi, edi
+        jmp     rt_Error
+; ---------------------------------------------------------------------------
+; AllocStrings: allocate the zero-filled block of a string array and note its
+; element size, so that a string written into an element stays inside it
+;  IN:  EDX:EAX size in bytes (element count times element size, as MUL
+;       leaves it), EBX element count
+;  OUT: EAX address of the block, SI and DI its handle
+;  Preserves: all other registers
+;  Failure: a size that needs more than 32 bits, a negative or oversized
+;           size, or no memory left, ends the program
+; ---------------------------------------------------------------------------
+AllocStrings:
+        test    edx, edx
+        jnz     .fail                   ; the product did not fit 32 bits
+        push    edx
+        push    eax
+        test    ebx, ebx
+        jz      .sized                  ; no elements: EDX:EAX / 0 is not needed
+        div     ebx                     ; EAX = element size
+        mov     edx, eax
+.sized:
+        pop     eax
+        call    AllocBlock
+        mov     [eax-RT_HDR+16], edx
+        pop     edx
         ret
 .fail:
         mov     esi, rt_MsgNoMem
@@ -150,8 +185,8 @@ FreeBlock:
 ; ---------------------------------------------------------------------------
 ; rt_FindBlock: the memory block that holds the 4 bytes at an address
 ;  IN:  EAX address
-;  OUT: CF clear and ECX = bytes from EAX to the end of the block;
-;       CF set when no block holds the address
+;  OUT: CF clear, ECX = bytes from EAX to the end of the block and
+;       [rt_BlockHint] = its header; CF set when no block holds the address
 ;  Preserves: all other registers
 ;  Failure: CF
 ; ---------------------------------------------------------------------------
@@ -190,6 +225,44 @@ rt_FindBlock:
 .none:
         pop     ebx
         stc
+        ret
+; ---------------------------------------------------------------------------
+; rt_FindRoom: the room a string or a transfer has from an address on: up to
+; the end of the memory block, and in a string array's block up to the end
+; of the element the address lies in
+;  IN:  EAX address
+;  OUT: CF clear and ECX = bytes from EAX to the end of the element (or of
+;       the block); CF set when no block holds the address
+;  Preserves: all other registers
+;  Failure: CF
+; ---------------------------------------------------------------------------
+rt_FindRoom:
+        call    rt_FindBlock
+        jc      .done
+        push    eax
+        push    ebx
+        push    edx
+        mov     ebx, [rt_BlockHint]     ; the header rt_FindBlock found
+        mov     ebx, [ebx+16]
+        test    ebx, ebx
+        jz      .whole                  ; no elements: the whole block
+        push    ecx
+        mov     ecx, [rt_BlockHint]
+        sub     eax, ecx
+        sub     eax, RT_HDR             ; offset inside the block
+        xor     edx, edx
+        div     ebx                     ; EDX = offset inside the element
+        pop     ecx
+        sub     ebx, edx                ; bytes to the end of the element
+        cmp     ebx, ecx
+        jae     .whole
+        mov     ecx, ebx
+.whole:
+        pop     edx
+        pop     ebx
+        pop     eax
+        clc
+.done:
         ret
 ; ---------------------------------------------------------------------------
 ; rt_FindHandle: the block that a handle names

@@ -7,10 +7,9 @@
 ; (MID$: in EDX) and never writes past the end of the destination's memory:
 ; the temporary slot it lies in (1024 bytes in the area at [StringOffset]),
 ; the scratch string behind that area, or the memory block (AllocBlock) it
-; lies in. A result longer than that room is cut. An element of a string
-; array lies in the block of the whole array, whose element size the
-; library is not told: such an element is kept inside the array's block,
-; not inside its own element.
+; lies in; for an element of a string array, that element (the array's
+; block knows its element size, see AllocStrings). A result longer than
+; that room is cut.
 ;
 ; Routines for compiled code:
 ;   MoveString   append a string            EAX dest, EBX source block
@@ -76,7 +75,7 @@ rt_StrRoom:
 .block:
         test    eax, eax
         jz      .nomem
-        call    rt_FindBlock
+        call    rt_FindRoom
         jc      .outside
 .room:
         sub     ecx, 4                  ; the length field takes 4 bytes

@@ -108,7 +108,9 @@ void AllocateString(const std::string& name, bool array, const std::string& size
   }
   DeclareObject(name, kString, array ? 1 : 0);
   const std::string n = Num(g.StringCount - 1);
-  EmitCode("CALL NEAR AllocBlock");
+  // The block of an array is told its element size (count in EBX), so that
+  // the library keeps every string inside its own element.
+  EmitCode(array ? "CALL NEAR AllocStrings" : "CALL NEAR AllocBlock");
   EmitCode("MOV [StringOffset" + n + "], EAX");
   StoreHandle("StringHandle" + n);
 }
@@ -130,7 +132,7 @@ void DimArrayType(const std::string& name, const std::string* at) {
   EmitCode("MUL EBX");
   DeclareObject(name, kString, 1);
   const std::string n = Num(g.StringCount - 1);
-  EmitCode("CALL NEAR AllocBlock");
+  EmitCode("CALL NEAR AllocStrings");
   EmitCode("MOV [StringOffset" + n + "], EAX");
   StoreHandle("StringHandle" + n);
 }
