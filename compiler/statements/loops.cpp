@@ -96,7 +96,8 @@ void CompileFor(int, int) {
 
 // NEXT (the word after it is never read). With a STEP the loop repeats
 // while variable + step does not pass the end value (variable - step when
-// counting down), so FOR i = 1 TO 6 STEP 2 runs with 1, 3 and 5.
+// counting down), so FOR i = 1 TO 6 STEP 2 runs with 1, 3 and 5; a next
+// value beyond the 32-bit range ends the loop, as it does without STEP.
 void CompileNext(int, int) {
   CloseBlock('F');
   std::string step = PopFor();
@@ -114,6 +115,8 @@ void CompileNext(int, int) {
     CompileNumeric(var, 4);
     EmitCode("POP EBX");
     EmitCode(direction == 1 ? "SUB EAX, EBX" : "ADD EAX, EBX");
+    // A next value that does not fit 32 bits is past every end value.
+    EmitCode("JO NEAR nextfor" + k);
     EmitCode("MOV EBX, [fortmp" + k + "]");
     EmitCode("CMP EAX, EBX");
     EmitCode((direction == 1 ? "JNL NEAR for" : "JNG NEAR for") + k);
