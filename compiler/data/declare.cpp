@@ -23,6 +23,19 @@ struct CommaSeparation {
   ~CommaSeparation() { SetSeparators(0); }
 };
 
+// An array has one bound: DIM m(2, 3) is error 1, reported with the line.
+void RequireOneBound(const std::string& bound) {
+  int depth = 0;
+  bool quoted = false;
+  for (char c : bound) {
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (c == '(') ++depth;
+    if (c == ')') --depth;
+    if (c == ',' && depth == 0) ReportError(1);
+  }
+}
+
 // An expression of a DIM item, compiled with the comma as an ordinary character.
 void CompileWithoutCommas(const std::string& text) {
   SetSeparators(0);
@@ -139,6 +152,7 @@ void DimArrayType(const std::string& name, const std::string* at) {
 
 // name(bound) [AS type | AT address AS type]
 void DimArray(const std::string& name, const std::string& bound) {
+  RequireOneBound(bound);
   CompileWithoutCommas(bound);
   EmitCode("INC EAX");
   int p = g.LinePos;
@@ -192,6 +206,7 @@ void DimNumberItem(int type) {
   std::string name = ReadWord(bound);
   if (name == "eof") ReportError(1);
   if (!bound.empty()) {
+    RequireOneBound(bound);
     CompileWithoutCommas(bound);
     EmitCode("INC EAX");
     return AllocateArray(name, type, nullptr);
@@ -208,6 +223,7 @@ void DimStringItem() {
   std::string name = ReadWord(bound);
   int itemPos = g.LinePos;
   if (!bound.empty()) {
+    RequireOneBound(bound);
     CompileNumeric(bound, 4);
     EmitCode("INC EAX");
     EmitCode("PUSH EAX");
@@ -240,6 +256,7 @@ void CompileRedim(int, int) {
   if (name == "eof") ReportError(1);
   ObjectRef obj = LookupObject(std::string_view(name));
   if (obj.kind == kNone) ReportError(6);
+  RequireOneBound(bound);
   CompileNumeric(bound, 4);
   EmitCode("INC EAX");
   int type = ArrayElementType(name);

@@ -471,13 +471,28 @@ void CompileWords(int width) {
 }
 }  // namespace
 
+// An expression is one value: a comma outside parentheses and literals (a
+// second index, a second bound, a second argument) is error 1.
+void RefuseSecondValue() {
+  int depth = 0;
+  for (int i = g.LinePos + 1; i <= g.LineEnd; ++i) {
+    if (InLiteralAt(i)) continue;
+    const char c = g.SourceLine[i - 1];
+    if (c == '(') ++depth;
+    if (c == ')') --depth;
+    if (c == ',' && depth == 0) ReportError(1);
+  }
+}
+
 void CompileNumeric(std::string_view text, int width) {
   LineScope line{std::string(text)};
+  RefuseSecondValue();
   CompileWords(width);
 }
 
 void CompileNumericRest(int width) {
   PosScope keep;
+  RefuseSecondValue();
   CompileWords(width);
 }
 

@@ -95,6 +95,19 @@ void ReportErrorAt(int number, int sourceLine, const std::string& text) {
   throw CompileStop{1, number};
 }
 
+void ReportWarning(const std::string& message, int sourceLine, const std::string& text) {
+  host::FreshLine();
+  host::Color(9);
+  host::Write("Warning: ");
+  host::Color(15);
+  host::WriteLine(message);
+  host::Write("Line :");
+  host::Color(2);
+  host::Write(NumText(sourceLine) + ": ");
+  host::Color(15);
+  host::WriteLine(text);
+}
+
 void InternalError(const std::string& description) {
   FlushWork();
   // A print zone is 14 columns wide: a label is followed by blanks up to the next one.

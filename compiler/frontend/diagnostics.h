@@ -20,6 +20,9 @@ int ReportedLine();
 [[noreturn]] void ReportError(int number);
 [[noreturn]] void ReportErrorAt(int number, int sourceLine, const std::string& text);
 [[noreturn]] void InternalError(const std::string& description);
+// A warning goes to the screen (never to the log, which holds only an error)
+// and the compile goes on.
+void ReportWarning(const std::string& message, int sourceLine, const std::string& text);
 void ShowMessage(const std::string& text);
 
 bool OpenLog();   // creates the (empty) log when -logtofile was given

@@ -167,15 +167,51 @@ void CompileIfLine(int, int) {
   CompileIf(0, 0);
 }
 
+bool EndsWord(int pos, bool after) {
+  if (pos < 1 || pos > g.LineEnd) return true;
+  const char c = g.SourceLine[pos - 1];
+  if (IsSeparator(static_cast<unsigned char>(c)) || c == ',') return true;
+  if (after && c == ':') return true;
+  return c == '(' || c == ')' || c == '=' || c == '<' || c == '>' || c == '&' || c == '|';
+}
+
+// The readers give the text "eof" for the end of a line, so a name spelled
+// eof would be read as the end of its statement: a line that uses it
+// outside a literal is error 2. Raw assembler lines are the user's own text.
+void RefuseEndMarkerName() {
+  {
+    PosScope keep;
+    std::string first = ReadWord();
+    if (first != "eof" && first.back() == ':') first = ReadWord();
+    if (first != "eof" && first[0] == '.') return;
+  }
+  for (int i = 1; i + 2 <= g.LineEnd; ++i) {
+    if (InLiteralAt(i) || g.SourceLine.compare(i - 1, 3, "eof") != 0) continue;
+    if (EndsWord(i - 1, false) && EndsWord(i + 3, true)) ReportError(2);
+  }
+}
+
+// Statements after END SUB that no label leads to are never run: the first
+// of them is remembered for a warning at the end of the main pass.
+void NoteUnreached(const std::string& lowerWord) {
+  if (lowerWord == "sub") g.AfterEndSub = false;
+  if (!g.AfterEndSub || g.UnreachedLine != 0) return;
+  if (lowerWord == "sub" || lowerWord == "declare" || lowerWord == "asm") return;
+  g.UnreachedLine = ReportedLine();
+  g.UnreachedText = g.SourceLine;
+}
+
 // The statements of one line: labels, raw assembler, the statement itself and
 // the rest of a single-line IF; then the END IFs that the line still owes.
 void CompileLine() {
+  RefuseEndMarkerName();
   for (;;) {
     g.ContinueLine = 0;
     g.CurrentWord = ReadWord();
     if (g.CurrentWord == "eof") break;
     if (g.CurrentWord.back() == ':') {
       DefineLabel(g.CurrentWord.substr(0, g.CurrentWord.size() - 1));
+      g.AfterEndSub = false;
       g.CurrentWord = ReadWord();
       if (g.CurrentWord == "eof") break;
     }
@@ -186,6 +222,7 @@ void CompileLine() {
     }
     EmitCode(";" + g.SourceLine);
     std::string inner = g.Inner;
+    NoteUnreached(Lower(g.CurrentWord));
     if (const Keyword* k = FindKeyword(Lower(g.CurrentWord))) {
       k->handler(k->a, k->b);
     } else {
@@ -228,4 +265,6 @@ void CompileProgram() {
   for (const LabelReference& ref : g.LabelRefs)
     if (LabelNumber(ref.name) < 0) ReportErrorAt(6, ref.line, ref.text);
   if (!CloseWorkOutputs()) InternalError("cannot write the work files Code.txt and Data.txt");
+  if (g.UnreachedLine != 0)
+    ReportWarning("statements after END SUB are never run", g.UnreachedLine, g.UnreachedText);
 }

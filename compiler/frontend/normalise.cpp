@@ -35,6 +35,13 @@ void NormaliseSub(int lineNo, bool& endWritten) {
   }
   std::string inner;
   std::string name = ReadWord(inner);
+  if (name != "eof") {
+    // A second SUB of the same name could never be called.
+    const std::string key = Lower(name);
+    for (const std::string& known : g.SubNames)
+      if (known == key) ReportError(2);
+    g.SubNames.push_back(key);
+  }
   int after = g.LinePos;
   std::string next = ReadWord();
   if (!inner.empty() || next.empty() || next[0] != '(') {

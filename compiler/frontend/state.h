@@ -51,6 +51,7 @@ struct CompilerState {
   std::vector<std::string> SelectValues;  // SELECT expression per open level
   int SelectOpen = 0;               // a CASE of the innermost SELECT opened an IF
   std::string SubRecords;           // the contents of subs.txt, 240 bytes per record
+  std::vector<std::string> SubNames;  // lower-case names of the SUBs pass 1 has met
 
   // ---- object tables (data objects) ----
   std::vector<std::string> IntTable, LongTable, LabelTable;
@@ -86,6 +87,9 @@ struct CompilerState {
   std::string OpenBlocks;           // kinds of the open blocks, innermost last: 'I' IF, 'S' single-line IF, 'D' DO, 'F' FOR
   std::vector<int> OpenBlockLines;  // per open block: the source line of its opening statement
   std::vector<std::string> OpenBlockTexts;  // per open block: the text of its opening statement
+  bool AfterEndSub = false;         // an END SUB was compiled and no SUB or label came since
+  int UnreachedLine = 0;            // source line of the first statement that no run can reach; 0 none
+  std::string UnreachedText;        // that statement's text, for the warning
 
   // ---- debug information (-g) ----
   int ImplicitEndLine = 0;          // work-file line (from 1) of the END that pass 1 put in; 0 none

@@ -190,6 +190,16 @@ void CompileLineInput() {
   std::string variable = ReadArgument(0);
   size_t first = variable.find_first_not_of(" \t");
   variable = first == std::string::npos ? std::string() : variable.substr(first);
+  if (channel == "eof" || variable == "eof" || variable.empty()) ReportError(1);
+  // Only a string (or an element of a string array) can take a line.
+  ObjectRef obj{-1, -1};
+  {
+    LineScope target(variable);
+    std::string index;
+    obj = LookupObject(std::string_view(ReadWord(index)));
+  }
+  if (obj.kind == kNone) ReportError(6);
+  if (obj.kind != kString) ReportError(10);
   CompileNumeric("VARPTR(" + variable + ")", 4);
   EmitCode("PUSH EAX");
   CompileNumeric(channel, 4);

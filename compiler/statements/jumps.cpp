@@ -29,6 +29,7 @@ void CompileEnd(int, int) {
     EmitCode("CALL NEAR EndProgram");
   } else if (word == "sub") {
     EmitCode("RET");
+    g.AfterEndSub = true;
   } else if (word == "if") {
     CompileEndIf();
   }

@@ -159,12 +159,24 @@ void CompileColor(int, int) {
   EmitCode("MOV [screencolor], al");
 }
 
+// True when nothing but blanks or a comment is left on the line.
+bool NothingLeft() {
+  PosScope keep;
+  return ReadWord() == "eof";
+}
+
 // PRINT text | PRINT channel, text
+// A number alone (PRINT x) is error 10: PRINT prints a string, and a number
+// before a comma is a channel. A second text after the first is error 1.
 void CompilePrint(int, int) {
   int before = g.LinePos;
   std::string first = ReadArgument(0);
   TempSlot slot;
   if (first != "eof" && ExpressionKind(first) == 5) {
+    if (NothingLeft()) {
+      const bool comma = g.LinePos >= 1 && g.LinePos <= g.LineEnd && g.SourceLine[g.LinePos - 1] == ',';
+      ReportError(comma ? 1 : 10);
+    }
     slot = StringAddress();
     EmitCode("PUSH EAX");
     Compile(first);
@@ -175,5 +187,6 @@ void CompilePrint(int, int) {
     slot = StringAddress();
     EmitCode("CALL NEAR Print");
   }
+  if (!NothingLeft()) ReportError(1);
   ReleaseTemp(slot);
 }

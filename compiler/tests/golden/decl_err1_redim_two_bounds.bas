@@ -1,0 +1,2 @@
+DIM m(3)
+REDIM m(4, 5)

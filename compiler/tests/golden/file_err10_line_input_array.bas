@@ -1,0 +1,2 @@
+DIM t(3)
+LINE INPUT 1, t(1)

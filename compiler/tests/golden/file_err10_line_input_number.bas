@@ -1,0 +1,2 @@
+x = 1
+LINE INPUT 1, x

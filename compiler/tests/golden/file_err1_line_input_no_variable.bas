@@ -1,0 +1,2 @@
+a$ = ""
+LINE INPUT 1

@@ -1,0 +1,2 @@
+a$ = "abc"
+PRINT LEN(a$)
