@@ -424,6 +424,7 @@ bool IsOperatorOrFunctionWord(const std::string& upper) {
 // One word of the expression, with its parenthesised text.
 void Numeric::Word(const std::string& w, const std::string& inner) {
   if (!inner.empty()) {
+    if (w == "(") ReportError(7);  // a group that opens with a group: ((a - 1) * 2)
     if (FunctionWithArgument(Upper(w), inner))
       Apply(Opnd());
     else
