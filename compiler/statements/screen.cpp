@@ -175,6 +175,7 @@ void CompilePrint(int, int) {
   if (first != "eof" && ExpressionKind(first) == 5) {
     if (NothingLeft()) {
       const bool comma = g.LinePos >= 1 && g.LinePos <= g.LineEnd && g.SourceLine[g.LinePos - 1] == ',';
+      Compile(first);  // an undeclared name is error 6 first, as everywhere
       ReportError(comma ? 1 : 10);
     }
     slot = StringAddress();
