@@ -85,11 +85,11 @@ AllocBlock:
 ; ---------------------------------------------------------------------------
 AllocStrings:
         test    edx, edx
-        jnz     .fail                   ; the product did not fit 32 bits
+        jnz     AllocBlock.fail         ; the product did not fit 32 bits
         push    edx
         push    eax
         test    ebx, ebx
-        jz      .sized                  ; no elements: EDX:EAX / 0 is not needed
+        jz      .sized                  ; no elements: element size 0
         div     ebx                     ; EAX = element size
         mov     edx, eax
 .sized:
@@ -98,10 +98,6 @@ AllocStrings:
         mov     [eax-RT_HDR+16], edx
         pop     edx
         ret
-.fail:
-        mov     esi, rt_MsgNoMem
-        xor     edi, edi
-        jmp     rt_Error
 ; ---------------------------------------------------------------------------
 ; ChangeBlockSize: change the size of a block; the contents are kept up to
 ; the smaller of both sizes, and what the block gains is zero-filled
