@@ -75,7 +75,7 @@ fi
 # line in its own file (the compiler numbers the lines of the joined source).
 if [ "$GROUP" = debug ] && [ -x "$BIN/stubit" ]; then
   printf 'count = 1\r\nGOSUB twice\r\nshow count\r\nEND\r\n' > "$P/main.bas"
-  printf 'twice:\r\ncount = count * 2\r\nRETURN\r\nSUB show(n)\r\nPRINT n\r\nEND SUB\r\n' > "$P/mod.bas"
+  printf 'twice:\r\ncount = count * 2\r\nRETURN\r\nSUB show(n)\r\nPRINT STR$(n)\r\nEND SUB\r\n' > "$P/mod.bas"
   printf 'Orvik Studio Project File\r\n100\r\n64000\r\n[Basic Files]\r\n%s\r\n%s\r\n[Assembly Files]\r\n' \
     "$P/main.bas" "$P/mod.bas" > "$P/dbg.ovp"
   "$A/make" -project "$P/dbg.ovp" "$P/dbg.exe" "$A" -g 2>/dev/null
