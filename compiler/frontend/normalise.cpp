@@ -105,6 +105,20 @@ void NormaliseEnd(int lineNo) {
   g.SelectOpen = PopBlock();
 }
 
+// The lines of an ASM block, from the line after ASM to its closing line,
+// are the user's assembler and are copied as they are: "sub eax, 1" there
+// is an instruction, not a SUB header. word is the line's first word in
+// lower case; open says whether a block is open and is kept up to date.
+bool InAsmBlock(const std::string& word, bool& open) {
+  if (!open) {
+    PosScope keep;
+    open = word == "asm" || (word.back() == ':' && Lower(ReadWord()) == "asm");
+    return false;
+  }
+  if (word == "endasm" || word == "}" || (word == "end" && Lower(ReadWord()) == "asm")) open = false;
+  return true;
+}
+
 // Appends the 240-byte record of the procedure whose SUB line is being read.
 void WriteSubRecord() {
   std::string params;
@@ -129,12 +143,15 @@ void NormaliseSource() {
     InternalError("cannot create the work file fixedbas.bas: " + host::ErrnoText());
   g.SelectOpen = 0;
   bool endWritten = false;
+  bool inAsm = false;
   int lineNo = 0;
   for (std::string& text : lines) {
     g.PassOneLine = ++lineNo;
     SetSourceLine(std::move(text));
     std::string word = Lower(ReadWord());
-    if (word == "sub") {
+    if (InAsmBlock(word, inAsm)) {
+      Write(g.SourceLine, lineNo);
+    } else if (word == "sub") {
       NormaliseSub(lineNo, endWritten);
     } else if (word == "select") {
       NormaliseSelect();
@@ -160,9 +177,11 @@ void WriteSubRecords() {
     InternalError("cannot read the work file fixedbas.bas: " + host::ErrnoText());
   g.SubRecords.clear();
   g.SubCount = 0;
+  bool inAsm = false;
   for (std::string& text : lines) {
     SetSourceLine(std::move(text));
-    if (Lower(ReadWord()) == "sub") WriteSubRecord();
+    std::string word = Lower(ReadWord());
+    if (!InAsmBlock(word, inAsm) && word == "sub") WriteSubRecord();
   }
   if (!host::WriteWhole(WorkFile("subs.txt"), g.SubRecords))
     InternalError("cannot write the work file subs.txt: " + host::ErrnoText());
