@@ -18,6 +18,7 @@
 ;   FileInput   read one line           EAX channel, EBX string block
 ;   Fileprint   write one line          EAX channel, EBX string block
 ;   Get         read bytes              EAX channel, EBX address, ECX count
+;   GetString   Get into a string array element (same registers)
 ;   Put         write bytes             EAX channel, EBX address, ECX count
 ;   Lof         length of the file      EAX channel -> EBX
 ; Internal routines of the library:
@@ -26,6 +27,7 @@
 ;   rt_SeekTo     move the DOS file pointer to the channel's position
 ;   rt_InPut      one character into the string LINE INPUT fills
 ;   rt_WriteBytes write bytes on a channel and move its position
+;   rt_GetBytes   the common part of Get and GetString
 ; ===========================================================================
 ; ---------------------------------------------------------------------------
 ; rt_CopyName: copy a name string into rt_NameBuf as a zero-terminated path;
@@ -353,6 +355,22 @@ rt_WriteBytes:
 ; ---------------------------------------------------------------------------
 Get:
         pushad
+        mov     ebp, rt_FindBlock       ; the room: up to the end of the block
+        jmp     rt_GetBytes
+; ---------------------------------------------------------------------------
+; GetString: Get into the characters of an element of a string array, whose
+; room ends at the end of the element
+;  IN:  EAX channel, EBX address of the characters, ECX count
+;  OUT: as Get
+;  Preserves: all registers
+;  Failure: as Get, with the element in place of the block
+; ---------------------------------------------------------------------------
+GetString:
+        pushad
+        mov     ebp, rt_FindRoom        ; the room: up to the end of the element
+; rt_GetBytes: the common part of Get and GetString, entered by a jump after
+; PUSHAD with EBP = the routine that gives the room at an address
+rt_GetBytes:
         stc
         call    rt_Channel
         test    ecx, ecx
@@ -361,7 +379,7 @@ Get:
         push    ecx
         mov     edx, ecx
         mov     eax, ebx
-        call    rt_FindRoom             ; ECX = room when EBX is in a block
+        call    ebp                     ; ECX = room when EBX is in a block
         jc      .free                   ; variables outside blocks: as given
         cmp     edx, ecx
         ja      .toolong

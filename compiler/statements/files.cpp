@@ -107,6 +107,7 @@ void CompileGetPut(int direction, int extended) {
     variable = a[4];
   }
   const bool countGiven = Given(count);
+  bool element = false;
 
   if (extended == 1) {
     CompileNumeric(variable, 4);
@@ -117,6 +118,8 @@ void CompileGetPut(int direction, int extended) {
   } else {
     std::string index;
     std::string name = FirstWord(variable, &index);
+    // An element of a string array is read by GetString, which keeps it
+    // inside the element; XGET and every other variable keep Get.
     ObjectRef obj = LookupObject(name);
     const std::string n = Num(obj.number);
     switch (obj.kind) {
@@ -129,7 +132,8 @@ void CompileGetPut(int direction, int extended) {
         EmitCode("MOV ecx, 4");
         break;
       case kString:
-        if (!index.empty() && StringArrayFlag(name) == 1) {
+        element = !index.empty() && StringArrayFlag(name) == 1;
+        if (element) {
           EmitCode("PUSH EAX");
           CompileNumeric(index, 4);
           EmitCode("MOV EBX, [StringMax" + n + "]");
@@ -181,7 +185,8 @@ void CompileGetPut(int direction, int extended) {
   }
   CompileNumeric(channel, 4);
   if (Given(position)) EmitPositioning(position);
-  EmitCode(direction == 1 ? "CALL NEAR Get" : "CALL NEAR Put");
+  if (direction == 2) EmitCode("CALL NEAR Put");
+  else EmitCode(element ? "CALL NEAR GetString" : "CALL NEAR Get");
 }
 
 // LINE INPUT channel, variable

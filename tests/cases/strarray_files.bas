@@ -1,6 +1,7 @@
 ' LINE INPUT and GET into an element of a string array stay inside the
 ' element: LINE INPUT cuts the line at the element's size and skips the
 ' rest of it; GET reads the element's current length or the count given.
+' XPUT and XGET move raw memory: the whole block of the array at once.
 DIMS big$ = 1100
 big$ = STRING$(600, "p")
 big$ =+ STRING$(500, "q")
@@ -34,3 +35,11 @@ PRINT "get 2 [" + n$(1) + "][" + n$(2) + "]" + STR$(LEN(n$(1)))
 GET 2, 3, 3, n$(2)
 PRINT "get 3 [" + n$(0) + "][" + n$(1) + "][" + n$(2) + "]"
 CLOSE 2
+OPEN "array.dat" FOR BINARY AS 3
+XPUT 3, 21, 1, VARPTR(n$(0))
+n$(0) = ""
+n$(1) = ""
+n$(2) = ""
+XGET 3, 21, 1, VARPTR(n$(0))
+CLOSE 3
+PRINT "xget [" + n$(0) + "][" + n$(1) + "][" + n$(2) + "]"
