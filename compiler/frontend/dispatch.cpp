@@ -167,6 +167,9 @@ void CompileIfLine(int, int) {
   CompileIf(0, 0);
 }
 
+// True when the character at pos (1-based; outside the line counts too)
+// cannot belong to a word, so that "eof" beside it is a word of its own;
+// after: the character follows the word, where a ":" makes it a label.
 bool EndsWord(int pos, bool after) {
   if (pos < 1 || pos > g.LineEnd) return true;
   const char c = g.SourceLine[pos - 1];

@@ -118,8 +118,6 @@ void CompileGetPut(int direction, int extended) {
   } else {
     std::string index;
     std::string name = FirstWord(variable, &index);
-    // An element of a string array is read by GetString, which keeps it
-    // inside the element; XGET and every other variable keep Get.
     ObjectRef obj = LookupObject(name);
     const std::string n = Num(obj.number);
     switch (obj.kind) {
@@ -132,6 +130,8 @@ void CompileGetPut(int direction, int extended) {
         EmitCode("MOV ecx, 4");
         break;
       case kString:
+        // An element of a string array is read by GetString, which keeps
+        // it inside the element; XGET and every other variable keep Get.
         element = !index.empty() && StringArrayFlag(name) == 1;
         if (element) {
           EmitCode("PUSH EAX");
