@@ -1,7 +1,10 @@
 // DOS console services and the standard output stream. What the program
 // prints goes to the text screen and, in order, to dosvm's standard output
-// with CR LF (or a lone CR) turned into LF.
+// with CR LF (or a lone CR) turned into LF. A write to it that fails ends
+// the run (exit 74) once what could be written is out.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "services.h"
 #include "trace.h"
@@ -26,7 +29,7 @@ void OutputStream::put(uint8_t ch) {
   if (ch == 0 || ch == 7) return;
   if (ch == 8) {
     if (!line.empty()) line.pop_back();
-    else std::fputc(8, stdout);  // the line went out already (to a terminal): let it step back
+    else emit("\b", 1);  // the line went out already (to a terminal): let it step back
     return;
   }
   line += char(ch);
@@ -36,15 +39,32 @@ void OutputStream::put(uint8_t ch) {
 
 void OutputStream::newline() {
   line += '\n';
-  std::fwrite(line.data(), 1, line.size(), stdout);
+  emit(line.data(), line.size());
   line.clear();
   lineOpen = false;
 }
 
 void OutputStream::flush() {
-  std::fwrite(line.data(), 1, line.size(), stdout);
+  emit(line.data(), line.size());
   line.clear();
-  std::fflush(stdout);
+  if (!error && std::fflush(stdout) != 0) error = errno ? errno : EIO;
+}
+
+void OutputStream::emit(const char* bytes, size_t size) {
+  if (error || size == 0) return;
+  errno = 0;
+  if (std::fwrite(bytes, 1, size, stdout) != size) error = errno ? errno : EIO;
+}
+
+bool outputWritten(Machine& m) {
+  if (!m.s.out.error) return true;
+  m.stopWith(StopKind::Output, kExitOutput, outputErrorText(m.s.out.error));
+  m.s.aborted = StopKind::Output;
+  return false;
+}
+
+std::string outputErrorText(int error) {
+  return std::string("cannot write the standard output: ") + std::strerror(error);
 }
 
 void OutputStream::finishLine() {
@@ -55,6 +75,7 @@ void OutputStream::finishLine() {
 void consoleWrite(Machine& m, uint8_t ch) {
   screenTeletype(m, ch);
   m.s.out.put(ch);
+  outputWritten(m);
 }
 
 void consoleWriteError(Machine& m, uint8_t ch) {
@@ -86,6 +107,7 @@ void Machine::onConsoleOutput(const uint16_t* events, size_t count, uint8_t row,
     if (events[i] == kConsoleEndLine) s.out.finishLine();
     else s.out.put(uint8_t(events[i]));
   }
+  outputWritten(*this);
   screenSetCursor(*this, row, col);
   video.scrolledSinceMove = scrolledSinceMove;
 }

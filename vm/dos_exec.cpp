@@ -148,8 +148,11 @@ void execProgram(Machine& m) {
     if (!limitAllowsShell(m)) return;
     int code = runChild(m, p, file.get(), tail);
     m.childReturnCode = uint16_t(code & 0xFF);
-    if (m.s.aborted != StopKind::None)  // the child ran out of time or reached a limit: so does the program
-      m.stopWith(m.s.aborted, m.s.aborted == StopKind::Limit ? kExitLimit : kExitStopped, "");
+    // The child ran out of time, reached a limit or lost its output: so does the program.
+    if (m.s.aborted != StopKind::None)
+      m.stopWith(m.s.aborted,
+                 m.s.aborted == StopKind::Limit ? kExitLimit : m.s.aborted == StopKind::Output ? kExitOutput : kExitStopped,
+                 "");
     m.stopEngine();  // the run loop goes on with the budget the child left
     return m.succeed();
   }

@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <filesystem>
 
 #include "services.h"
 #include "trace.h"
@@ -139,6 +142,40 @@ void readFile(Machine& m) {
   m.succeed();
 }
 
+// The DOS name of the file open as `fd`, for a message.
+std::string nameOfOpenFile(Machine& m, int fd) {
+  std::error_code ec;
+  std::filesystem::path host = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+  std::vector<std::string> below;
+  if (ec || !componentsBelowRoot(m.s.root.path, host, below)) return "a file";
+  return dosPathOf(below);
+}
+
+// Writes all `n` bytes to a file. A handle not open for writing is the
+// program's error (access denied, false); a write the host cannot make (a
+// full disk, a file size limit, an I/O error) ends the run once the bytes
+// that fit are written (exit kExitOutput).
+bool writeAll(Machine& m, int fd, const uint8_t* buf, uint32_t n) {
+  uint32_t done = 0;
+  while (done < n) {
+    ssize_t put = write(fd, buf + done, n - done);
+    if (put > 0) {
+      done += uint32_t(put);
+      continue;
+    }
+    if (put < 0 && errno == EINTR) continue;
+    int error = put < 0 ? errno : EIO;
+    if (error == EBADF && done == 0) {
+      m.failWith(kErrAccessDenied);
+      return false;
+    }
+    m.stopWith(StopKind::Output, kExitOutput, "cannot write " + nameOfOpenFile(m, fd) + ": " + std::strerror(error));
+    m.s.aborted = StopKind::Output;
+    return false;
+  }
+  return true;
+}
+
 // INT 21h AH=40h: write to file or device (BX handle, ECX count, DS:EDX data;
 // EAX written). A count of 0 cuts the file at its position. The bytes count
 // against --max-disk-bytes; after the write (and every 64 K characters to
@@ -164,10 +201,8 @@ void writeFile(Machine& m) {
     if (!limitAllowsWrite(m, std::max<uint64_t>(n, end > size ? end - size : 0))) return;
     if (n == 0) {
       if (ftruncate(fd, pos) != 0) return m.failWith(kErrAccessDenied);
-    } else {
-      ssize_t put = write(fd, buf, n);
-      if (put < 0) return m.failWith(kErrAccessDenied);
-      n = uint32_t(put);
+    } else if (!writeAll(m, fd, buf, n)) {
+      return;
     }
   }
   m.r.eax = n;

@@ -248,6 +248,12 @@ int Machine::run() {
   if (debugger) debuggerRunEnded(*this);
   if (engine) settleInstructions();
   s.out.flush();
+  // Output that could not be written fails the run, also one the program
+  // ended itself; dosvm's other stops keep their own code.
+  if (s.out.error && (stop == StopKind::None || stop == StopKind::Exit)) {
+    stop = StopKind::None;
+    outputWritten(*this);
+  }
   if (!stopMessage.empty()) std::fprintf(stderr, "dosvm: %s\n", stopMessage.c_str());
   return exitCode;
 }
@@ -547,6 +553,7 @@ bool Machine::deadlinePassed() {
 void Machine::periodicCheck() {
   updateBiosTicks(*this);
   if (s.stdoutTerminal && !s.out.line.empty()) s.out.flush();
+  if (!outputWritten(*this)) return;
   if (programVector[0x08] || programVector[0x1C]) {
     uint32_t tick = biosTicks(*this);
     if (!timerRunning) {

@@ -75,6 +75,7 @@ constexpr int kExitFault = 125;    // processor fault or bad pointer
 constexpr int kExitCantCreate = 73;  // --png or --window-shot could not be written
 constexpr int kExitNoDebugger = 69;  // --gdb: no debugger could be attached
 constexpr int kExitLimit = 123;    // a limit of the sandbox was reached (disk, files, memory, SHELL depth)
+constexpr int kExitOutput = 74;    // the standard output or a file could not be written (full disk, closed)
 
 // What runs the guest's code: the Unicorn emulator, or the processor
 // itself in a confined child process (native/); Auto: native where it can
@@ -114,17 +115,21 @@ struct Options {
 // waits for a key or ends), so that a backspace can take back a character;
 // a line longer than kHeldLineMax goes out in parts.
 constexpr size_t kHeldLineMax = 16 * 1024;
+// The first write that fails (a full disk, a closed descriptor) is kept in
+// `error` and nothing more is written; the machine then ends the run.
 struct OutputStream {
   std::string line;        // characters of the current line not yet written
   bool pendingCR = false;  // a CR that may be followed by LF
   bool lineOpen = false;   // characters printed since the last line end
+  int error = 0;           // errno of the first failed write, 0 while all went out
   void put(uint8_t ch);
   void newline();
   void flush();            // writes the held-back part of the line
   void finishLine();       // ends an open line (before --screen)
+  void emit(const char* bytes, size_t size);  // to stdout, noting a failure
 };
 
-enum class StopKind { None, Exit, Fault, Timeout, Budget, Internal, Limit };
+enum class StopKind { None, Exit, Fault, Timeout, Budget, Internal, Limit, Output };
 
 struct Session {
   Options opt;

@@ -1,7 +1,10 @@
 // dosvm [options] PROGRAM.EXE [arguments]: runs a program made by stubit in
 // a virtual 32-bit DOS-extender machine (see docs/dosvm.md).
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -192,9 +195,28 @@ int finishGraphics(Machine& m, int code) {
   return code;
 }
 
+// A standard descriptor that is closed (`>&-`) gets /dev/null opened for
+// reading: nothing dosvm opens later takes its number (guest memory or a
+// file of the program would then receive the output), and a write to it
+// fails as to a closed one.
+void reserveStandardDescriptors() {
+  for (int fd = 0; fd <= 2; fd++) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    int null = open("/dev/null", O_RDONLY);
+    if (null >= 0 && null != fd) {
+      dup2(null, fd);
+      close(null);
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  reserveStandardDescriptors();
+  // A file size limit of the host makes a write fail (EFBIG), reported as
+  // any other failed write, instead of killing dosvm.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (!traceConfigure(std::getenv("DOSVM_TRACE"))) return kExitUsage;
   Session s;
   s.opt = parseOptions(argc, argv);
@@ -252,10 +274,16 @@ int main(int argc, char** argv) {
   int code = m.run();
   if (s.opt.hold) windowHold(m, code);
   code = finishGraphics(m, code);
+  bool failedBefore = s.out.error != 0;
   if (s.opt.screen) {
     s.out.finishLine();
-    std::fputs((s.stdoutTerminal ? screenDumpColour(m) : screenDump(m)).c_str(), stdout);
+    std::string dump = s.stdoutTerminal ? screenDumpColour(m) : screenDump(m);
+    s.out.emit(dump.data(), dump.size());
   }
-  std::fflush(stdout);
+  s.out.flush();
+  if (s.out.error && !failedBefore) {  // the screen, or the last of the output, could not be written
+    std::fprintf(stderr, "dosvm: %s\n", outputErrorText(s.out.error).c_str());
+    if (m.stop == StopKind::None || m.stop == StopKind::Exit) code = kExitOutput;
+  }
   return code;
 }

@@ -60,6 +60,10 @@ std::string screenDumpColour(Machine& m);          // --screen on a terminal
 // dos_console.cpp: what the program prints goes to the screen and the stream.
 void consoleWrite(Machine& m, uint8_t ch);
 void consoleWriteError(Machine& m, uint8_t ch);    // handle 2: the screen and stderr
+// After output: false when a write of the stream failed, which has ended
+// the run (exit kExitOutput) with outputErrorText's line.
+bool outputWritten(Machine& m);
+std::string outputErrorText(int error);
 
 // bios_keyboard.cpp: keystrokes (scan code << 8 | ASCII).
 uint16_t keyWait(Machine& m);                      // a CR when there is none to come
