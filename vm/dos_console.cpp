@@ -26,6 +26,11 @@ void OutputStream::put(uint8_t ch) {
     pendingCR = false;
     newline();
   }
+  if (ch == 7 && terminal && translate) {  // the console rings the bell
+    flush();
+    emit("\a", 1);
+    return;
+  }
   if (ch == 0 || ch == 7) return;
   if (ch == 8) {
     if (!line.empty()) line.pop_back();
@@ -50,8 +55,13 @@ void OutputStream::flush() {
   if (!error && std::fflush(stdout) != 0) error = errno ? errno : EIO;
 }
 
-void OutputStream::emit(const char* bytes, size_t size) {
+void OutputStream::emit(const char* bytes, size_t size, bool programText) {
   if (error || size == 0) return;
+  std::string screen;
+  if (translate && programText) {
+    appendScreenText(screen, bytes, size);
+    bytes = screen.data(), size = screen.size();
+  }
   errno = 0;
   if (std::fwrite(bytes, 1, size, stdout) != size) error = errno ? errno : EIO;
 }
@@ -81,7 +91,15 @@ void consoleWrite(Machine& m, uint8_t ch) {
 void consoleWriteError(Machine& m, uint8_t ch) {
   screenTeletype(m, ch);
   m.s.out.flush();
-  std::fputc(ch == '\r' ? '\n' : ch, stderr);
+  // CR LF, a lone CR and a lone LF each end one line, as on standard output.
+  bool lineEnd = ch == '\n' && m.s.errorPendingCR;
+  m.s.errorPendingCR = ch == '\r';
+  if (lineEnd) return;
+  char c = ch == '\r' ? '\n' : char(ch);
+  std::string text;
+  if (m.s.translateErrors) appendScreenText(text, &c, 1);
+  else text = c;
+  std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
 // What an engine may serve of the console itself: the text output of

@@ -159,7 +159,7 @@ void execProgram(Machine& m) {
   if (!m.s.opt.allowHostShell) {
     m.s.out.flush();
     std::fprintf(stderr, "dosvm: SHELL \"%s\" refused: not a program inside the root (--allow-host-shell runs host commands)\n",
-                 commandLine.c_str());
+                 escapeGuestText(commandLine).c_str());
     return m.failWith(p.error ? uint16_t(p.error) : kErrAccessDenied);
   }
   int code = runHostCommand(m, commandLine);

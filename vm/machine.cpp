@@ -187,7 +187,7 @@ int Machine::run() {
     std::string error = loadImage(*this);
     if (!error.empty()) {
       stopMessage = error;  // also shown by a held window
-      std::fprintf(stderr, "dosvm: %s\n", error.c_str());
+      std::fprintf(stderr, "dosvm: %s\n", escapeGuestText(error).c_str());
       return kExitNoInput;
     }
     vgaAttach(*this);  // frame buffers and palette
@@ -254,7 +254,7 @@ int Machine::run() {
     stop = StopKind::None;
     outputWritten(*this);
   }
-  if (!stopMessage.empty()) std::fprintf(stderr, "dosvm: %s\n", stopMessage.c_str());
+  if (!stopMessage.empty()) std::fprintf(stderr, "dosvm: %s\n", escapeGuestText(stopMessage).c_str());
   return exitCode;
 }
 

@@ -29,6 +29,7 @@
 // Graphics, timer and mouse-script devices (their own files).
 #include "confine.h"
 #include "mouse_script.h"
+#include "terminal_text.h"
 #include "timer.h"
 #include "vga_device.h"
 
@@ -94,6 +95,7 @@ struct Options {
   uint32_t codeBufferMiB = 32;        // --code-buffer: memory for translated code
   EngineKind engine = EngineKind::Auto;  // --engine
   bool verbose = false;               // --verbose: say which engine runs the program
+  TextOutput textOutput = TextOutput::Auto;  // --output-text: the program's text as it is, or in UTF-8
   uint32_t memoryMiB = kDefaultMemoryMiB;         // --memory
   int mouseX = 320, mouseY = 100, mouseButtons = 0;  // --mouse
   // Graphics options
@@ -122,11 +124,15 @@ struct OutputStream {
   bool pendingCR = false;  // a CR that may be followed by LF
   bool lineOpen = false;   // characters printed since the last line end
   int error = 0;           // errno of the first failed write, 0 while all went out
+  bool translate = false;  // written as a PC screen shows it (terminal_text.h), else as it is
+  bool terminal = false;   // stdout is a terminal: BEL rings it
   void put(uint8_t ch);
   void newline();
   void flush();            // writes the held-back part of the line
   void finishLine();       // ends an open line (before --screen)
-  void emit(const char* bytes, size_t size);  // to stdout, noting a failure
+  // Writes to stdout, noting a failure; the program's text is translated
+  // when `translate` is set, dosvm's own (programText false) never.
+  void emit(const char* bytes, size_t size, bool programText = true);
 };
 
 enum class StopKind { None, Exit, Fault, Timeout, Budget, Internal, Limit, Output };
@@ -137,6 +143,8 @@ struct Session {
   std::deque<uint16_t> keys;         // scan code << 8 | ASCII, from --keys
   bool stdinTerminal = false;        // keys come from the terminal
   bool stdoutTerminal = false;       // a person watches the output as it comes
+  bool translateErrors = false;      // the program's handle 2 as a PC screen shows it (terminal_text.h)
+  bool errorPendingCR = false;       // handle 2's last character was a CR (written as a line end)
   OutputStream out;
   std::chrono::steady_clock::time_point started;
   uint32_t ticksAtStart = 0;         // BIOS ticks since midnight when dosvm started

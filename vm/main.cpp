@@ -45,6 +45,10 @@ const char* kUsage =
     "                         default) is native where the kernel offers 32-bit code and\n"
     "                         the confinement can be set up, else unicorn.\n"
     "                         --max-instructions and --gdb always run on unicorn\n"
+    "  --output-text auto|raw|utf-8\n"
+    "                         the program's text on stdout and stderr: code page 437 in\n"
+    "                         UTF-8 with the control characters as glyphs (utf-8), as it\n"
+    "                         is (raw), or utf-8 on a terminal and raw elsewhere (auto)\n"
     "  --verbose              say on stderr which engine runs the program, and why\n"
     "                         when it is not the one asked for\n"
     "  --mouse X,Y[,BUTTONS][*N][;X,Y[,BUTTONS][*N]...]\n"
@@ -139,6 +143,12 @@ Options parseOptions(int argc, char** argv) {
       else if (t == "unicorn") o.engine = EngineKind::Unicorn;
       else if (t == "auto") o.engine = EngineKind::Auto;
       else usageError("--engine must be unicorn, native or auto, not \"" + t + "\"");
+    } else if (a == "--output-text") {
+      std::string t = arg();
+      if (t == "auto") o.textOutput = TextOutput::Auto;
+      else if (t == "raw") o.textOutput = TextOutput::Raw;
+      else if (t == "utf-8") o.textOutput = TextOutput::Utf8;
+      else usageError("--output-text must be auto, raw or utf-8, not \"" + t + "\"");
     } else if (a == "--verbose") {
       o.verbose = true;
     } else if (a == "--mouse") {
@@ -241,6 +251,14 @@ int main(int argc, char** argv) {
   }
   s.stdinTerminal = !s.opt.keys && isatty(STDIN_FILENO);
   s.stdoutTerminal = isatty(STDOUT_FILENO);
+  // The program's text: as a PC screen shows it on a terminal, as it is
+  // in a pipe or file, unless --output-text says otherwise.
+  auto translated = [&](bool terminal) {
+    return s.opt.textOutput == TextOutput::Utf8 || (s.opt.textOutput == TextOutput::Auto && terminal);
+  };
+  s.out.translate = translated(s.stdoutTerminal);
+  s.out.terminal = s.stdoutTerminal;
+  s.translateErrors = translated(isatty(STDERR_FILENO));
 
   std::error_code ec;
   fs::path program = fs::absolute(s.opt.program, ec);
@@ -278,7 +296,7 @@ int main(int argc, char** argv) {
   if (s.opt.screen) {
     s.out.finishLine();
     std::string dump = s.stdoutTerminal ? screenDumpColour(m) : screenDump(m);
-    s.out.emit(dump.data(), dump.size());
+    s.out.emit(dump.data(), dump.size(), !s.stdoutTerminal);  // the colours' escapes are dosvm's
   }
   s.out.flush();
   if (s.out.error && !failedBefore) {  // the screen, or the last of the output, could not be written
