@@ -8,6 +8,8 @@ Output: the program's text arrives as a PC screen shows it (code page 437
 in UTF-8, control characters as glyphs, no escape sequence of the
 program's), raw with --output-text raw, and dosvm's own message shows the
 program's text escaped. The terminal's line discipline turns LF into CR LF.
+Keys: what a terminal sends for keys typed at once arrives as the BIOS
+keys, every one in order, and a lone Esc as Esc after the decoder's wait.
 Exit 0 when every check holds, 77 when the native engine cannot run here."""
 import os
 import select
@@ -99,6 +101,19 @@ check("message exit code", code, 0)
 check("message", out,
       b'dosvm: SHELL "\\x1b]52;c;aGk=" refused: not a program inside the root '
       b'(--allow-host-shell runs host commands)\r\n')
+
+# Keys typed at once (letters around an arrow, function and editing keys,
+# application mode, Ctrl and Alt), then a lone Esc, then q to end.
+keys = build("key_codes")
+out, code = run([keys], [
+    ("ready", b"ab\x1b[Acdefgh\x1bOP\x1b[15~\x1b[24~\x1b[5~\x1b[3~\x1bOA\x1b[1;5C\x1bx", 0),
+    ("2D00", b"\x1b", 0),
+    ("011B", b"q", 0.3),
+])
+check("keys exit code", code, 0)
+check("keys", out.decode(errors="replace").split("\r\n"),
+      ["ready", "1E61", "3062", "4800", "2E63", "2064", "1265", "2166", "2267", "2368",
+       "3B00", "3F00", "8600", "4900", "5300", "4800", "7400", "2D00", "011B", "1071", ""])
 
 for f in failures:
     print("FAIL " + f)
