@@ -47,14 +47,16 @@ std::vector<std::string> splitWords(const std::string& s) {
   return out;
 }
 
-// Runs a program of the machine with its command tail; answers its exit code.
+// Runs a program of the machine with its command tail (as it is to stand
+// in the child's PSP); answers its exit code.
 // The child loads the file open as `file` (through /proc/self/fd), so what
 // runs is what was checked, whatever the tree holds by then.
 int runChild(Machine& m, const ResolvedPath& program, int file, const std::string& tail) {
   m.settleInstructions();  // the child counts against the same budget
   m.s.depth++;
   // The tail goes over as one argument, so its blanks stay as they were.
-  Machine child(m.s, "/proc/self/fd/" + std::to_string(file), tail.empty() ? std::vector<std::string>{} : std::vector<std::string>{tail});
+  Machine child(m.s, "/proc/self/fd/" + std::to_string(file), {});
+  child.commandTail = tail;
   child.parent = &m;
   child.cwd = m.cwd;
   child.dosProgramPath = dosPathOf(program.components);
@@ -110,16 +112,21 @@ int runHostCommand(Machine& m, const std::string& command) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
 }
 
-// The command tail of the parameter block at ES:EBX (+6 offset, +10 selector).
-std::string commandTail(Machine& m) {
-  if (m.r.ebx == 0) return "";
+// The command tail of the parameter block at ES:EBX (+6 offset, +10
+// selector; EBX 0: no block, an empty tail), as the program wrote it. False
+// when the block or the tail lies outside memory: the run has ended then,
+// as for any bad pointer.
+bool commandTail(Machine& m, std::string& out) {
+  out.clear();
+  if (m.r.ebx == 0) return true;
   uint32_t block = m.linear(m.r.es, m.r.ebx);
-  if (!m.inRam(block, 12)) return "";
+  if (!m.inRam(block, 12)) return m.badPointer(block, 12), false;
   uint16_t sel = m.read16(block + 10);
   uint32_t p = m.linear(sel ? sel : m.r.ds, m.read32(block + 6));
   const uint8_t* tail = m.at(p, 1);
-  if (!tail || !m.inRam(p + 1, tail[0])) return "";
-  return std::string(reinterpret_cast<const char*>(tail + 1), tail[0]);
+  if (!tail || !m.inRam(p + 1, tail[0])) return m.badPointer(p, tail ? tail[0] + 1u : 1u), false;
+  out.assign(reinterpret_cast<const char*>(tail + 1), tail[0]);
+  return true;
 }
 
 // INT 21h AH=4Bh AL=00h: load and execute program (DS:EDX name, ES:EBX parameter block)
@@ -127,7 +134,9 @@ void execProgram(Machine& m) {
   if (m.r.al() != 0) return m.failWith(1);
   std::string name;
   if (!dosNameArg(m, m.linear(m.r.ds, m.r.edx), name)) return;
-  std::string tail = trim(commandTail(m));
+  std::string given;  // the tail as the program wrote it: the child gets it so
+  if (!commandTail(m, given)) return;
+  std::string tail = trim(given);
   std::string program = trim(name), commandLine = trim(program + " " + tail);
   std::string base = lower(program.substr(program.find_last_of("\\/:") + 1));
   if (base == "command.com" || base == "command") {
@@ -137,6 +146,7 @@ void execProgram(Machine& m) {
     if (words.empty()) return m.succeed();
     program = words[0];
     tail = trim(commandLine.substr(commandLine.find(program) + program.size()));
+    given = tail.empty() ? "" : " " + tail;  // as COMMAND.COM passes it on
   }
   DOSVM_TRACE(kTraceDos, "exec \"%s\" with \"%s\"", program.c_str(), tail.c_str());
 
@@ -146,7 +156,7 @@ void execProgram(Machine& m) {
   UniqueFd file(p.error ? -1 : openConfined(p, O_RDONLY));  // regular files only, never blocking
   if (file && isExecutableFile("/proc/self/fd/" + std::to_string(file.get()))) {
     if (!limitAllowsShell(m)) return;
-    int code = runChild(m, p, file.get(), tail);
+    int code = runChild(m, p, file.get(), given);
     m.childReturnCode = uint16_t(code & 0xFF);
     // The child ran out of time, reached a limit or lost its output: so does the program.
     if (m.s.aborted != StopKind::None)

@@ -157,6 +157,7 @@ void Machine::buildProcessData() {
   write16(kPspBase + 0x2C, sel(kEnvSel));
   std::string tail;
   for (const std::string& a : arguments) tail += " " + a;
+  if (commandTail) tail = *commandTail;
   if (tail.size() > 126) {
     std::fprintf(stderr, "dosvm: the command tail is cut to 126 characters\n");
     tail.resize(126);

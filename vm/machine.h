@@ -311,6 +311,7 @@ class Machine final : public EngineClient, public Watched {
   std::string hostProgram;             // host path of the program
   std::string dosProgramPath;          // the program's path as the program sees it
   std::vector<std::string> arguments;
+  std::optional<std::string> commandTail;  // SHELL: the tail as its parent gave it (else the arguments, joined)
   Image image;
   Machine* parent = nullptr;           // the machine whose SHELL started this one
 

@@ -84,7 +84,12 @@ uint32_t ticksSinceMidnightNow();
 // is over because of a bad pointer).
 void openStandardHandles(Machine& m);
 void closeAllFiles(Machine& m);
-bool dosPathArg(Machine& m, uint32_t address, Want want, ResolvedPath& out);
+// With `device`, a DOS device name (dos_devices.cpp) is answered there and
+// not resolved (its directory must exist); without it, or for a device the
+// machine lacks, it gives access denied.
+enum class DosDevice { None, Nul, Con, Absent };
+DosDevice dosDeviceOf(const std::string& dosPath);
+bool dosPathArg(Machine& m, uint32_t address, Want want, ResolvedPath& out, DosDevice* device = nullptr);
 // The name alone: false when it is not there (a name of more than 260
 // characters gives path not found, one that leaves memory ends the run).
 bool dosNameArg(Machine& m, uint32_t address, std::string& out);
