@@ -262,8 +262,12 @@ int main(int argc, char** argv) {
 
   std::error_code ec;
   fs::path program = fs::absolute(s.opt.program, ec);
-  if (!fs::is_regular_file(program, ec)) {
-    std::fprintf(stderr, "dosvm: cannot open %s: no such file\n", s.opt.program.c_str());
+  fs::file_status status = fs::status(program, ec);
+  if (!fs::is_regular_file(status)) {
+    const char* why = fs::is_directory(status) ? "it is a directory"
+                      : fs::exists(status)     ? "not a regular file"
+                                               : "no such file";
+    std::fprintf(stderr, "dosvm: cannot open %s: %s\n", escapeGuestText(s.opt.program).c_str(), why);
     return kExitNoInput;
   }
   fs::path root = s.opt.root.empty() ? program.parent_path() : fs::path(s.opt.root);
