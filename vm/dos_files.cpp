@@ -179,10 +179,17 @@ std::string nameOfOpenFile(Machine& m, int fd) {
   return dosPathOf(below);
 }
 
-// Writes all `n` bytes to a file. A handle not open for writing is the
-// program's error (access denied, false); a write the host cannot make (a
-// full disk, a file size limit, an I/O error) ends the run once the bytes
-// that fit are written (exit kExitOutput).
+// A write or a cut of a file failed with `error`. A handle not open for
+// writing is the program's error (access denied, while nothing is written
+// yet); anything else the host could not do ends the run (exit kExitOutput).
+void writeFailed(Machine& m, int fd, int error, bool nothingWritten = true) {
+  if ((error == EBADF || error == EINVAL) && nothingWritten) return m.failWith(kErrAccessDenied);
+  m.stopWith(StopKind::Output, kExitOutput, "cannot write " + nameOfOpenFile(m, fd) + ": " + std::strerror(error));
+  m.s.aborted = StopKind::Output;
+}
+
+// Writes all `n` bytes to a file; false when it could not (writeFailed
+// has answered or ended the run, once the bytes that fit are written).
 bool writeAll(Machine& m, int fd, const uint8_t* buf, uint32_t n) {
   uint32_t done = 0;
   while (done < n) {
@@ -192,13 +199,7 @@ bool writeAll(Machine& m, int fd, const uint8_t* buf, uint32_t n) {
       continue;
     }
     if (put < 0 && errno == EINTR) continue;
-    int error = put < 0 ? errno : EIO;
-    if (error == EBADF && done == 0) {
-      m.failWith(kErrAccessDenied);
-      return false;
-    }
-    m.stopWith(StopKind::Output, kExitOutput, "cannot write " + nameOfOpenFile(m, fd) + ": " + std::strerror(error));
-    m.s.aborted = StopKind::Output;
+    writeFailed(m, fd, put < 0 ? errno : EIO, done == 0);
     return false;
   }
   return true;
@@ -228,7 +229,7 @@ void writeFile(Machine& m) {
     uint64_t end = uint64_t(pos) + n, size = uint64_t(st.st_size);
     if (!limitAllowsWrite(m, std::max<uint64_t>(n, end > size ? end - size : 0))) return;
     if (n == 0) {
-      if (ftruncate(fd, pos) != 0) return m.failWith(kErrAccessDenied);
+      if (ftruncate(fd, pos) != 0) return writeFailed(m, fd, errno);
     } else if (!writeAll(m, fd, buf, n)) {
       return;
     }

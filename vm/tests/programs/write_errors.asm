@@ -5,6 +5,9 @@
 ;   f  a handle opened for reading refuses a write (access denied, the
 ;      program goes on); then 200 bytes to big.dat at 100 bytes before the
 ;      case's file size limit (8 MiB): the run ends after the part that fits
+;   g  a cut to length 0 through a handle opened for reading is refused
+;      (access denied); a cut that makes big.dat 16 MiB long, past the
+;      limit, ends the run
 %include "common.inc"
 _start:
   first_argument
@@ -12,6 +15,8 @@ _start:
   je ManyLines
   cmp al, 'f'
   je ToFile
+  cmp al, 'g'
+  je CutLonger
   sayln "a short line"
   exit 0
 
@@ -46,6 +51,29 @@ ToFile:
   mov ebx, [handle]
   mov ecx, 200
   mov edx, block
+  int 21h
+  sayln "not reached"
+  exit 0
+
+CutLonger:
+  name_call 3C00h, "create big.dat", big_name
+  mov [handle], eax
+  name_call 3D00h, "open it for reading", big_name
+  say "cut through the reading handle"
+  mov ebx, eax
+  mov ah, 40h
+  xor ecx, ecx
+  int 21h
+  result
+  mov ax, 4200h
+  mov ebx, [handle]
+  mov ecx, 0100h                ; CX:DX = 16 MiB
+  xor edx, edx
+  int 21h
+  sayln "cut big.dat at 16 MiB"
+  mov ah, 40h
+  mov ebx, [handle]
+  xor ecx, ecx
   int 21h
   sayln "not reached"
   exit 0
