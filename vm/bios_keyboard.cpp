@@ -68,6 +68,7 @@ void enterRawMode() {
   std::atexit(restoreTerminal);
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
+  std::signal(SIGPIPE, onSignal);  // output to a pipe whose reader is gone: the terminal back, then the usual end
 }
 
 bool terminalHasInput(int timeoutMs) {

@@ -15,6 +15,7 @@ import os
 import select
 import subprocess
 import sys
+import termios
 import time
 
 DOSVM, STUBIT, TESTS, WORK, ENGINE = sys.argv[1:6]
@@ -114,6 +115,28 @@ check("keys exit code", code, 0)
 check("keys", out.decode(errors="replace").split("\r\n"),
       ["ready", "1E61", "3062", "4800", "2E63", "2064", "1265", "2166", "2267", "2368",
        "3B00", "3F00", "8600", "4900", "5300", "4800", "7400", "2D00", "011B", "1071", ""])
+
+# Keys from the terminal, output to a pipe whose reader goes away: dosvm
+# ends by SIGPIPE as programs do, and leaves the terminal as it found it
+# (echo and line editing back on).
+master, slave = os.openpty()
+proc = subprocess.Popen([DOSVM, "--engine", ENGINE, "--no-window", "--timeout", "60", keys],
+                        stdin=slave, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, cwd=WORK)
+first = proc.stdout.readline()
+proc.stdout.close()
+os.write(master, b"a")
+try:
+    code = proc.wait(timeout=60)
+except subprocess.TimeoutExpired:
+    proc.kill()
+    code = proc.wait()
+check("pipe: the first line", first, b"ready\n")
+check("pipe: the end", code, -13)
+lflag = termios.tcgetattr(slave)[3]
+check("pipe: echo and line editing after the end", lflag & (termios.ECHO | termios.ICANON),
+      termios.ECHO | termios.ICANON)
+os.close(slave)
+os.close(master)
 
 for f in failures:
     print("FAIL " + f)
