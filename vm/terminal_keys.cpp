@@ -11,6 +11,7 @@ namespace dosvm {
 namespace {
 
 constexpr uint8_t kEsc = 0x1B;
+constexpr size_t kLongestSequence = 32;  // no key's control sequence is longer
 
 // Scan codes of the ASCII characters (US layout).
 uint8_t scanCodeOf(uint8_t ch) {
@@ -113,8 +114,9 @@ std::optional<uint16_t> tildeKey(int n, int modifier) {
 }
 
 // A control sequence: ESC [ parameters intermediates final. Answers the
-// bytes it takes (0: not complete yet) and the key, if it is one.
-size_t controlSequence(const std::string& b, std::optional<uint16_t>& key) {
+// bytes it takes (0: not complete yet) and the key, if it is one; `tooLong`
+// when it is longer than any key's, its rest still to come.
+size_t controlSequence(const std::string& b, std::optional<uint16_t>& key, bool& tooLong) {
   size_t i = 2;
   if (i < b.size() && b[i] == '[') {  // the Linux console's F1-F5: ESC [ [ A-E
     if (i + 1 >= b.size()) return 0;
@@ -124,6 +126,7 @@ size_t controlSequence(const std::string& b, std::optional<uint16_t>& key) {
   }
   int params[2] = {0, 0}, count = 0;
   for (; i < b.size(); i++) {
+    if (i >= kLongestSequence) return tooLong = true, i;  // no key: its rest is skipped
     uint8_t ch = uint8_t(b[i]);
     if (ch >= '0' && ch <= '9') {
       if (count < 2) params[count] = params[count] * 10 + (ch - '0');
@@ -205,6 +208,12 @@ void TerminalKeys::settle(std::deque<uint16_t>& keys) { decode(true, keys); }
 void TerminalKeys::decode(bool final, std::deque<uint16_t>& keys) {
   while (!held_.empty()) {
     const std::string& b = held_;
+    if (skipping_) {  // the rest of an over-long control sequence, to its final byte
+      uint8_t ch = uint8_t(b[0]);
+      skipping_ = ch >= 0x20 && ch <= 0x3F;
+      held_.erase(0, 1);
+      continue;
+    }
     std::optional<uint16_t> key;
     size_t used;
     uint8_t first = uint8_t(b[0]);
@@ -215,7 +224,7 @@ void TerminalKeys::decode(bool final, std::deque<uint16_t>& keys) {
     } else if (b.size() == 1) {
       key = keyOfByte(kEsc), used = final;
     } else if (b[1] == '[') {
-      used = controlSequence(b, key);
+      used = controlSequence(b, key, skipping_);
       if (!used && final) {
         if (b.size() == 2) key = 0x1A00;  // Alt+[
         used = b.size();

@@ -31,6 +31,7 @@ class TerminalKeys {
  private:
   void decode(bool final, std::deque<uint16_t>& keys);
   std::string held_;
+  bool skipping_ = false;  // inside a control sequence too long for a key, to its final byte
 };
 
 // The key of one typed byte (US layout): 'a' 1E61, Enter 1C0D, Esc 011B.

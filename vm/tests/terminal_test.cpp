@@ -66,6 +66,8 @@ const KeyCase kKeyCases[] = {
     {"keypad in application mode", "\x1bOM\x1bOp\x1bOy", {0x1C0D, 0x0B30, 0x0A39}},
     {"a report of the terminal is no key", "a\x1b[?1;2c\x1b[12;40Rb", {0x1E61, 0x3062}},
     {"a sequence cut short by the wait is dropped", "\x1b[1;5", {}},
+    {"an over-long sequence is dropped to its final byte", "\x1b[" + std::string(40, '1') + "Ax", {0x2D78}},
+    {"a sequence of the longest length, then a digit", "\x1b[" + std::string(28, '0') + "1~5", {0x4700, 0x0635}},
     {"UTF-8 characters as code page 437", "\xc3\xa9\xe2\x95\x94\xc3\x9f", {0x0082, 0x00C9, 0x00E1}},
     {"a character code page 437 lacks, and a broken one", "\xe2\x82\xacx\xc3(", {0x2D78, 0x0A28}},
 };
