@@ -74,6 +74,7 @@ bool sameIgnoringCase(const std::string& a, const std::string& b) {
 }
 
 bool validComponent(const std::string& c) {
+  if (c.size() > NAME_MAX) return false;  // longer than a name of the host can be
   for (unsigned char ch : c)
     if (ch < 0x20 || std::string("<>|\"*?:").find(char(ch)) != std::string::npos) return false;
   return true;
@@ -217,8 +218,11 @@ ResolvedPath resolveDosPath(const ConfinedRoot& root, const std::vector<std::str
   }
   if (path.empty()) return failed(kErrPathNotFound);
 
-  // Lexical steps first: "." and ".." against the starting directory.
+  // Lexical steps first: "." and ".." against the starting directory. What
+  // a ".." steps out of must be a directory all the same ("x\..\y" with x a
+  // file is path not found, as on DOS).
   std::vector<std::string> steps;
+  std::vector<std::vector<std::string>> climbed;
   bool fromRoot = path[0] == '\\' || path[0] == '/';
   if (!fromRoot) steps = cwd;
   size_t start = 0;
@@ -230,18 +234,28 @@ ResolvedPath resolveDosPath(const ConfinedRoot& root, const std::vector<std::str
     if (c.empty() || c == ".") continue;
     if (c == "..") {
       if (steps.empty()) return failed(kErrAccessDenied);  // above the root
+      climbed.push_back(steps);
       steps.pop_back();
       continue;
     }
     if (!validComponent(c)) return failed(kErrPathNotFound);
     steps.push_back(c);
   }
-  return walk(root, steps, want);
+  for (const std::vector<std::string>& prefix : climbed) {
+    ResolvedPath dir = walk(root, prefix, Want::Existing);
+    if (dir.error || !S_ISDIR(dir.mode)) return failed(kErrPathNotFound);
+  }
+  // A name that ends in a separator names a directory ("x\" with x a file
+  // is path not found).
+  bool directoryOnly = path.size() > 1 && (path.back() == '\\' || path.back() == '/');
+  ResolvedPath res = walk(root, steps, want);
+  if (!res.error && directoryOnly && !(res.exists && S_ISDIR(res.mode))) return failed(kErrPathNotFound);
+  return res;
 }
 
-int openConfined(const ResolvedPath& p, int flags) {
+int openConfined(const ResolvedPath& p, int flags, mode_t mode) {
   if (p.exists && !S_ISREG(p.mode)) return -EACCES;
-  UniqueFd fd(openStep(p.dir.get(), p.name, flags | O_NONBLOCK | O_NOCTTY, 0644));
+  UniqueFd fd(openStep(p.dir.get(), p.name, flags | O_NONBLOCK | O_NOCTTY, mode));
   if (!fd) return -errno;
   struct stat st;
   if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return -EACCES;  // swapped meanwhile

@@ -4,7 +4,9 @@
 // starting with a separator starts at the root, ".." never climbs above the
 // root, components match existing names without regard to case (a new name
 // is used as given), and a symbolic link is followed only when its target
-// lies inside the root.
+// lies inside the root. What a ".." steps out of and a name that ends in a
+// separator must be directories; a component longer than the host's names
+// can be is path not found.
 //
 // Resolution never hands a path to the kernel: it starts at a descriptor of
 // the root and opens one component at a time relative to the directory
@@ -80,8 +82,8 @@ ResolvedPath resolveDosPath(const ConfinedRoot& root, const std::vector<std::str
 // Opens the regular file that a resolved path names, or creates it (flags as
 // for open(2)): never follows a link, never blocks, and refuses anything but
 // a regular file - a directory, FIFO, device or socket - with -EACCES.
-// Answers the descriptor or -errno.
-int openConfined(const ResolvedPath& p, int flags);
+// A file it creates gets `mode`. Answers the descriptor or -errno.
+int openConfined(const ResolvedPath& p, int flags, mode_t mode = 0644);
 
 // How one component is opened: by openat2 where the kernel has it (chosen at
 // start-up by a probe call), else by openat with O_NOFOLLOW. Tests choose.

@@ -100,7 +100,7 @@ void serveBuiltIn(Machine& m) {
     if (n == 0x21 && !m.warned[function]) {
       m.warned[function] = true;
       std::fprintf(stderr, "dosvm: INT 21h AH=%02Xh is not emulated (at %s)\n", function,
-                   m.describeAddress(m.r.eip).c_str());
+                   escapeGuestText(m.describeAddress(m.r.eip)).c_str());
     }
     if (rt.unsupported) m.failWith(rt.unsupported);
     return;

@@ -157,6 +157,7 @@ void Machine::buildProcessData() {
   write16(kPspBase + 0x2C, sel(kEnvSel));
   std::string tail;
   for (const std::string& a : arguments) tail += " " + a;
+  if (commandTail) tail = *commandTail;
   if (tail.size() > 126) {
     std::fprintf(stderr, "dosvm: the command tail is cut to 126 characters\n");
     tail.resize(126);
@@ -187,7 +188,7 @@ int Machine::run() {
     std::string error = loadImage(*this);
     if (!error.empty()) {
       stopMessage = error;  // also shown by a held window
-      std::fprintf(stderr, "dosvm: %s\n", error.c_str());
+      std::fprintf(stderr, "dosvm: %s\n", escapeGuestText(error).c_str());
       return kExitNoInput;
     }
     vgaAttach(*this);  // frame buffers and palette
@@ -248,7 +249,13 @@ int Machine::run() {
   if (debugger) debuggerRunEnded(*this);
   if (engine) settleInstructions();
   s.out.flush();
-  if (!stopMessage.empty()) std::fprintf(stderr, "dosvm: %s\n", stopMessage.c_str());
+  // Output that could not be written fails the run, also one the program
+  // ended itself; dosvm's other stops keep their own code.
+  if (s.out.error && (stop == StopKind::None || stop == StopKind::Exit)) {
+    stop = StopKind::None;
+    outputWritten(*this);
+  }
+  if (!stopMessage.empty()) std::fprintf(stderr, "dosvm: %s\n", escapeGuestText(stopMessage).c_str());
   return exitCode;
 }
 
@@ -547,6 +554,7 @@ bool Machine::deadlinePassed() {
 void Machine::periodicCheck() {
   updateBiosTicks(*this);
   if (s.stdoutTerminal && !s.out.line.empty()) s.out.flush();
+  if (!outputWritten(*this)) return;
   if (programVector[0x08] || programVector[0x1C]) {
     uint32_t tick = biosTicks(*this);
     if (!timerRunning) {

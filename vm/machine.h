@@ -29,6 +29,7 @@
 // Graphics, timer and mouse-script devices (their own files).
 #include "confine.h"
 #include "mouse_script.h"
+#include "terminal_text.h"
 #include "timer.h"
 #include "vga_device.h"
 
@@ -75,6 +76,7 @@ constexpr int kExitFault = 125;    // processor fault or bad pointer
 constexpr int kExitCantCreate = 73;  // --png or --window-shot could not be written
 constexpr int kExitNoDebugger = 69;  // --gdb: no debugger could be attached
 constexpr int kExitLimit = 123;    // a limit of the sandbox was reached (disk, files, memory, SHELL depth)
+constexpr int kExitOutput = 74;    // the standard output or a file could not be written (full disk, closed)
 
 // What runs the guest's code: the Unicorn emulator, or the processor
 // itself in a confined child process (native/); Auto: native where it can
@@ -93,6 +95,7 @@ struct Options {
   uint32_t codeBufferMiB = 32;        // --code-buffer: memory for translated code
   EngineKind engine = EngineKind::Auto;  // --engine
   bool verbose = false;               // --verbose: say which engine runs the program
+  TextOutput textOutput = TextOutput::Auto;  // --output-text: the program's text as it is, or in UTF-8
   uint32_t memoryMiB = kDefaultMemoryMiB;         // --memory
   int mouseX = 320, mouseY = 100, mouseButtons = 0;  // --mouse
   // Graphics options
@@ -114,17 +117,25 @@ struct Options {
 // waits for a key or ends), so that a backspace can take back a character;
 // a line longer than kHeldLineMax goes out in parts.
 constexpr size_t kHeldLineMax = 16 * 1024;
+// The first write that fails (a full disk, a closed descriptor) is kept in
+// `error` and nothing more is written; the machine then ends the run.
 struct OutputStream {
   std::string line;        // characters of the current line not yet written
   bool pendingCR = false;  // a CR that may be followed by LF
   bool lineOpen = false;   // characters printed since the last line end
+  int error = 0;           // errno of the first failed write, 0 while all went out
+  bool translate = false;  // written as a PC screen shows it (terminal_text.h), else as it is
+  bool terminal = false;   // stdout is a terminal: BEL rings it
   void put(uint8_t ch);
   void newline();
   void flush();            // writes the held-back part of the line
   void finishLine();       // ends an open line (before --screen)
+  // Writes to stdout, noting a failure; the program's text is translated
+  // when `translate` is set, dosvm's own (programText false) never.
+  void emit(const char* bytes, size_t size, bool programText = true);
 };
 
-enum class StopKind { None, Exit, Fault, Timeout, Budget, Internal, Limit };
+enum class StopKind { None, Exit, Fault, Timeout, Budget, Internal, Limit, Output };
 
 struct Session {
   Options opt;
@@ -132,6 +143,8 @@ struct Session {
   std::deque<uint16_t> keys;         // scan code << 8 | ASCII, from --keys
   bool stdinTerminal = false;        // keys come from the terminal
   bool stdoutTerminal = false;       // a person watches the output as it comes
+  bool translateErrors = false;      // the program's handle 2 as a PC screen shows it (terminal_text.h)
+  bool errorPendingCR = false;       // handle 2's last character was a CR (written as a line end)
   OutputStream out;
   std::chrono::steady_clock::time_point started;
   uint32_t ticksAtStart = 0;         // BIOS ticks since midnight when dosvm started
@@ -298,6 +311,7 @@ class Machine final : public EngineClient, public Watched {
   std::string hostProgram;             // host path of the program
   std::string dosProgramPath;          // the program's path as the program sees it
   std::vector<std::string> arguments;
+  std::optional<std::string> commandTail;  // SHELL: the tail as its parent gave it (else the arguments, joined)
   Image image;
   Machine* parent = nullptr;           // the machine whose SHELL started this one
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "services.h"
+#include "terminal_text.h"
 #include "text_screen.h"
 
 namespace dosvm {
@@ -118,7 +119,7 @@ std::string screenDumpColour(Machine& m) {
         current = attr;
       }
       uint8_t ch = uint8_t(cell);
-      out += (ch < 0x20 || ch >= 0x7F) ? (ch == 0 ? ' ' : '.') : char(ch);
+      appendUtf8(out, cp437Glyph(ch));  // as the screen shows it
     }
     out += "\x1b[0m\n";
     current = -1;

@@ -67,3 +67,29 @@ TEST_F(Confine, WildcardsAndControlCharactersAreRefused) {
   EXPECT_EQ(resolve("*.txt").error, kErrPathNotFound);
   EXPECT_EQ(resolve("a\x01" "b").error, kErrPathNotFound);
 }
+
+// What a ".." steps out of, and a name ending in a separator, must be
+// directories; a component longer than a host name is path not found.
+TEST_F(Confine, PathsThroughFilesAreNotFound) {
+  struct Case {
+    const char* path;
+    Want want;
+    int error;
+  };
+  const Case cases[] = {
+      {"Data.TXT\\", Want::Existing, kErrPathNotFound},
+      {"Data.TXT/", Want::MayBeNew, kErrPathNotFound},
+      {"C:/Data.TXT/../Sub", Want::Existing, kErrPathNotFound},
+      {"Data.TXT\\..\\New", Want::MayBeNew, kErrPathNotFound},
+      {"nosuch\\..\\Data.TXT", Want::Existing, kErrPathNotFound},
+      {"NewDir\\", Want::MayBeNew, kErrPathNotFound},
+      {"Sub\\", Want::Existing, 0},
+      {"in\\..\\Data.TXT", Want::Existing, 0},
+      {"Sub\\Deeper\\..\\..\\Data.TXT", Want::Existing, 0},
+      {"\\", Want::Existing, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(resolve(c.path, {}, c.want).error, c.error) << c.path;
+  EXPECT_EQ(resolve(std::string(255, 'n'), {}, Want::MayBeNew).error, 0);
+  EXPECT_EQ(resolve(std::string(256, 'n'), {}, Want::MayBeNew).error, kErrPathNotFound);
+  EXPECT_EQ(resolve("Sub\\" + std::string(259, 'n'), {}, Want::MayBeNew).error, kErrPathNotFound);
+}
