@@ -93,6 +93,14 @@ class UnicornEngine final : public Engine {
     // 1 GiB, most of it touched by the time a program ends.
     check(uc_ctl(uc_, UC_CTL_WRITE(UC_CTL_TCG_BUFFER_SIZE, 1), uint32_t(config.codeBufferMiB) << 20),
           "size the translated-code buffer");
+    // The emulator's code buffer starts without its first share taken:
+    // when it fills the first time, it is given that same share again and
+    // refilled over blocks that are still linked to one another, without
+    // being emptied (a block ending in a direct jump then patches a block
+    // whose memory holds other code now, and the emulator crashes). One
+    // emptying before the first translation takes the share, so that every
+    // later fill empties the buffer as it should (hostile_chained_blocks).
+    check(uc_ctl_flush_tb(uc_), "empty the translated-code buffer");
   }
 
   ~UnicornEngine() override {

@@ -35,6 +35,8 @@ _start:
   je FrameInTables
   cmp al, 'F'
   je ByteF4
+  cmp al, 'J'
+  je ChainedBlocks
   exit 1
 
 FetchFrame:                     ; code fetched from the frame buffer
@@ -134,6 +136,21 @@ NewCode:                        ; 262,144 routines, each called once
   mov eax, ebx
   call print_dec
   sayln " routines ran"
+  exit 0
+
+ChainedBlocks:                  ; 131,072 blocks run once, each jumping straight to the next
+  mov edi, 1000000h             ; from 16 MiB on, every 16 bytes: "add eax, 1 / jmp next"
+  mov ecx, 20000h
+.write:
+  mov dword [edi], 0E901C083h   ; add eax, 1 (83 C0 01), then E9
+  mov dword [edi + 4], 8        ; rel32: the next block, 16 bytes on
+  add edi, 16
+  loop .write
+  mov byte [edi - 13], 0C3h     ; the last block returns
+  xor eax, eax
+  call 1000000h
+  call print_dec
+  sayln " blocks ran"
   exit 0
 
 ShellForever:                   ; a SHELL child that never ends
