@@ -494,13 +494,18 @@ void Machine::onInterrupt(uint32_t intno) {
   readRegs();
   const Regs before = r;
   intNo = uint8_t(intno);
-  bool software = intno < 256 && r.eip >= 2 && inRam(r.eip - 2, 2) && ram[r.eip - 2] == 0xCD && ram[r.eip - 1] == intno;
-  if (software) {
-    routeInterrupt(*this);
-  } else {
-    reportFault(*this, intno);
-  }
+  routeInterrupt(*this);
   if (stop == StopKind::None) writeRegs(before);
+  watchTimerHandler();
+}
+
+void Machine::onException(uint32_t vector) {
+  readRegs();
+  intNo = uint8_t(vector);
+  reportFault(*this, vector);
+}
+
+void Machine::watchTimerHandler() {
   // A timer handler of the program wants the timer interrupt: from now on
   // the watchdog stops the engine for it.
   if (!periodicStops && (programVector[0x08] || programVector[0x1C])) {

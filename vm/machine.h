@@ -401,12 +401,16 @@ class Machine final : public EngineClient, public Watched {
   // Asks the engine to stop after the current instruction, without a
   // reason of its own: the run loop looks at the clock and goes on.
   void stopEngine();
+  // After a service: once the program has a timer handler, the watchdog
+  // stops the engine for its interrupts.
+  void watchTimerHandler();
 
   // Called by the watchdog, on its thread (watchdog.h).
   void onWatchdog() override;
 
   // Called by the engine while it runs (engine.h).
   void onInterrupt(uint32_t intno) override;
+  void onException(uint32_t vector) override;
   uint32_t onPortIn(uint32_t port, int size) override;
   void onPortOut(uint32_t port, int size, uint32_t value) override;
   // dos_console.cpp: the console output an engine may serve itself.

@@ -468,24 +468,31 @@ class NativeEngine final : public Engine {
     return (high & 0x9800) == 0x9800;
   }
 
-  // One trap; answers whether the run ends with it (res says how).
+  // One trap; answers whether the run ends with it (res says how). The
+  // signal and the processor's trap number say what it was: an INT n the
+  // program may use at privilege 3 (INT 3, INT 4) is told from INT3 and
+  // INTO by the instruction that ends at EIP.
   bool trap(const Report& rep, RunResult& res) {
     switch (rep.signal) {
       case SIGSEGV:
         if (rep.trapno == 14) {
           cr2_ = uint32_t(rep.address - kGuestBase);
-          client_.onInterrupt(14);
+          client_.onException(14);
           return false;
         }
         if (rep.trapno == 13) return privileged(res);
-        client_.onInterrupt(rep.trapno < 32 ? rep.trapno : 13);
+        if (rep.trapno == 4) return trapOrInt(4, 0xCE);
+        client_.onException(rep.trapno < 32 ? rep.trapno : 13);
         return false;
       case SIGILL: res.end = RunEnd::InvalidOpcode; return true;
-      case SIGFPE: client_.onInterrupt(rep.trapno == 16 || rep.trapno == 19 ? rep.trapno : 0); return false;
-      case SIGTRAP: client_.onInterrupt(rep.trapno == 3 ? 3 : 1); return false;
+      case SIGFPE: client_.onException(rep.trapno == 16 || rep.trapno == 19 ? rep.trapno : 0); return false;
+      case SIGTRAP:
+        if (rep.trapno == 3) return trapOrInt(3, 0xCC);
+        client_.onException(1);
+        return false;
       case SIGBUS:
         if (rep.trapno == 17) {
-          client_.onInterrupt(17);
+          client_.onException(17);
           return false;
         }
         res.end = RunEnd::BadAccess, res.address = uint32_t(rep.address - kGuestBase);
@@ -494,6 +501,17 @@ class NativeEngine final : public Engine {
         res = failed("the native engine's child reported signal " + std::to_string(rep.signal));
         return true;
     }
+  }
+
+  // A trap with EIP after the instruction that raised it: the one-byte
+  // form (INT3 CCh, INTO CEh) is the exception, INT n (CDh n) the program's
+  // interrupt.
+  bool trapOrInt(uint32_t vector, uint8_t oneByte) {
+    uint32_t linear = baseOf(regs_[kCs]) + regs_[kEip] - 1;
+    bool single = linear < size_ && memory_[linear] == oneByte;
+    if (single) client_.onException(vector);
+    else client_.onInterrupt(vector);
+    return false;
   }
 
   // A general protection fault: an instruction the machine serves, or a
@@ -519,7 +537,7 @@ class NativeEngine final : public Engine {
       case TrapKind::Cli: regs_[kEip] = next, virtualIf_ = false, inFrame_ = false; return false;
       case TrapKind::Sti: regs_[kEip] = next, virtualIf_ = true, inFrame_ = false; return false;
       case TrapKind::Halt: regs_[kEip] = next, res.end = RunEnd::Halted; return true;
-      default: client_.onInterrupt(13); return false;
+      default: client_.onException(13); return false;
     }
   }
 
