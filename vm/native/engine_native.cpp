@@ -38,7 +38,7 @@ namespace dosvm {
 namespace native {
 namespace {
 
-constexpr uint32_t kFlagIf = 0x200;
+constexpr uint32_t kFlagIf = 0x200, kFlagAc = 0x40000;
 constexpr uint32_t kSignalStackSize = 64 * 1024;
 constexpr auto kStartWait = std::chrono::seconds(10);
 constexpr auto kStopWait = std::chrono::seconds(2);  // a child that does not stop by then is killed
@@ -491,8 +491,11 @@ class NativeEngine final : public Engine {
         client_.onException(1);
         return false;
       case SIGBUS:
+        // Alignment checks: the machine runs at privilege 0, where the flag
+        // AC checks nothing. The processor here checks it at privilege 3:
+        // the misaligned access runs again with the flag cleared.
         if (rep.trapno == 17) {
-          client_.onException(17);
+          regs_[kEflags] &= ~kFlagAc;
           return false;
         }
         res.end = RunEnd::BadAccess, res.address = uint32_t(rep.address - kGuestBase);
