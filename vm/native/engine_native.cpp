@@ -38,7 +38,8 @@ namespace dosvm {
 namespace native {
 namespace {
 
-constexpr uint32_t kFlagIf = 0x200, kFlagAc = 0x40000;
+constexpr uint32_t kFlagIf = 0x200, kFlagDf = 0x400, kFlagAc = 0x40000;
+constexpr uint32_t kStringIoSteps = 65536;  // at most a trap; a longer REP traps again
 constexpr uint32_t kSignalStackSize = 64 * 1024;
 constexpr auto kStartWait = std::chrono::seconds(10);
 constexpr auto kStopWait = std::chrono::seconds(2);  // a child that does not stop by then is killed
@@ -117,6 +118,7 @@ class NativeEngine final : public Engine {
     if (page == MAP_FAILED) throw std::runtime_error("cannot map the native engine's console page");
     console_ = static_cast<ConsolePage*>(page);
     noAccess_.clear();
+    readOnly_ = rules;  // every rule takes the write away
     for (const PageRule& rule : rules)
       if (!rule.readable) noAccess_.push_back(rule);
     devices_ = deviceBlocks();
@@ -540,8 +542,69 @@ class NativeEngine final : public Engine {
       case TrapKind::Cli: regs_[kEip] = next, virtualIf_ = false, inFrame_ = false; return false;
       case TrapKind::Sti: regs_[kEip] = next, virtualIf_ = true, inFrame_ = false; return false;
       case TrapKind::Halt: regs_[kEip] = next, res.end = RunEnd::Halted; return true;
-      default: client_.onException(13); return false;
+      default:
+        if (!stringIo(available ? memory_ + linear : nullptr, available)) client_.onException(13);
+        return false;
     }
+  }
+
+  // INS and OUTS: each step one port access of the machine's and one of
+  // guest memory, as the guest could make it (a page the child maps
+  // read-only or not at all, or an address outside memory, is the page
+  // fault the processor would raise there). A REP of more than
+  // kStringIoSteps steps leaves EIP at the instruction, which traps again
+  // and goes on, as the processor lets an interrupt in between steps.
+  bool stringIo(const uint8_t* code, uint32_t available) {
+    StringIo s;
+    if (!decodeStringIo(code, available, s)) return false;
+    uint32_t count = s.rep ? regs_[kEcx] : 1;
+    uint32_t step = (regs_[kEflags] & kFlagDf) ? uint32_t(-s.size) : uint32_t(s.size);
+    uint32_t port = regs_[kEdx] & 0xFFFF;
+    uint32_t base = baseOf(s.in ? regs_[kEs] : regs_[segmentRegister(s.segment)]);
+    uint32_t& index = regs_[s.in ? kEdi : kEsi];
+    for (uint32_t n = 0; count && n < kStringIoSteps; n++, count--) {
+      uint32_t at = base + index;
+      if (!guestMemory(at, uint32_t(s.size), s.in)) {
+        if (s.rep) regs_[kEcx] = count;
+        cr2_ = at;
+        client_.onException(14);
+        return true;
+      }
+      uint32_t v = 0;
+      if (s.in) {
+        v = client_.onPortIn(port, s.size);
+        std::memcpy(memory_ + at, &v, size_t(s.size));
+      } else {
+        std::memcpy(&v, memory_ + at, size_t(s.size));
+        client_.onPortOut(port, s.size, v);
+      }
+      index += step;
+    }
+    if (s.rep) regs_[kEcx] = count;
+    if (!count) regs_[kEip] += s.length;
+    return true;
+  }
+
+  // The register of a segment prefix (none: DS).
+  static int segmentRegister(uint8_t prefix) {
+    switch (prefix) {
+      case 0x26: return kEs;
+      case 0x2E: return kCs;
+      case 0x36: return kSs;
+      case 0x64: return kFs;
+      case 0x65: return kGs;
+      default: return kDs;
+    }
+  }
+
+  // Whether the guest may read (or write) `size` bytes at `address` of
+  // guest memory: inside memory, not on a page the child maps without
+  // access (or, for a write, read-only).
+  bool guestMemory(uint32_t address, uint32_t size, bool write) const {
+    if (address >= size_ || size > size_ - address) return false;
+    for (const PageRule& rule : write ? readOnly_ : noAccess_)
+      if (address < rule.address + rule.size && rule.address < address + size) return false;
+    return true;
   }
 
   RunResult failed(std::string detail) {
@@ -676,6 +739,7 @@ class NativeEngine final : public Engine {
   void* signalStack_ = nullptr;
   ConsolePage* console_ = nullptr;  // shared with the child
   std::vector<PageRule> noAccess_;  // the pages the child maps with no access
+  std::vector<PageRule> readOnly_;  // the pages it maps without write (those too)
   std::vector<uint16_t> events_;    // the console events of one report, copied
   uint32_t regs_[kRegCount] = {};  // the child's form of the selectors
   uint32_t cr2_ = 0;
