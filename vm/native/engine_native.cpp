@@ -331,12 +331,13 @@ class NativeEngine final : public Engine {
     return out;
   }
 
-  // A data segment register that holds an entry now empty is cleared (the
-  // child reloads them all on return, and an empty entry cannot be loaded).
+  // A data segment register that holds an entry now empty, with any
+  // requested privilege, is cleared (the child reloads them all on return,
+  // and an empty entry cannot be loaded).
   void dropEmptied(const std::vector<Segment>& changed) {
     for (const Segment& seg : changed)
       for (int r = kDs; r <= kGs; r++)
-        if (!seg.present && (regs_[r] & 7) == 7 && (regs_[r] >> 3) == seg.index) regs_[r] = 0;
+        if (!seg.present && (regs_[r] & 4) && (regs_[r] >> 3) == seg.index) regs_[r] = 0;
   }
 
   // The machine's table in guest memory, table_.size() bytes; null when it
