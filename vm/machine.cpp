@@ -339,7 +339,7 @@ void Machine::deliverTimer() {
   const Regs before = r;
   if (!(r.eflags & kFlagInterrupt) || !virtualInterrupts) return;
   timerPending = false;
-  reflectTo(pmVectors[programVector[0x08] ? 0x08 : 0x1C]);
+  reflectTo(pmVectors[programVector[0x08] ? 0x08 : 0x1C], "the timer interrupt");
   writeRegs(before);
 }
 
@@ -374,11 +374,16 @@ std::string Machine::describeAddress(uint32_t address) const {
 }
 
 // The frame is written as the processor would: never into the page kept
-// unmapped under the stack, nor into the machine's own tables.
-void Machine::reflectTo(const FarPointer& handler) {
+// unmapped under the stack, nor into the machine's own tables, nor outside
+// memory; each is reported as what it is, naming `what` was delivered.
+void Machine::reflectTo(const FarPointer& handler, const std::string& what) {
   r.esp -= 12;
   uint32_t frame = linear(r.ss, r.esp);
-  if (!inRam(frame, 12)) return badPointer(frame, 12);
+  if (!inRam(frame, 12)) {
+    char text[96];
+    std::snprintf(text, sizeof text, "the frame of %s lies outside memory (0x%08X) at ", what.c_str(), frame);
+    return stopWith(StopKind::Fault, kExitFault, text + describeAddress(r.eip) + " in " + dosProgramPath);
+  }
   if (!writable(frame, 12)) {
     char text[96] = "stack overflow at ";
     if (frame >= kStackGuard + 0x1000 || frame + 12 <= kStackGuard)

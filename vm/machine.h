@@ -387,7 +387,7 @@ class Machine final : public EngineClient, public Watched {
   // The nearest symbol at or before an address: "iflabel3+0x5".
   std::string describeAddress(uint32_t address) const;
   // Moves the guest to a handler as an interrupt would (frame for IRETD).
-  void reflectTo(const FarPointer& handler);
+  void reflectTo(const FarPointer& handler, const std::string& what);
 
   // Adds the instructions this machine's engine counted so far to the
   // session's (before a SHELL child starts).

@@ -479,7 +479,7 @@ class NativeEngine final : public Engine {
     switch (rep.signal) {
       case SIGSEGV:
         if (rep.trapno == 14) {
-          cr2_ = uint32_t(rep.address - kGuestBase);
+          cr2_ = programAddress(rep.address);
           client_.onException(14);
           return false;
         }
@@ -501,12 +501,30 @@ class NativeEngine final : public Engine {
           regs_[kEflags] &= ~kFlagAc;
           return false;
         }
+        // The kernel gives stack faults (a limit of SS) and segments not
+        // present as SIGBUS too, with no address of the program's.
+        if (rep.trapno == 11 || rep.trapno == 12) {
+          client_.onException(rep.trapno);
+          return false;
+        }
         res.end = RunEnd::BadAccess, res.address = uint32_t(rep.address - kGuestBase);
         return true;
       default:
         res = failed("the native engine's child reported signal " + std::to_string(rep.signal));
         return true;
     }
+  }
+
+  // The address a page fault at host address `host` was to the program.
+  // The guest's segments lie at kGuestBase; a host address below it is
+  // guest address 3 GiB and more, unless the program loaded one of the
+  // host's own selectors (base 0, in the global table): through that it
+  // used the host address itself.
+  uint32_t programAddress(uint64_t host) const {
+    bool hostSelector = false;
+    for (int r : {kDs, kEs, kFs, kGs, kSs}) hostSelector = hostSelector || (regs_[r] > 3 && !(regs_[r] & 4));
+    if (host < kGuestBase && hostSelector) return uint32_t(host);
+    return uint32_t(host - kGuestBase);
   }
 
   // A trap with EIP after the instruction that raised it: the one-byte

@@ -23,6 +23,12 @@ _start:
   je Sub8
   cmp al, 'i'
   je Sub9
+  cmp al, 'k'
+  je Sub10
+  cmp al, 'x'
+  je Sub11
+  cmp al, 'h'
+  je Sub12
   exit 1
 Sub0:
   xor ecx, ecx
@@ -78,3 +84,38 @@ Sub9:
   call print_dec
   sayln " after INT 0, 0Dh and 0Eh"
   exit 0
+
+; A stack whose segment ends at 4 KiB: a push above its limit.
+Sub10:
+  mov ax, 0000h
+  mov cx, 1
+  int 31h
+  mov bx, ax
+  mov ax, 0008h                 ; limit 0FFFh
+  xor cx, cx
+  mov dx, 0FFFh
+  int 31h
+  mov ss, bx
+  mov esp, 2000h
+iflabel10:
+  push eax
+; An unmasked SIMD exception: a division by zero with ZM clear.
+Sub11:
+  mov dword [Mxcsr], 1F80h & ~200h
+  ldmxcsr [Mxcsr]
+  xorps xmm1, xmm1
+  mov dword [One], 3F800000h
+  movss xmm0, [One]
+iflabel11:
+  divss xmm0, xmm1
+; A read through the host's own flat data selector (2Bh): the address
+; the program used is reported.
+Sub12:
+  mov ax, 2Bh
+  mov ds, ax
+iflabel12:
+  mov eax, [3FFEF0h]
+
+section .data
+Mxcsr dd 0
+One dd 0

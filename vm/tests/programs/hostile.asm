@@ -37,6 +37,10 @@ _start:
   je ByteF4
   cmp al, 'J'
   je ChainedBlocks
+  cmp al, 'E'
+  je FrameOutside
+  cmp al, 'O'
+  je TimerFrameOutside
   exit 1
 
 FetchFrame:                     ; code fetched from the frame buffer
@@ -70,6 +74,27 @@ FrameInTables:                  ; an interrupt whose frame would land in the pag
   int 31h
   mov esp, 3010h
   int 60h
+
+FrameOutside:                   ; an interrupt whose frame would lie outside memory
+  mov ax, 0205h
+  mov bl, 60h
+  mov cx, cs
+  mov edx, Handler
+  int 31h
+  mov esp, 0F0000010h
+  int 60h
+.after:
+  exit 0
+
+TimerFrameOutside:              ; the timer interrupt's frame would lie outside memory
+  mov ax, 0205h
+  mov bl, 1Ch
+  mov cx, cs
+  mov edx, Handler
+  int 31h
+  mov esp, 0F0000010h
+.spin:
+  jmp .spin
 
 SoftInt6:                       ; INT 6 raised by the program, not a fault
   int 6
