@@ -239,7 +239,6 @@ struct VideoState {
   uint8_t dacWriteIndex = 0, dacReadIndex = 0, dacComponent = 0;
   uint8_t crtcIndex = 0;
   uint16_t crtcCursor = 0;            // CRTC registers 0Eh/0Fh
-  uint32_t retraceReads = 0;          // port 3DAh toggles retrace on every read
 };
 
 struct MouseState {
