@@ -38,7 +38,7 @@ namespace dosvm {
 namespace native {
 namespace {
 
-constexpr uint32_t kFlagIf = 0x200, kFlagDf = 0x400, kFlagAc = 0x40000;
+constexpr uint32_t kFlagTf = 0x100, kFlagIf = 0x200, kFlagDf = 0x400, kFlagAc = 0x40000;
 constexpr uint32_t kStringIoSteps = 65536;  // at most a trap; a longer REP traps again
 constexpr uint32_t kSignalStackSize = 64 * 1024;
 constexpr auto kStartWait = std::chrono::seconds(10);
@@ -490,15 +490,22 @@ class NativeEngine final : public Engine {
       case SIGILL: res.end = RunEnd::InvalidOpcode; return true;
       case SIGFPE: client_.onException(rep.trapno == 16 || rep.trapno == 19 ? rep.trapno : 0); return false;
       case SIGTRAP:
+        if (rep.trapno == 1 && stepForAc_) {
+          stepForAc_ = false;
+          regs_[kEflags] = (regs_[kEflags] & ~kFlagTf) | kFlagAc;
+          return false;
+        }
         if (rep.trapno == 3) return trapOrInt(3, 0xCC);
         client_.onException(1);
         return false;
       case SIGBUS:
         // Alignment checks: the machine runs at privilege 0, where the flag
         // AC checks nothing. The processor here checks it at privilege 3:
-        // the misaligned access runs again with the flag cleared.
+        // the misaligned access runs again, alone, with the flag cleared,
+        // and the single step after it sets the flag again.
         if (rep.trapno == 17) {
-          regs_[kEflags] &= ~kFlagAc;
+          regs_[kEflags] = (regs_[kEflags] & ~kFlagAc) | kFlagTf;
+          stepForAc_ = true;
           return false;
         }
         // The kernel gives stack faults (a limit of SS) and segments not
@@ -764,6 +771,7 @@ class NativeEngine final : public Engine {
   uint32_t cr2_ = 0;
   bool virtualIf_ = true;
   bool inFrame_ = false;   // the flag was cleared by a frame the machine wrote at frameEsp_
+  bool stepForAc_ = false;  // a misaligned access runs without AC, one step
   uint32_t frameEsp_ = 0;
   std::atomic<bool> stopAsked_{false}, stopSent_{false};
   Mailbox* box_ = nullptr;  // shared with the child, which may write it at any time

@@ -38,8 +38,16 @@ _start:
   add word [esi + 5], 1         ; a word at an even address + 1
   movzx ebx, word [esi + 5]
   add eax, ebx
+  pushfd                        ; the flag as the program set it
+  pop edx
   call print_hex
   sayln " from misaligned accesses after three timer interrupts"
+  test edx, kAc
+  jz .cleared
+  sayln "the flag is still set"
+  exit 0
+.cleared:
+  sayln "the flag was cleared"
   exit 0
 
 set_ac:                         ; sets the flag (preserves everything else)
