@@ -229,7 +229,8 @@ bool installHandlers(const ChildSetup& s) {
   uint64_t mask = 0;
   for (int sig : signals) mask |= 1ull << (sig - 1);
   for (int sig : signals) {
-    KernelSigaction sa{dosvm_native_entry, SA_SIGINFO | SA_ONSTACK | 0x04000000 /* SA_RESTORER */, dosvm_native_restorer, mask};
+    KernelSigaction sa{dosvm_native_entry, SA_SIGINFO | SA_ONSTACK | 0x04000000 /* SA_RESTORER */,
+                       dosvm_native_restorer, mask};
     if (sys(SYS_rt_sigaction, sig, long(&sa), 0, 8) != 0) return false;
   }
   uint64_t none = 0;
