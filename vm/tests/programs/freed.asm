@@ -31,6 +31,8 @@ _start:
   first_argument
   cmp al, 'b'
   je BaseOutside
+  cmp al, 'r'
+  je Reload
   freed es, 0FFFFh
   freed es, 0FFFCh
   freed fs, 0FFFFh
@@ -52,6 +54,16 @@ _start:
   int 31h
   say "free it after"
   result
+  exit 0
+
+Reload:                         ; a freed selector loaded again, with privilege 0 asked
+  call flat_alias
+  and ax, 0FFFCh
+  mov bx, ax
+  mov ax, 0001h
+  int 31h
+.load:
+  mov gs, bx
   exit 0
 
 BaseOutside:                    ; GS (privilege 0 asked) on an entry whose base leaves memory
