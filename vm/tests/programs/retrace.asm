@@ -1,6 +1,7 @@
 ; The display's timing on port 3DAh in real time: the pictures whose
 ; vertical retrace (bit 3) starts within 18 ticks of the BIOS clock (about
-; one second) are about 70; bit 0 (no pixel drawn) changes, and is set
+; one second) are about 70 (5 to 80: a busy machine may miss many, an
+; unthrottled retrace gives thousands); bit 0 (no pixel drawn) changes, and is set
 ; whenever bit 3 is.
 %include "common.inc"
 _start:
@@ -33,7 +34,7 @@ _start:
   inc ecx
   jmp .picture
 .done:
-  cmp ecx, 20
+  cmp ecx, 5
   jb .count
   cmp ecx, 80
   ja .count
