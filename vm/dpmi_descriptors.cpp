@@ -26,10 +26,16 @@ void allocateDescriptors(Machine& m) {
   m.succeed();
 }
 
-// INT 31h AX=0001h: free descriptor (BX)
+// INT 31h AX=0001h: free descriptor (BX). The caller's CS and SS may not
+// hold it; DS, ES, FS and GS that do (with any requested privilege) become
+// 0, so no engine goes on with a segment that is gone.
 void freeDescriptor(Machine& m) {
   uint16_t sel = m.r.bx();
   if (!m.selectorInUse(sel) || (sel & ~7u) < kFirstFreeSel) return m.failWith(kErrInvalidSelector);
+  auto holds = [sel](uint16_t reg) { return (reg & ~3u) == (sel & ~3u); };
+  if (holds(m.r.cs) || holds(m.r.ss)) return m.failWith(kErrInvalidSelector);
+  for (uint16_t* reg : {&m.r.ds, &m.r.es, &m.r.fs, &m.r.gs})
+    if (holds(*reg)) *reg = 0;
   m.write32(kGdtBase + (sel & ~7u), 0);
   m.write32(kGdtBase + (sel & ~7u) + 4, 0);
   m.succeed();

@@ -42,8 +42,12 @@ constexpr uint16_t kConsoleEndLine = 0x100;
 // The machine's side, called on the engine's thread during run().
 class EngineClient {
  public:
-  // INT n, or processor exception n (the machine tells the two apart).
+  // The guest's INT n (EIP after the instruction).
   virtual void onInterrupt(uint32_t vector) = 0;
+  // Processor exception n (EIP at the faulting instruction; after it for
+  // the traps INT 3, INTO and a debug trap). The engine tells it from an
+  // INT by what the processor reported, never by the bytes before EIP.
+  virtual void onException(uint32_t vector) = 0;
   virtual uint32_t onPortIn(uint32_t port, int size) = 0;
   virtual void onPortOut(uint32_t port, int size, uint32_t value) = 0;
   // What the engine may serve of the console itself from now until it

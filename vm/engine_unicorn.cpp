@@ -93,6 +93,14 @@ class UnicornEngine final : public Engine {
     // 1 GiB, most of it touched by the time a program ends.
     check(uc_ctl(uc_, UC_CTL_WRITE(UC_CTL_TCG_BUFFER_SIZE, 1), uint32_t(config.codeBufferMiB) << 20),
           "size the translated-code buffer");
+    // The emulator's code buffer starts without its first share taken:
+    // when it fills the first time, it is given that same share again and
+    // refilled over blocks that are still linked to one another, without
+    // being emptied (a block ending in a direct jump then patches a block
+    // whose memory holds other code now, and the emulator crashes). One
+    // emptying before the first translation takes the share, so that every
+    // later fill empties the buffer as it should (hostile_chained_blocks).
+    check(uc_ctl_flush_tb(uc_), "empty the translated-code buffer");
   }
 
   ~UnicornEngine() override {
@@ -319,6 +327,30 @@ class UnicornEngine final : public Engine {
     return true;
   }
 
+  // The interrupt hook gets INT n and processor exception n alike, and the
+  // emulator says nothing of which it was. An INT n has EIP after its
+  // bytes CDh n; an exception has EIP at the faulting instruction, and the
+  // bytes before it are whatever they are (an immediate may end in CDh n).
+  // So an exception vector after CDh n is served as the INT first, and
+  // remembered: were it the instruction at EIP faulting, that instruction
+  // faults again when the service returns, and the emulator, which
+  // remembers the first exception, makes the second a double fault. That
+  // double fault is then reported as the exception it repeats. INT3 (CCh)
+  // and INTO (CEh) are exceptions with EIP after them.
+  void interrupt(uint32_t intno) {
+    uint32_t eip = reg(Reg::Eip);
+    const uint8_t* before = eip >= 2 ? guest(eip - 2, 2) : nullptr;
+    bool oneByte = (intno == 3 && before && before[1] == 0xCC) || (intno == 4 && before && before[1] == 0xCE);
+    bool software = !oneByte && before && before[0] == 0xCD && before[1] == intno;
+    if (!software) {
+      bool repeated = intno == 8 && servedAsInt_ && servedEip_ == eip;
+      servedAsInt_ = false;
+      return client_.onException(repeated ? servedVector_ : intno);
+    }
+    servedAsInt_ = intno < 32, servedVector_ = intno, servedEip_ = eip;
+    client_.onInterrupt(intno);
+  }
+
   void addHooks() {
     uc_hook h;
     check(uc_hook_add(uc_, &h, UC_HOOK_INTR, reinterpret_cast<void*>(onIntr), this, 1, 0), "hook interrupts");
@@ -351,7 +383,7 @@ class UnicornEngine final : public Engine {
       uc_emu_stop(uc);
       return;
     }
-    e->guarded([&] { e->client_.onInterrupt(intno); });
+    e->guarded([&] { e->interrupt(intno); });
   }
   static uint32_t onIn(uc_engine*, uint32_t port, int size, void* self) {
     auto* e = static_cast<UnicornEngine*>(self);
@@ -397,6 +429,8 @@ class UnicornEngine final : public Engine {
   uint64_t executed_ = 0, limit_ = 0;
   BlockCounts counts_;
   bool hole_ = false;
+  bool servedAsInt_ = false;  // interrupt(): an exception vector was served as INT servedVector_,
+  uint32_t servedVector_ = 0, servedEip_ = 0;  // EIP then servedEip_
   uint32_t warmFrom_ = 0, warmTo_ = 0;  // growAddressCache: the range for the next run
   uint32_t cachePages_ = 0;             // pages the address cache was grown to hold
   bool warming_ = false;                // fillAddressCache is running its loop

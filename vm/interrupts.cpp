@@ -71,7 +71,9 @@ void routeInterrupt(Machine& m) {
   if (m.programVector[n] && !fromStub) {
     DOSVM_TRACE(kTraceInt, "INT %02Xh AX=%04X -> program handler %04X:%08X", n, m.r.ax(), m.pmVectors[n].selector,
                 m.pmVectors[n].offset);
-    m.reflectTo(m.pmVectors[n]);
+    char what[16];
+    std::snprintf(what, sizeof what, "INT %02Xh", n);
+    m.reflectTo(m.pmVectors[n], what);
     return;
   }
   serveBuiltIn(m);

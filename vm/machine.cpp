@@ -346,7 +346,7 @@ void Machine::deliverTimer() {
   const Regs before = r;
   if (!(r.eflags & kFlagInterrupt) || !virtualInterrupts) return;
   timerPending = false;
-  reflectTo(pmVectors[programVector[0x08] ? 0x08 : 0x1C]);
+  reflectTo(pmVectors[programVector[0x08] ? 0x08 : 0x1C], "the timer interrupt");
   writeRegs(before);
 }
 
@@ -381,11 +381,16 @@ std::string Machine::describeAddress(uint32_t address) const {
 }
 
 // The frame is written as the processor would: never into the page kept
-// unmapped under the stack, nor into the machine's own tables.
-void Machine::reflectTo(const FarPointer& handler) {
+// unmapped under the stack, nor into the machine's own tables, nor outside
+// memory; each is reported as what it is, naming `what` was delivered.
+void Machine::reflectTo(const FarPointer& handler, const std::string& what) {
   r.esp -= 12;
   uint32_t frame = linear(r.ss, r.esp);
-  if (!inRam(frame, 12)) return badPointer(frame, 12);
+  if (!inRam(frame, 12)) {
+    char text[96];
+    std::snprintf(text, sizeof text, "the frame of %s lies outside memory (0x%08X) at ", what.c_str(), frame);
+    return stopWith(StopKind::Fault, kExitFault, text + describeAddress(r.eip) + " in " + dosProgramPath);
+  }
   if (!writable(frame, 12)) {
     char text[96] = "stack overflow at ";
     if (frame >= kStackGuard + 0x1000 || frame + 12 <= kStackGuard)
@@ -501,13 +506,18 @@ void Machine::onInterrupt(uint32_t intno) {
   readRegs();
   const Regs before = r;
   intNo = uint8_t(intno);
-  bool software = intno < 256 && r.eip >= 2 && inRam(r.eip - 2, 2) && ram[r.eip - 2] == 0xCD && ram[r.eip - 1] == intno;
-  if (software) {
-    routeInterrupt(*this);
-  } else {
-    reportFault(*this, intno);
-  }
+  routeInterrupt(*this);
   if (stop == StopKind::None) writeRegs(before);
+  watchTimerHandler();
+}
+
+void Machine::onException(uint32_t vector) {
+  readRegs();
+  intNo = uint8_t(vector);
+  reportFault(*this, vector);
+}
+
+void Machine::watchTimerHandler() {
   // A timer handler of the program wants the timer interrupt: from now on
   // the watchdog stops the engine for it.
   if (!periodicStops && (programVector[0x08] || programVector[0x1C])) {

@@ -252,7 +252,6 @@ struct VideoState {
   uint8_t dacWriteIndex = 0, dacReadIndex = 0, dacComponent = 0;
   uint8_t crtcIndex = 0;
   uint16_t crtcCursor = 0;            // CRTC registers 0Eh/0Fh
-  uint32_t retraceReads = 0;          // port 3DAh toggles retrace on every read
 };
 
 struct MouseState {
@@ -401,7 +400,7 @@ class Machine final : public EngineClient, public Watched {
   // The nearest symbol at or before an address: "iflabel3+0x5".
   std::string describeAddress(uint32_t address) const;
   // Moves the guest to a handler as an interrupt would (frame for IRETD).
-  void reflectTo(const FarPointer& handler);
+  void reflectTo(const FarPointer& handler, const std::string& what);
 
   // Adds the instructions this machine's engine counted so far to the
   // session's (before a SHELL child starts).
@@ -415,12 +414,16 @@ class Machine final : public EngineClient, public Watched {
   // Asks the engine to stop after the current instruction, without a
   // reason of its own: the run loop looks at the clock and goes on.
   void stopEngine();
+  // After a service: once the program has a timer handler, the watchdog
+  // stops the engine for its interrupts.
+  void watchTimerHandler();
 
   // Called by the watchdog, on its thread (watchdog.h).
   void onWatchdog() override;
 
   // Called by the engine while it runs (engine.h).
   void onInterrupt(uint32_t intno) override;
+  void onException(uint32_t vector) override;
   uint32_t onPortIn(uint32_t port, int size) override;
   void onPortOut(uint32_t port, int size, uint32_t value) override;
   // dos_console.cpp: the console output an engine may serve itself.

@@ -197,6 +197,19 @@ void onSignal(int sig, siginfo_t* info, void* context) {
   started = true;
 }
 
+// The handlers' entry: the guest may have set EFLAGS.AC, which the kernel
+// leaves set in a handler, and the handler's code (the compiler's as much
+// as ours) may load a misaligned word: with the flag set that raises
+// SIGBUS while every signal is blocked, and the kernel ends the child. So
+// the flag is cleared before anything else runs; the guest's own flags
+// (in the frame) are untouched.
+extern "C" __attribute__((used)) void dosvm_native_on_signal(int sig, siginfo_t* info, void* context) {
+  onSignal(sig, info, context);
+}
+extern "C" void dosvm_native_entry(int, siginfo_t*, void*);
+asm(".text\n.type dosvm_native_entry,@function\ndosvm_native_entry:\n"
+    "  pushfq\n  andl $0xFFFBFFFF, (%rsp)\n  popfq\n  jmp dosvm_native_on_signal\n");
+
 extern "C" void dosvm_native_restorer();
 asm(".text\n.type dosvm_native_restorer,@function\ndosvm_native_restorer:\n"
     "  mov $15, %rax\n  syscall\n  hlt\n");
@@ -216,7 +229,8 @@ bool installHandlers(const ChildSetup& s) {
   uint64_t mask = 0;
   for (int sig : signals) mask |= 1ull << (sig - 1);
   for (int sig : signals) {
-    KernelSigaction sa{onSignal, SA_SIGINFO | SA_ONSTACK | 0x04000000 /* SA_RESTORER */, dosvm_native_restorer, mask};
+    KernelSigaction sa{dosvm_native_entry, SA_SIGINFO | SA_ONSTACK | 0x04000000 /* SA_RESTORER */,
+                       dosvm_native_restorer, mask};
     if (sys(SYS_rt_sigaction, sig, long(&sa), 0, 8) != 0) return false;
   }
   uint64_t none = 0;

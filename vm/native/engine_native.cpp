@@ -38,7 +38,8 @@ namespace dosvm {
 namespace native {
 namespace {
 
-constexpr uint32_t kFlagIf = 0x200;
+constexpr uint32_t kFlagTf = 0x100, kFlagIf = 0x200, kFlagDf = 0x400, kFlagAc = 0x40000;
+constexpr uint32_t kStringIoSteps = 65536;  // at most a trap; a longer REP traps again
 constexpr uint32_t kSignalStackSize = 64 * 1024;
 constexpr auto kStartWait = std::chrono::seconds(10);
 constexpr auto kStopWait = std::chrono::seconds(2);  // a child that does not stop by then is killed
@@ -117,6 +118,7 @@ class NativeEngine final : public Engine {
     if (page == MAP_FAILED) throw std::runtime_error("cannot map the native engine's console page");
     console_ = static_cast<ConsolePage*>(page);
     noAccess_.clear();
+    readOnly_ = rules;  // every rule takes the write away
     for (const PageRule& rule : rules)
       if (!rule.readable) noAccess_.push_back(rule);
     devices_ = deviceBlocks();
@@ -329,12 +331,13 @@ class NativeEngine final : public Engine {
     return out;
   }
 
-  // A data segment register that holds an entry now empty is cleared (the
-  // child reloads them all on return, and an empty entry cannot be loaded).
+  // A data segment register that holds an entry now empty, with any
+  // requested privilege, is cleared (the child reloads them all on return,
+  // and an empty entry cannot be loaded).
   void dropEmptied(const std::vector<Segment>& changed) {
     for (const Segment& seg : changed)
       for (int r = kDs; r <= kGs; r++)
-        if (!seg.present && (regs_[r] & 7) == 7 && (regs_[r] >> 3) == seg.index) regs_[r] = 0;
+        if (!seg.present && (regs_[r] & 4) && (regs_[r] >> 3) == seg.index) regs_[r] = 0;
   }
 
   // The machine's table in guest memory, table_.size() bytes; null when it
@@ -468,24 +471,47 @@ class NativeEngine final : public Engine {
     return (high & 0x9800) == 0x9800;
   }
 
-  // One trap; answers whether the run ends with it (res says how).
+  // One trap; answers whether the run ends with it (res says how). The
+  // signal and the processor's trap number say what it was: an INT n the
+  // program may use at privilege 3 (INT 3, INT 4) is told from INT3 and
+  // INTO by the instruction that ends at EIP.
   bool trap(const Report& rep, RunResult& res) {
     switch (rep.signal) {
       case SIGSEGV:
         if (rep.trapno == 14) {
-          cr2_ = uint32_t(rep.address - kGuestBase);
-          client_.onInterrupt(14);
+          cr2_ = programAddress(rep.address);
+          client_.onException(14);
           return false;
         }
         if (rep.trapno == 13) return privileged(res);
-        client_.onInterrupt(rep.trapno < 32 ? rep.trapno : 13);
+        if (rep.trapno == 4) return trapOrInt(4, 0xCE);
+        client_.onException(rep.trapno < 32 ? rep.trapno : 13);
         return false;
       case SIGILL: res.end = RunEnd::InvalidOpcode; return true;
-      case SIGFPE: client_.onInterrupt(rep.trapno == 16 || rep.trapno == 19 ? rep.trapno : 0); return false;
-      case SIGTRAP: client_.onInterrupt(rep.trapno == 3 ? 3 : 1); return false;
+      case SIGFPE: client_.onException(rep.trapno == 16 || rep.trapno == 19 ? rep.trapno : 0); return false;
+      case SIGTRAP:
+        if (rep.trapno == 1 && stepForAc_) {
+          stepForAc_ = false;
+          regs_[kEflags] = (regs_[kEflags] & ~kFlagTf) | kFlagAc;
+          return false;
+        }
+        if (rep.trapno == 3) return trapOrInt(3, 0xCC);
+        client_.onException(1);
+        return false;
       case SIGBUS:
+        // Alignment checks: the machine runs at privilege 0, where the flag
+        // AC checks nothing. The processor here checks it at privilege 3:
+        // the misaligned access runs again, alone, with the flag cleared,
+        // and the single step after it sets the flag again.
         if (rep.trapno == 17) {
-          client_.onInterrupt(17);
+          regs_[kEflags] = (regs_[kEflags] & ~kFlagAc) | kFlagTf;
+          stepForAc_ = true;
+          return false;
+        }
+        // The kernel gives stack faults (a limit of SS) and segments not
+        // present as SIGBUS too, with no address of the program's.
+        if (rep.trapno == 11 || rep.trapno == 12) {
+          client_.onException(rep.trapno);
           return false;
         }
         res.end = RunEnd::BadAccess, res.address = uint32_t(rep.address - kGuestBase);
@@ -494,6 +520,29 @@ class NativeEngine final : public Engine {
         res = failed("the native engine's child reported signal " + std::to_string(rep.signal));
         return true;
     }
+  }
+
+  // The address a page fault at host address `host` was to the program.
+  // The guest's segments lie at kGuestBase; a host address below it is
+  // guest address 3 GiB and more, unless the program loaded one of the
+  // host's own selectors (base 0, in the global table): through that it
+  // used the host address itself.
+  uint32_t programAddress(uint64_t host) const {
+    bool hostSelector = false;
+    for (int r : {kDs, kEs, kFs, kGs, kSs}) hostSelector = hostSelector || (regs_[r] > 3 && !(regs_[r] & 4));
+    if (host < kGuestBase && hostSelector) return uint32_t(host);
+    return uint32_t(host - kGuestBase);
+  }
+
+  // A trap with EIP after the instruction that raised it: the one-byte
+  // form (INT3 CCh, INTO CEh) is the exception, INT n (CDh n) the program's
+  // interrupt.
+  bool trapOrInt(uint32_t vector, uint8_t oneByte) {
+    uint32_t linear = baseOf(regs_[kCs]) + regs_[kEip] - 1;
+    bool single = linear < size_ && memory_[linear] == oneByte;
+    if (single) client_.onException(vector);
+    else client_.onInterrupt(vector);
+    return false;
   }
 
   // A general protection fault: an instruction the machine serves, or a
@@ -519,8 +568,69 @@ class NativeEngine final : public Engine {
       case TrapKind::Cli: regs_[kEip] = next, virtualIf_ = false, inFrame_ = false; return false;
       case TrapKind::Sti: regs_[kEip] = next, virtualIf_ = true, inFrame_ = false; return false;
       case TrapKind::Halt: regs_[kEip] = next, res.end = RunEnd::Halted; return true;
-      default: client_.onInterrupt(13); return false;
+      default:
+        if (!stringIo(available ? memory_ + linear : nullptr, available)) client_.onException(13);
+        return false;
     }
+  }
+
+  // INS and OUTS: each step one port access of the machine's and one of
+  // guest memory, as the guest could make it (a page the child maps
+  // read-only or not at all, or an address outside memory, is the page
+  // fault the processor would raise there). A REP of more than
+  // kStringIoSteps steps leaves EIP at the instruction, which traps again
+  // and goes on, as the processor lets an interrupt in between steps.
+  bool stringIo(const uint8_t* code, uint32_t available) {
+    StringIo s;
+    if (!decodeStringIo(code, available, s)) return false;
+    uint32_t count = s.rep ? regs_[kEcx] : 1;
+    uint32_t step = (regs_[kEflags] & kFlagDf) ? uint32_t(-s.size) : uint32_t(s.size);
+    uint32_t port = regs_[kEdx] & 0xFFFF;
+    uint32_t base = baseOf(s.in ? regs_[kEs] : regs_[segmentRegister(s.segment)]);
+    uint32_t& index = regs_[s.in ? kEdi : kEsi];
+    for (uint32_t n = 0; count && n < kStringIoSteps; n++, count--) {
+      uint32_t at = base + index;
+      if (!guestMemory(at, uint32_t(s.size), s.in)) {
+        if (s.rep) regs_[kEcx] = count;
+        cr2_ = at;
+        client_.onException(14);
+        return true;
+      }
+      uint32_t v = 0;
+      if (s.in) {
+        v = client_.onPortIn(port, s.size);
+        std::memcpy(memory_ + at, &v, size_t(s.size));
+      } else {
+        std::memcpy(&v, memory_ + at, size_t(s.size));
+        client_.onPortOut(port, s.size, v);
+      }
+      index += step;
+    }
+    if (s.rep) regs_[kEcx] = count;
+    if (!count) regs_[kEip] += s.length;
+    return true;
+  }
+
+  // The register of a segment prefix (none: DS).
+  static int segmentRegister(uint8_t prefix) {
+    switch (prefix) {
+      case 0x26: return kEs;
+      case 0x2E: return kCs;
+      case 0x36: return kSs;
+      case 0x64: return kFs;
+      case 0x65: return kGs;
+      default: return kDs;
+    }
+  }
+
+  // Whether the guest may read (or write) `size` bytes at `address` of
+  // guest memory: inside memory, not on a page the child maps without
+  // access (or, for a write, read-only).
+  bool guestMemory(uint32_t address, uint32_t size, bool write) const {
+    if (address >= size_ || size > size_ - address) return false;
+    for (const PageRule& rule : write ? readOnly_ : noAccess_)
+      if (address < rule.address + rule.size && rule.address < address + size) return false;
+    return true;
   }
 
   RunResult failed(std::string detail) {
@@ -655,11 +765,13 @@ class NativeEngine final : public Engine {
   void* signalStack_ = nullptr;
   ConsolePage* console_ = nullptr;  // shared with the child
   std::vector<PageRule> noAccess_;  // the pages the child maps with no access
+  std::vector<PageRule> readOnly_;  // the pages it maps without write (those too)
   std::vector<uint16_t> events_;    // the console events of one report, copied
   uint32_t regs_[kRegCount] = {};  // the child's form of the selectors
   uint32_t cr2_ = 0;
   bool virtualIf_ = true;
   bool inFrame_ = false;   // the flag was cleared by a frame the machine wrote at frameEsp_
+  bool stepForAc_ = false;  // a misaligned access runs without AC, one step
   uint32_t frameEsp_ = 0;
   std::atomic<bool> stopAsked_{false}, stopSent_{false};
   Mailbox* box_ = nullptr;  // shared with the child, which may write it at any time

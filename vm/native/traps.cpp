@@ -35,4 +35,23 @@ Trap decodeTrap(const uint8_t* code, uint32_t available, uint32_t edx) {
   }
 }
 
+bool decodeStringIo(const uint8_t* code, uint32_t available, StringIo& out) {
+  StringIo s;
+  bool wide16 = false;
+  uint32_t i = 0;
+  for (; i < available && i < 4; i++) {  // each prefix at most once
+    uint8_t b = code[i];
+    if (b == 0xF3 && !s.rep) s.rep = true;
+    else if (b == 0x66 && !wide16) wide16 = true;
+    else if ((b == 0x26 || b == 0x2E || b == 0x36 || b == 0x3E || b == 0x64 || b == 0x65) && !s.segment) s.segment = b;
+    else break;
+  }
+  if (!code || i >= available || code[i] < 0x6C || code[i] > 0x6F) return false;
+  s.in = code[i] < 0x6E;
+  s.size = (code[i] & 1) ? (wide16 ? 2 : 4) : 1;
+  s.length = i + 1;
+  out = s;
+  return true;
+}
+
 }  // namespace dosvm::native

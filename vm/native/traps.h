@@ -20,4 +20,17 @@ struct Trap {
 // them) with EDX = edx. An instruction it does not serve is Other.
 Trap decodeTrap(const uint8_t* code, uint32_t available, uint32_t edx);
 
+// INSB/W/D and OUTSB/W/D, which fault at privilege 3 as IN and OUT do: the
+// port is DX, memory ES:EDI for INS and DS:ESI (or the segment of a
+// prefix) for OUTS, with 32-bit addresses.
+struct StringIo {
+  bool in = false;       // INS, else OUTS
+  bool rep = false;      // REP (F3h): ECX times
+  int size = 1;          // 1, 2 or 4 bytes a step
+  uint8_t segment = 0;   // OUTS: the segment prefix (26h, 2Eh, 36h, 3Eh, 64h, 65h), 0 for DS
+  uint32_t length = 0;   // bytes of the instruction
+};
+// False for anything else (an address-size prefix, LOCK, bytes cut short).
+bool decodeStringIo(const uint8_t* code, uint32_t available, StringIo& out);
+
 }  // namespace dosvm::native

@@ -63,3 +63,51 @@ TEST(NativeTraps, LeavesTheRestToTheFaultReport) {
   }
   EXPECT_EQ(decodeTrap(nullptr, 0, 0).kind, TrapKind::Other);
 }
+
+// INS and OUTS, with the prefixes the machine serves; anything else (an
+// address-size or LOCK prefix, a prefix twice, bytes cut short) is not.
+TEST(NativeTraps, DecodesStringIo) {
+  using dosvm::native::decodeStringIo;
+  using dosvm::native::StringIo;
+  struct Case {
+    std::vector<uint8_t> bytes;
+    bool in, rep;
+    int size;
+    uint8_t segment;
+    uint32_t length;
+  } cases[] = {
+      {{0x6C}, true, false, 1, 0, 1},                   // INSB
+      {{0x6D}, true, false, 4, 0, 1},                   // INSD
+      {{0x66, 0x6D}, true, false, 2, 0, 2},             // INSW
+      {{0xF3, 0x6E}, false, true, 1, 0, 2},             // REP OUTSB
+      {{0xF3, 0x66, 0x6F}, false, true, 2, 0, 3},       // REP OUTSW
+      {{0x66, 0xF3, 0x6F}, false, true, 2, 0, 3},       // the prefixes in the other order
+      {{0x26, 0xF3, 0x6F}, false, true, 4, 0x26, 3},    // REP OUTSD from ES:ESI
+      {{0x64, 0x6E}, false, false, 1, 0x64, 2},         // OUTSB from FS:ESI
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    StringIo s;
+    ASSERT_TRUE(decodeStringIo(c.bytes.data(), uint32_t(c.bytes.size()), s));
+    EXPECT_EQ(s.in, c.in);
+    EXPECT_EQ(s.rep, c.rep);
+    EXPECT_EQ(s.size, c.size);
+    EXPECT_EQ(s.segment, c.segment);
+    EXPECT_EQ(s.length, c.length);
+  }
+  std::vector<std::vector<uint8_t>> refused = {
+      {0x67, 0x6C},        // 16-bit addresses
+      {0xF0, 0x6E},        // LOCK
+      {0xF3, 0xF3, 0x6E},  // REP twice
+      {0xF3},              // cut short
+      {0x6B},              // IMUL, beside the range
+      {0x70},              // JO, beside the range
+  };
+  for (const auto& bytes : refused) {
+    SCOPED_TRACE(testing::PrintToString(bytes));
+    StringIo s;
+    EXPECT_FALSE(decodeStringIo(bytes.data(), uint32_t(bytes.size()), s));
+  }
+  StringIo s;
+  EXPECT_FALSE(decodeStringIo(nullptr, 0, s));
+}

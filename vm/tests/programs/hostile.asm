@@ -35,6 +35,12 @@ _start:
   je FrameInTables
   cmp al, 'F'
   je ByteF4
+  cmp al, 'J'
+  je ChainedBlocks
+  cmp al, 'E'
+  je FrameOutside
+  cmp al, 'O'
+  je TimerFrameOutside
   exit 1
 
 FetchFrame:                     ; code fetched from the frame buffer
@@ -68,6 +74,27 @@ FrameInTables:                  ; an interrupt whose frame would land in the pag
   int 31h
   mov esp, 3010h
   int 60h
+
+FrameOutside:                   ; an interrupt whose frame would lie outside memory
+  mov ax, 0205h
+  mov bl, 60h
+  mov cx, cs
+  mov edx, Handler
+  int 31h
+  mov esp, 0F0000010h
+  int 60h
+.after:
+  exit 0
+
+TimerFrameOutside:              ; the timer interrupt's frame would lie outside memory
+  mov ax, 0205h
+  mov bl, 1Ch
+  mov cx, cs
+  mov edx, Handler
+  int 31h
+  mov esp, 0F0000010h
+.spin:
+  jmp .spin
 
 SoftInt6:                       ; INT 6 raised by the program, not a fault
   int 6
@@ -134,6 +161,21 @@ NewCode:                        ; 262,144 routines, each called once
   mov eax, ebx
   call print_dec
   sayln " routines ran"
+  exit 0
+
+ChainedBlocks:                  ; 131,072 blocks run once, each jumping straight to the next
+  mov edi, 1000000h             ; from 16 MiB on, every 16 bytes: "add eax, 1 / jmp next"
+  mov ecx, 20000h
+.write:
+  mov dword [edi], 0E901C083h   ; add eax, 1 (83 C0 01), then E9
+  mov dword [edi + 4], 8        ; rel32: the next block, 16 bytes on
+  add edi, 16
+  loop .write
+  mov byte [edi - 13], 0C3h     ; the last block returns
+  xor eax, eax
+  call 1000000h
+  call print_dec
+  sayln " blocks ran"
   exit 0
 
 ShellForever:                   ; a SHELL child that never ends
