@@ -236,8 +236,8 @@ void CompileLine() {
   }
   while (g.PendingEndIfs > 0) {
     --g.PendingEndIfs;
-    SetSourceLine("if");
-    CompileEnd(0, 0);
+    SetSourceLine("if");  // the text that a report of the owed END IF shows
+    CompileEndIf(true);
   }
 }
 }  // namespace

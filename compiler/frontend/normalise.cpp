@@ -60,24 +60,24 @@ void NormaliseSub(int lineNo, bool& endWritten) {
 
 // SELECT CASE value -> nothing; the value is kept for the CASE lines
 void NormaliseSelect() {
-  PushBlock(g.SelectOpen);
   if (Lower(ReadWord()) != "case") ReportError(16);
-  ++g.SelectDepth;
-  g.SelectValues.push_back(ReadArgument(0));
-  g.SelectOpen = 0;
+  g.SelectLevels.push_back({ReadArgument(0), false});
 }
+
+// A CASE of the innermost open SELECT has written an IF not closed yet.
+bool CaseOpen() { return !g.SelectLevels.empty() && g.SelectLevels.back().caseOpen; }
 
 // CASE a, b -> [END IF] IF v = a | v = b THEN;  CASE ELSE -> ELSE
 void NormaliseCase(int lineNo) {
   int back = g.LinePos;
   if (Lower(ReadWord()) == "else") {
-    if (g.SelectOpen == 1) Write("ELSE", lineNo);
+    if (CaseOpen()) Write("ELSE", lineNo);
     return;
   }
   g.LinePos = back;
-  if (g.SelectOpen == 1) Write("END IF", lineNo);
-  if (g.SelectDepth == 0) ReportError(17);
-  const std::string& v = g.SelectValues.back();
+  if (CaseOpen()) Write("END IF", lineNo);
+  if (g.SelectLevels.empty()) ReportError(17);
+  const std::string& v = g.SelectLevels.back().value;
   std::string line = "IF " + v + " ";
   bool first = true;
   for (;;) {
@@ -87,7 +87,7 @@ void NormaliseCase(int lineNo) {
     first = false;
   }
   Write(line + " THEN", lineNo);
-  g.SelectOpen = 1;
+  g.SelectLevels.back().caseOpen = true;
 }
 
 // END SELECT -> END IF, when a CASE of this level opened one
@@ -98,11 +98,9 @@ void NormaliseEnd(int lineNo) {
     Write(g.SourceLine, lineNo);
     return;
   }
-  if (g.SelectDepth == 0) ReportError(21);
-  --g.SelectDepth;
-  g.SelectValues.pop_back();
-  if (g.SelectOpen == 1) Write("END IF", lineNo);
-  g.SelectOpen = PopBlock();
+  if (g.SelectLevels.empty()) ReportError(21);
+  if (CaseOpen()) Write("END IF", lineNo);
+  g.SelectLevels.pop_back();
 }
 
 // The lines of an ASM block, from the line after ASM to its closing line,
@@ -141,7 +139,7 @@ void NormaliseSource() {
     InternalError("cannot open the source file " + g.BasFile + ": " + host::ErrnoText());
   if (!fixed.Open(WorkFile("fixedbas.bas")))
     InternalError("cannot create the work file fixedbas.bas: " + host::ErrnoText());
-  g.SelectOpen = 0;
+  g.SelectLevels.clear();
   bool endWritten = false;
   bool inAsm = false;
   int lineNo = 0;

@@ -13,6 +13,39 @@ struct LabelReference {
   std::string text;      // the statement text, for the error report
 };
 
+// The kinds of block that the main pass keeps open until a closing statement.
+enum class BlockKind : char {
+  kIf = 'I',            // IF ... THEN at the end of its line, closed by END IF
+  kSingleLineIf = 'S',  // IF ... THEN statement, closed at the end of its line
+  kDo = 'D',            // DO ... LOOP
+  kFor = 'F',           // FOR ... NEXT
+};
+
+// The record of one open block: what its inner and closing statements need.
+struct Block {
+  BlockKind kind;
+  int line = 0;             // source line of the opening statement, for error 99
+  std::string text;         // the text of the opening statement, for the same report
+  int label = 0;            // IF: "iflabel" of its false branch; DO: "dolabel" of its test;
+                            // FOR: the number of its "for", "nextfor" and "fortmp" symbols
+  int endLabel = 0;         // IF: "iflabel" after the block; DO: "dolabel" after the loop
+  // IF only
+  int orLabel = 0;          // "iforlabel" of its THEN body, where an OR tail jumps when it holds
+  bool elseSeen = false;    // its ELSE has been compiled
+  bool orPending = false;   // its OR tail has not been compiled yet
+  std::string orTail;       // the rest of the IF line after the top-level "|"
+  // FOR only
+  std::string forVariable;  // the loop variable as written
+  std::string forStep;      // what NEXT adds to the variable before its test; empty without STEP
+  bool countsDown = false;  // the STEP was written with a leading "-"
+};
+
+// One open SELECT CASE of pass 1.
+struct SelectLevel {
+  std::string value;        // the expression after SELECT CASE, as written
+  bool caseOpen = false;    // a CASE of this level has written an IF still to be closed
+};
+
 struct CompilerState {
   // ---- options and paths (the driver) ----
   std::string BasFile, AsmFile, ExeFile, LogFile;
@@ -35,10 +68,6 @@ struct CompilerState {
   bool CommaSeparates = false;      // comma form of the separator table
   bool DotForSpace = false;         // the driver's one split at "."
 
-  // ---- compile-time stacks (block statements) ----
-  std::vector<int> BlockStack;
-  std::vector<std::string> ForStack;
-
   // ---- passes ----
   int32_t LineNumber = 0;           // lines of the work file read by the main pass
   std::vector<int> SourceLineOf;    // work-file line (from 1) -> source line; filled by pass 1
@@ -47,9 +76,7 @@ struct CompilerState {
   int PendingEndIfs = 0;            // single-line IFs of this line still to be closed
   int SubNumber = 0;                // next "Sub" label
   int SubCount = 0;                 // records written to subs.txt by pass 2
-  int SelectDepth = 0;              // open SELECT CASE blocks (pass 1)
-  std::vector<std::string> SelectValues;  // SELECT expression per open level
-  int SelectOpen = 0;               // a CASE of the innermost SELECT opened an IF
+  std::vector<SelectLevel> SelectLevels;  // open SELECT CASE blocks, innermost last (pass 1)
   std::string SubRecords;           // the contents of subs.txt, 240 bytes per record
   std::vector<std::string> SubNames;  // lower-case names of the SUBs pass 1 has met
 
@@ -73,20 +100,11 @@ struct CompilerState {
   std::vector<uint8_t> ImplicitString;  // per string number: 1 when declared by an assignment
 
   // ---- statements and control flow (later handlers add their counters here) ----
-  int CurrentFor = -1;              // number of the innermost open FOR loop
+  std::vector<Block> Blocks;        // open IF, DO and FOR blocks, innermost last (main pass)
   int NextIfLabel = 0;              // next free "iflabel" number (two per IF)
-  int CurrentIf = 0;                // false label of the innermost open IF + 2; 0 when none is open
-  int ElseSeen = 0;                 // the innermost open IF has had its ELSE
-  int OrPending = 0;                // the innermost open IF has an OR tail still to compile
   int NextOrLabel = 0;              // next free "iforlabel" number (one per IF)
-  int CurrentOrLabel = 0;           // "iforlabel" number of the innermost open IF (its THEN body)
-  std::vector<std::string> IfTails; // stored OR tails: the rest of an IF line after a top-level "|"
   int NextDoLabel = 0;              // next free "dolabel" number (two per DO)
-  int CurrentDo = 0;                // top label of the innermost open DO + 2; 0 when none is open
   int NextForLabel = 0;             // next free "for"/"nextfor" number (one per FOR)
-  std::string OpenBlocks;           // kinds of the open blocks, innermost last: 'I' IF, 'S' single-line IF, 'D' DO, 'F' FOR
-  std::vector<int> OpenBlockLines;  // per open block: the source line of its opening statement
-  std::vector<std::string> OpenBlockTexts;  // per open block: the text of its opening statement
   bool AfterEndSub = false;         // an END SUB was compiled and no SUB or label came since
   int UnreachedLine = 0;            // source line of the first statement that no run can reach; 0 none
   std::string UnreachedText;        // that statement's text, for the warning
