@@ -94,16 +94,21 @@ struct Numeric {
 
   // "PUSH EAX" at the start of a function that runs while a value is held.
   void Save() const {
-    if (loaded) EmitCode("PUSH EAX");
+    if (loaded) EmitPush("EAX");
   }
   // The end of such a function: its result to EBX, the held value back.
   void Result() const {
     if (!loaded) return;
     EmitCode("MOV EBX, EAX");
-    EmitCode("POP EAX");
+    EmitPop("EAX");
   }
   // The end of a function whose result is in EBX.
-  void ResultInEbx() const { EmitCode(loaded ? "POP EAX" : "MOV EAX, EBX"); }
+  void ResultInEbx() const {
+    if (loaded)
+      EmitPop("EAX");
+    else
+      EmitCode("MOV EAX, EBX");
+  }
 
   void Word(const std::string& w, const std::string& inner);
   void Literal(const std::string& w);
@@ -183,10 +188,10 @@ void Numeric::SubExpression(const std::string& w) {
     CompileNumeric(text, width);
     return;
   }
-  EmitCodeOf("PUSH ", Acc());
+  EmitPush(Acc());
   CompileNumeric(text, width);
   EmitCodeOf("MOV ", Opnd(), ", ", Acc());
-  EmitCodeOf("POP ", Acc());
+  EmitPop(Acc());
   Apply(Opnd());
 }
 
@@ -196,7 +201,7 @@ void Numeric::Element(const std::string& w, const std::string& inner) {
   if (obj.kind != kArray) ReportError(4);
   int type = ArrayElementType(w);
   const std::string n = Num(obj.number);
-  if (loaded) EmitCodeOf("PUSH ", Acc());
+  if (loaded) EmitPush(Acc());
   CompileNumeric(inner, 4);
   if (type == 2) EmitCode("SHL EAX, 1");
   if (type == 4) EmitCode("SHL EAX, 2");
@@ -210,7 +215,7 @@ void Numeric::Element(const std::string& w, const std::string& inner) {
     EmitCode(type == 2 ? "MOV BX, [EAX]" : "MOV BL, [EAX]");
   }
   if (loaded) {
-    EmitCodeOf("POP ", Acc());
+    EmitPop(Acc());
     Apply(Opnd());
   } else {
     EmitCodeOf("MOV ", Acc(), ", ", Opnd());
@@ -228,9 +233,9 @@ void Numeric::Asc(const std::string& inner) {
   Save();
   TempSlot slot = StringAddressOf(s);
   if (p != "eof") {
-    EmitCode("PUSH EAX");
+    EmitPush("EAX");
     CompileNumeric(p, 4);
-    EmitCode("POP EBX");
+    EmitPop("EBX");
     EmitCode("ADD EBX, EAX");
     EmitCode("DEC EBX");
     EmitCode("MOV EAX, EBX");
@@ -248,7 +253,7 @@ void Numeric::Len(const std::string& inner) {
   CompileString(inner, 2);
   if (loaded) {
     EmitCode("MOV EBX, [EAX]");
-    EmitCode("POP EAX");
+    EmitPop("EAX");
   } else {
     EmitCode("MOV EAX, [EAX]");
   }
@@ -266,9 +271,9 @@ void Numeric::Point(const std::string& inner) {
   if (x == "eof" || y == "eof") ReportError(1);
   Save();
   CompileNumeric(y, 4);
-  EmitCode("PUSH EAX");
+  EmitPush("EAX");
   CompileNumeric(x, 4);
-  EmitCode("POP EBX");
+  EmitPop("EBX");
   EmitCode("CALL NEAR Point");
   Result();
 }
@@ -342,7 +347,10 @@ bool Numeric::FunctionWithArgument(const std::string& u, const std::string& inne
     Save();
     CompileNumeric(inner, 4);
     EmitCode("CALL Lof");
-    EmitCode(loaded ? "POP Eax" : "MOV EAX, EBX");
+    if (loaded)
+      EmitPop("Eax");
+    else
+      EmitCode("MOV EAX, EBX");
   } else if (u == "GETVECT") {
     Save();
     CompileNumeric(inner, 4);
@@ -351,7 +359,7 @@ bool Numeric::FunctionWithArgument(const std::string& u, const std::string& inne
     EmitCode("INT 31h");
     if (loaded) {
       EmitCode("MOV EBX, EDX");
-      EmitCode("POP EAX");
+      EmitPop("EAX");
     } else {
       EmitCode("MOV EAX, EDX");
     }

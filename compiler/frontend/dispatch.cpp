@@ -231,6 +231,7 @@ void CompileLine() {
     } else {
       CompileAssignment(inner);
     }
+    CheckStackBalanced();
     if (g.ContinueLine != 1) break;
     ++g.PendingEndIfs;
   }
@@ -238,6 +239,7 @@ void CompileLine() {
     --g.PendingEndIfs;
     SetSourceLine("if");  // the text that a report of the owed END IF shows
     CompileEndIf(true);
+    CheckStackBalanced();
   }
 }
 }  // namespace

@@ -49,6 +49,24 @@ void EmitCode(std::string_view line) {
 
 void EmitData(std::string_view line) { data.Line(line); }
 
+void EmitPush(std::string_view operand) {
+  EmitCodeOf("PUSH ", operand);
+  ++g.StackDepth;
+}
+
+void EmitPop(std::string_view operand) {
+  if (g.StackDepth == 0)
+    InternalError("a POP " + std::string(operand) + " without a PUSH before it");
+  --g.StackDepth;
+  EmitCodeOf("POP ", operand);
+}
+
+void CheckStackBalanced() {
+  if (g.StackDepth == 0) return;
+  InternalError("the statement leaves " + std::to_string(g.StackDepth) +
+                " value(s) on the run-time stack");
+}
+
 bool OpenWorkOutputs() { return code.Open(WorkFile("Code.txt")) && data.Open(WorkFile("Data.txt")); }
 
 bool CloseWorkOutputs() {

@@ -98,6 +98,8 @@ struct CompilerState {
   int StringNesting = 0;            // CompileString calls active; a nested one saves [spush]
   int SkipAgainCount = 0;           // next "SkipAgain" label of a repeated string allocation guard
   std::vector<uint8_t> ImplicitString;  // per string number: 1 when declared by an assignment
+  int StackDepth = 0;               // values the code of this statement has pushed and not yet
+                                    // popped (EmitPush/EmitPop); 0 after every statement
 
   // ---- statements and control flow (later handlers add their counters here) ----
   std::vector<Block> Blocks;        // open IF, DO and FOR blocks, innermost last (main pass)

@@ -133,9 +133,9 @@ std::string ConditionLetters(const std::string& op, bool notEqualAllowed, bool& 
 void EmitComparison(const Comparison& c) {
   if (ExpressionKind(c.left) == 5) {
     CompileNumeric(c.left, 4);
-    EmitCode("PUSH EAX");
+    EmitPush("EAX");
     CompileNumeric(c.right, 4);
-    EmitCode("POP EBX");
+    EmitPop("EBX");
     EmitCode("CMP EBX, EAX");
     return;
   }

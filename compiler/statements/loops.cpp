@@ -108,9 +108,9 @@ void CompileNext(int, int) {
     EmitCode((b.countsDown ? "JNLE NEAR for" : "JNGE NEAR for") + k);
   } else {
     CompileNumeric(step, 4);
-    EmitCode("PUSH EAX");
+    EmitPush("EAX");
     CompileNumeric(var, 4);
-    EmitCode("POP EBX");
+    EmitPop("EBX");
     EmitCode(b.countsDown ? "SUB EAX, EBX" : "ADD EAX, EBX");
     // A next value that does not fit 32 bits is past every end value.
     EmitCode("JO NEAR nextfor" + k);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "frontend/diagnostics.h"
+#include "frontend/emit.h"
 #include "frontend/state.h"
 #include "statements/blocks.h"
 
@@ -76,4 +77,44 @@ TEST(BlockRecords, NestedRecordsKeepTheirOwnFields) {
   EXPECT_EQ("2", back.forStep);
   EXPECT_EQ(2, StatusOf([] { CloseBlock(BlockKind::kFor); }));
 }
+
+// The run-time stack of one statement: a sequence of pushes ('+') and pops
+// ('-'), then the check at the end of the statement.
+struct StackCase {
+  const char* name;
+  const char* steps;
+  int status;  // 0: balanced; 2: internal error
+};
+
+void PrintTo(const StackCase& c, std::ostream* os) { *os << c.name; }
+
+class StackDepth : public ::testing::TestWithParam<StackCase> {};
+
+TEST_P(StackDepth, EveryPushIsPoppedWithinTheStatement) {
+  const StackCase& c = GetParam();
+  ResetState();
+  int status = 0;
+  try {
+    for (const char* s = c.steps; *s; ++s) {
+      if (*s == '+') EmitPush("EAX");
+      if (*s == '-') EmitPop("EBX");
+    }
+    CheckStackBalanced();
+  } catch (const CompileStop& stop) {
+    status = stop.status;
+  }
+  EXPECT_EQ(c.status, status);
+}
+
+const StackCase kStackCases[] = {
+    {"nothing_pushed", "", 0},
+    {"nested_pairs", "++-+--", 0},
+    {"one_value_left", "++-", 2},
+    {"pop_before_push", "-+", 2},
+    {"pop_past_empty_in_the_middle", "+--+", 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Statements, StackDepth, ::testing::ValuesIn(kStackCases),
+                         [](const ::testing::TestParamInfo<StackCase>& info) { return info.param.name; });
+
 }  // namespace
