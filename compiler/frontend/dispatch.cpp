@@ -121,9 +121,6 @@ const Keyword* FindKeyword(const std::string& lowerWord) {
   return it == index.end() ? nullptr : it->second;
 }
 
-std::vector<std::string> workLines;
-size_t nextWorkLine = 0;
-
 // ASM ... END ASM | ENDASM | }: the lines between are copied unchanged
 void CompileAsmBlock(int, int) {
   for (;;) {
@@ -245,19 +242,19 @@ void CompileLine() {
 }  // namespace
 
 bool NextWorkLine() {
-  if (nextWorkLine >= workLines.size()) return false;
-  SetSourceLine(std::move(workLines[nextWorkLine++]));
+  if (g.NextWorkLine >= g.WorkLines.size()) return false;
+  SetSourceLine(std::move(g.WorkLines[g.NextWorkLine++]));
   ++g.LineNumber;
   return true;
 }
 
 void CompileProgram() {
-  if (!host::ReadLines(WorkFile("fixedbas.bas"), workLines))
+  if (!host::ReadLines(WorkFile("fixedbas.bas"), g.WorkLines))
     InternalError("cannot read the work file fixedbas.bas: " + host::ErrnoText());
-  nextWorkLine = 0;
+  g.NextWorkLine = 0;
   if (!OpenWorkOutputs())
     InternalError("cannot create the work files Code.txt and Data.txt: " + host::ErrnoText());
-  while (nextWorkLine < workLines.size()) {
+  while (g.NextWorkLine < g.WorkLines.size()) {
     g.PendingEndIfs = 0;
     ShowProgress();
     NextWorkLine();
@@ -265,7 +262,7 @@ void CompileProgram() {
     if (g.SourceLine.empty()) continue;
     CompileLine();
   }
-  workLines.clear();
+  g.WorkLines.clear();
   CheckBlocksClosed();
   for (const LabelReference& ref : g.LabelRefs)
     if (LabelNumber(ref.name) < 0) ReportErrorAt(6, ref.line, ref.text);

@@ -8,8 +8,6 @@
 #include "host/files.h"
 
 namespace {
-host::LineWriter code, data;
-
 // GOTO, GOSUB and MEMADR lines are resolved by the output pass; the main pass
 // remembers each one, so a label that never gets defined is reported with the
 // line that refers to it.
@@ -44,10 +42,10 @@ std::string WorkFile(std::string_view name) {
 void EmitCode(std::string_view line) {
   PlaceLineLabel(line);
   NoteLabelReference(line);
-  code.Line(line);
+  g.CodeWriter.Line(line);
 }
 
-void EmitData(std::string_view line) { data.Line(line); }
+void EmitData(std::string_view line) { g.DataWriter.Line(line); }
 
 void EmitPush(std::string_view operand) {
   EmitCodeOf("PUSH ", operand);
@@ -67,9 +65,9 @@ void CheckStackBalanced() {
                 " value(s) on the run-time stack");
 }
 
-bool OpenWorkOutputs() { return code.Open(WorkFile("Code.txt")) && data.Open(WorkFile("Data.txt")); }
+bool OpenWorkOutputs() { return g.CodeWriter.Open(WorkFile("Code.txt")) && g.DataWriter.Open(WorkFile("Data.txt")); }
 
 bool CloseWorkOutputs() {
-  bool ok = code.Close();
-  return data.Close() && ok;
+  bool ok = g.CodeWriter.Close();
+  return g.DataWriter.Close() && ok;
 }

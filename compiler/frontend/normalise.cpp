@@ -19,10 +19,8 @@ constexpr size_t kNameField = 40;
 constexpr size_t kParamField = 200;
 constexpr size_t kRecordSize = kNameField + kParamField;
 
-host::LineWriter fixed;
-
 void Write(const std::string& line, int sourceLine) {
-  fixed.Line(line);
+  g.FixedWriter.Line(line);
   g.SourceLineOf.push_back(sourceLine);
 }
 
@@ -137,7 +135,7 @@ void NormaliseSource() {
   std::string source = host::HostPath(g.BasFile);
   if (!host::ReadLines(source, lines))
     InternalError("cannot open the source file " + g.BasFile + ": " + host::ErrnoText());
-  if (!fixed.Open(WorkFile("fixedbas.bas")))
+  if (!g.FixedWriter.Open(WorkFile("fixedbas.bas")))
     InternalError("cannot create the work file fixedbas.bas: " + host::ErrnoText());
   g.SelectLevels.clear();
   bool endWritten = false;
@@ -166,7 +164,7 @@ void NormaliseSource() {
     g.ImplicitEndLine = static_cast<int>(g.SourceLineOf.size());
   }
   g.PassOneLine = 0;
-  if (!fixed.Close()) InternalError("cannot write the work file fixedbas.bas");
+  if (!g.FixedWriter.Close()) InternalError("cannot write the work file fixedbas.bas");
 }
 
 void WriteSubRecords() {

@@ -12,8 +12,6 @@
 #include "host/files.h"
 
 namespace {
-host::LineWriter out;
-
 // The library texts lie in include/ of the current directory, or else in
 // include/ beside the compiler.
 std::string LibraryText(const std::string& name) {
@@ -39,9 +37,9 @@ void Copy(const std::string& hostPath, const std::string& shownName, bool resolv
   bool ok = host::ForEachLine(hostPath, [&](std::string_view line) {
     if (line.empty()) return;
     if (resolve && Resolve(line, resolved)) {
-      out.Line(resolved);
+      g.OutputWriter.Line(resolved);
     } else {
-      out.Line(line);
+      g.OutputWriter.Line(line);
     }
   });
   if (!ok) InternalError("cannot open " + shownName + ": " + host::ErrnoText());
@@ -52,31 +50,31 @@ void WriteCleanup() {
   auto freeAll = [](int count, const char* cell, const char* skip) {
     for (int i = 0; i < count; ++i) {
       std::string n = std::to_string(i);
-      out.Line(std::string("CMP DWORD [") + cell + n + "], 0");
-      out.Line(std::string("JE ") + skip + n);
-      out.Line(std::string("mov ebx, ") + cell + n);
-      out.Line("mov si, [ebx]");
-      out.Line("mov di, [ebx+2]");
-      out.Line("Call NEAR FreeBlock");
-      out.Line(std::string(skip) + n + ":");
+      g.OutputWriter.Line(std::string("CMP DWORD [") + cell + n + "], 0");
+      g.OutputWriter.Line(std::string("JE ") + skip + n);
+      g.OutputWriter.Line(std::string("mov ebx, ") + cell + n);
+      g.OutputWriter.Line("mov si, [ebx]");
+      g.OutputWriter.Line("mov di, [ebx+2]");
+      g.OutputWriter.Line("Call NEAR FreeBlock");
+      g.OutputWriter.Line(std::string(skip) + n + ":");
     }
   };
   freeAll(g.ArrayCount, "ArrayHandle", "SkipDA");
   freeAll(g.StringCount, "StringHandle", "SkipDS");
-  out.Line("mov ax, 4C00h");
-  out.Line("int 21h");
+  g.OutputWriter.Line("mov ax, 4C00h");
+  g.OutputWriter.Line("int 21h");
 }
 }  // namespace
 
 void ComposeOutput() {
-  if (!out.Open(host::HostPath(g.AsmFile)))
+  if (!g.OutputWriter.Open(host::HostPath(g.AsmFile)))
     InternalError("cannot create the output file " + g.AsmFile + ": " + host::ErrnoText());
   auto lib = [](const char* name) { Copy(LibraryText(name), std::string("include\\") + name, false); };
   lib("code.inc");
   Copy(WorkFile("code.txt"), "the work file Code.txt", true);
-  out.Line("; ---------------------------------------------------");
-  out.Line("; *             Internal routines                   *");
-  out.Line("; ---------------------------------------------------");
+  g.OutputWriter.Line("; ---------------------------------------------------");
+  g.OutputWriter.Line("; *             Internal routines                   *");
+  g.OutputWriter.Line("; ---------------------------------------------------");
   for (const char* name : {"string.asm", "mouse.asm", "file.asm", "math.asm", "text.asm",
                            "misc.asm", "keyb.asm", "mem.asm", "vga.asm", "sprite.asm",
                            "svga.asm", "dpmi.asm", "endprg.inc"})
@@ -84,6 +82,6 @@ void ComposeOutput() {
   WriteCleanup();
   lib("data.inc");
   Copy(WorkFile("data.txt"), "the work file Data.txt", false);
-  out.Line("TmpStringSize DD " + NumText(g.TmpStringSize));
-  if (!out.Close()) InternalError("cannot write the output file " + g.AsmFile);
+  g.OutputWriter.Line("TmpStringSize DD " + NumText(g.TmpStringSize));
+  if (!g.OutputWriter.Close()) InternalError("cannot write the output file " + g.AsmFile);
 }

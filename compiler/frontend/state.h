@@ -1,11 +1,15 @@
-// The process-wide state of one compiler run. Every pass reads and writes
-// these members directly; ResetState() puts them back to their start-up
-// values, which the tests and the fuzzing entry need.
+// The process-wide state of one compiler run, all of it in g: options, the
+// line being read, the tables, the open blocks, the work files being written
+// and the debug information. Every pass reads and writes these members
+// directly; ResetState() puts them back to their start-up values (closing
+// any work file left open), which the tests and the fuzzing entry need.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "host/files.h"
 
 struct LabelReference {
   std::string name;      // label name as written after GOTO/GOSUB/MEMADR
@@ -101,7 +105,7 @@ struct CompilerState {
   int StackDepth = 0;               // values the code of this statement has pushed and not yet
                                     // popped (EmitPush/EmitPop); 0 after every statement
 
-  // ---- statements and control flow (later handlers add their counters here) ----
+  // ---- statements and control flow (block statements, the main pass) ----
   std::vector<Block> Blocks;        // open IF, DO and FOR blocks, innermost last (main pass)
   int NextIfLabel = 0;              // next free "iflabel" number (two per IF)
   int NextOrLabel = 0;              // next free "iforlabel" number (one per IF)
@@ -110,6 +114,16 @@ struct CompilerState {
   bool AfterEndSub = false;         // an END SUB was compiled and no SUB or label came since
   int UnreachedLine = 0;            // source line of the first statement that no run can reach; 0 none
   std::string UnreachedText;        // that statement's text, for the warning
+
+  // ---- work files and progress (the passes that write them) ----
+  host::LineWriter FixedWriter;     // fixedbas.bas, written by pass 1
+  host::LineWriter CodeWriter;      // Code.txt, written by the main pass through the emitter
+  host::LineWriter DataWriter;      // Data.txt, the same
+  host::LineWriter OutputWriter;    // the assembly file, written by the output pass
+  host::LineWriter LogWriter;       // the log of -logtofile, written by the diagnostics
+  std::vector<std::string> WorkLines;  // fixedbas.bas as the main pass read it
+  size_t NextWorkLine = 0;          // index in WorkLines of the next line to compile
+  int SpinnerPhase = 0;             // picture of the progress spinner shown next
 
   // ---- debug information (-g) ----
   int ImplicitEndLine = 0;          // work-file line (from 1) of the END that pass 1 put in; 0 none

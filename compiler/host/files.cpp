@@ -1,5 +1,7 @@
 #include "host/files.h"
 
+#include <utility>
+
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -131,6 +133,22 @@ std::string HostTempDir() {
 std::string ErrnoText() { return std::strerror(errno); }
 
 LineWriter::~LineWriter() { Close(); }
+
+LineWriter::LineWriter(LineWriter&& other) noexcept
+    : file_(std::exchange(other.file_, nullptr)),
+      path_(std::move(other.path_)),
+      buffer_(std::move(other.buffer_)),
+      failed_(std::exchange(other.failed_, false)) {}
+
+LineWriter& LineWriter::operator=(LineWriter&& other) noexcept {
+  if (this == &other) return *this;
+  Close();
+  file_ = std::exchange(other.file_, nullptr);
+  path_ = std::move(other.path_);
+  buffer_ = std::move(other.buffer_);
+  failed_ = std::exchange(other.failed_, false);
+  return *this;
+}
 
 bool LineWriter::Open(const std::string& hostPath) {
   Close();

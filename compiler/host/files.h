@@ -30,6 +30,8 @@ class LineWriter {
   ~LineWriter();
   LineWriter(const LineWriter&) = delete;
   LineWriter& operator=(const LineWriter&) = delete;
+  LineWriter(LineWriter&& other) noexcept;
+  LineWriter& operator=(LineWriter&& other) noexcept;  // closes its own file first
   bool Open(const std::string& hostPath);
   bool IsOpen() const { return file_ != nullptr; }
   void Line(std::string_view text);       // text followed by CR LF

@@ -1,0 +1,66 @@
+// Runs of the compiler one after the other in one process (as the fuzzing
+// entry makes them): a run that stops in the middle of a line, with blocks
+// open, a value pushed and work files half written, leaves nothing behind
+// that changes the next run's output.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "frontend/driver.h"
+#include "frontend/reader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+class Runs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("orvik-runs-" + std::to_string(getpid()));
+    fs::create_directories(dir_);
+    setenv("TEMP", dir_.c_str(), 1);
+    setenv("TMP", "", 1);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void Write(const char* name, const char* text) {
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+  }
+  std::string Read(const char* name) {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  int Compile(const char* source, const char* output) {
+    return RunCompiler(Upper("-bas " + (dir_ / source).string() + " -asm " + (dir_ / output).string()));
+  }
+  fs::path dir_;
+};
+
+TEST_F(Runs, AStoppedRunLeavesNothingForTheNext) {
+  Write("good.bas",
+        "DIMS t$\n"
+        "FOR i = 1 TO 3\n"
+        "  IF i = 2 | i = 3 THEN t$ = t$ + \"x\"\n"
+        "  DO WHILE i < 2\n"
+        "    i = i + LEN(t$)\n"
+        "  LOOP\n"
+        "NEXT\n");
+  // stops inside LEN, after the held value 1 was pushed, with FOR, DO and IF open
+  Write("bad.bas",
+        "FOR i = 1 TO 3\n"
+        "DO WHILE i < 2\n"
+        "IF i = 1 THEN\n"
+        "x = 1 + LEN(nothing)\n");
+  ASSERT_EQ(0, Compile("good.bas", "first.asm"));
+  const std::string first = Read("FIRST.ASM");
+  ASSERT_NE(std::string::npos, first.find("iforlabel0:"));
+  EXPECT_EQ(1, Compile("bad.bas", "bad.asm"));
+  ASSERT_EQ(0, Compile("good.bas", "second.asm"));
+  EXPECT_EQ(first, Read("SECOND.ASM"));
+}
+}  // namespace
