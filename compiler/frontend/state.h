@@ -26,7 +26,7 @@ enum class BlockKind : char {
 };
 
 // The record of one open block: what its inner and closing statements need.
-struct Block {
+struct BlockRecord {
   BlockKind kind;
   int line = 0;             // source line of the opening statement, for error 99
   std::string text;         // the text of the opening statement, for the same report
@@ -106,7 +106,7 @@ struct CompilerState {
                                     // popped (EmitPush/EmitPop); 0 after every statement
 
   // ---- statements and control flow (block statements, the main pass) ----
-  std::vector<Block> Blocks;        // open IF, DO and FOR blocks, innermost last (main pass)
+  std::vector<BlockRecord> OpenBlocks;  // open IF, DO and FOR blocks, innermost last (main pass)
   int NextIfLabel = 0;              // next free "iflabel" number (two per IF)
   int NextOrLabel = 0;              // next free "iforlabel" number (one per IF)
   int NextDoLabel = 0;              // next free "dolabel" number (two per DO)

@@ -16,36 +16,36 @@ const char* KindName(BlockKind kind) {
 }
 }  // namespace
 
-Block& OpenBlock(BlockKind kind) {
-  Block b;
+BlockRecord& OpenBlock(BlockKind kind) {
+  BlockRecord b;
   b.kind = kind;
   b.line = ReportedLine();
   b.text = g.SourceLine;
-  g.Blocks.push_back(std::move(b));
-  return g.Blocks.back();
+  g.OpenBlocks.push_back(std::move(b));
+  return g.OpenBlocks.back();
 }
 
-Block CloseBlock(BlockKind kind) {
-  if (g.Blocks.empty())
+BlockRecord CloseBlock(BlockKind kind) {
+  if (g.OpenBlocks.empty())
     InternalError(std::string("a ") + KindName(kind) + " block is closed, but none is open");
-  if (g.Blocks.back().kind != kind)
+  if (g.OpenBlocks.back().kind != kind)
     InternalError(std::string("a ") + KindName(kind) + " block is closed, but the innermost is " +
-                  KindName(g.Blocks.back().kind));
-  Block b = std::move(g.Blocks.back());
-  g.Blocks.pop_back();
+                  KindName(g.OpenBlocks.back().kind));
+  BlockRecord b = std::move(g.OpenBlocks.back());
+  g.OpenBlocks.pop_back();
   return b;
 }
 
 void RequireBlock(BlockKind kind) {
-  if (g.Blocks.empty() || g.Blocks.back().kind != kind) ReportError(99);
+  if (g.OpenBlocks.empty() || g.OpenBlocks.back().kind != kind) ReportError(99);
 }
 
-const Block* InnermostOf(BlockKind kind) {
-  for (auto it = g.Blocks.rbegin(); it != g.Blocks.rend(); ++it)
+const BlockRecord* InnermostOf(BlockKind kind) {
+  for (auto it = g.OpenBlocks.rbegin(); it != g.OpenBlocks.rend(); ++it)
     if (it->kind == kind) return &*it;
   return nullptr;
 }
 
 void CheckBlocksClosed() {
-  if (!g.Blocks.empty()) ReportErrorAt(99, g.Blocks.back().line, g.Blocks.back().text);
+  if (!g.OpenBlocks.empty()) ReportErrorAt(99, g.OpenBlocks.back().line, g.OpenBlocks.back().text);
 }

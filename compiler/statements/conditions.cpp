@@ -95,7 +95,7 @@ std::optional<std::string> CompileCondition(bool inTail, const std::string& targ
 }
 
 // The stored OR tail of an IF block, compiled at its false label.
-void ResolveOrTail(Block& b) {
+void ResolveOrTail(BlockRecord& b) {
   if (!b.orPending) return;
   SetSourceLine(b.orTail);
   CompileCondition(true, "iforlabel" + Num(b.orLabel));
@@ -164,7 +164,7 @@ void CompileIf(int, int) {
   const int orLabel = g.NextOrLabel++;
   int afterThen = g.LinePos;
   const bool singleLine = ReadWord() != "eof";
-  Block& b = OpenBlock(singleLine ? BlockKind::kSingleLineIf : BlockKind::kIf);
+  BlockRecord& b = OpenBlock(singleLine ? BlockKind::kSingleLineIf : BlockKind::kIf);
   b.label = falseLabel;
   b.endLabel = falseLabel + 1;
   b.orLabel = orLabel;
@@ -180,7 +180,7 @@ void CompileIf(int, int) {
 // ELSE (the rest of the line is ignored)
 void CompileElse(int, int) {
   RequireBlock(BlockKind::kIf);
-  Block& b = g.Blocks.back();
+  BlockRecord& b = g.OpenBlocks.back();
   b.elseSeen = true;
   EmitCode("JMP NEAR iflabel" + Num(b.endLabel));
   EmitCode("iflabel" + Num(b.label) + ":");
@@ -192,7 +192,7 @@ void CompileElse(int, int) {
 void CompileEndIf(bool owedBySingleLineIf) {
   const BlockKind kind = owedBySingleLineIf ? BlockKind::kSingleLineIf : BlockKind::kIf;
   RequireBlock(kind);
-  Block b = CloseBlock(kind);
+  BlockRecord b = CloseBlock(kind);
   if (!b.elseSeen) {
     EmitCode("JMP NEAR iflabel" + Num(b.endLabel));
     EmitCode("iflabel" + Num(b.label) + ":");

@@ -39,7 +39,7 @@ void CompileDo(int, int) {
   }
   EmitComparison(c);
   EmitCode(JumpLine(negation, letters, "dolabel" + Num(g.NextDoLabel + 1)));
-  Block& b = OpenBlock(BlockKind::kDo);
+  BlockRecord& b = OpenBlock(BlockKind::kDo);
   b.label = g.NextDoLabel;
   b.endLabel = g.NextDoLabel + 1;
   g.NextDoLabel += 2;
@@ -48,7 +48,7 @@ void CompileDo(int, int) {
 // LOOP (anything after it is ignored)
 void CompileLoop(int, int) {
   RequireBlock(BlockKind::kDo);
-  Block b = CloseBlock(BlockKind::kDo);
+  BlockRecord b = CloseBlock(BlockKind::kDo);
   EmitCode("JMP NEAR dolabel" + Num(b.label));
   EmitCode("dolabel" + Num(b.endLabel) + ":");
 }
@@ -81,7 +81,7 @@ void CompileFor(int, int) {
   EmitCode("for" + Num(k) + ":");
   CompileStatementText(stepText);
 
-  Block& b = OpenBlock(BlockKind::kFor);
+  BlockRecord& b = OpenBlock(BlockKind::kFor);
   b.label = k;
   b.forVariable = var;
   b.countsDown = countsDown;
@@ -97,7 +97,7 @@ void CompileFor(int, int) {
 // value beyond the 32-bit range ends the loop, as it does without STEP.
 void CompileNext(int, int) {
   RequireBlock(BlockKind::kFor);
-  const Block b = CloseBlock(BlockKind::kFor);
+  const BlockRecord b = CloseBlock(BlockKind::kFor);
   const std::string& step = b.forStep;
   const std::string& var = b.forVariable;
   const std::string k = Num(b.label);
@@ -127,11 +127,11 @@ void CompileExit(int, int) {
   if (word == "sub") {
     EmitCode("RET");
   } else if (word == "do") {
-    const Block* loop = InnermostOf(BlockKind::kDo);
+    const BlockRecord* loop = InnermostOf(BlockKind::kDo);
     if (!loop) ReportError(99);
     EmitCode("JMP NEAR dolabel" + Num(loop->endLabel));
   } else if (word == "for") {
-    const Block* loop = InnermostOf(BlockKind::kFor);
+    const BlockRecord* loop = InnermostOf(BlockKind::kFor);
     if (!loop) ReportError(99);
     EmitCode("JMP NEAR nextfor" + Num(loop->label));
   } else {

@@ -35,7 +35,7 @@ TEST_P(BlockClose, KindMustMatchTheInnermost) {
   ResetState();
   for (size_t i = 0; i < c.opened.size(); ++i) OpenBlock(c.opened[i]).label = static_cast<int>(i) + 10;
   int status = 0;
-  Block closed{};
+  BlockRecord closed{};
   try {
     closed = CloseBlock(c.closed);
   } catch (const CompileStop& stop) {
@@ -46,9 +46,9 @@ TEST_P(BlockClose, KindMustMatchTheInnermost) {
     // the innermost record comes back with what was stored in it, and the
     // one outside it is innermost again
     EXPECT_EQ(static_cast<int>(c.opened.size()) + 9, closed.label);
-    EXPECT_EQ(c.opened.size() - 1, g.Blocks.size());
+    EXPECT_EQ(c.opened.size() - 1, g.OpenBlocks.size());
   } else {
-    EXPECT_EQ(c.opened.size(), g.Blocks.size());  // nothing was taken off
+    EXPECT_EQ(c.opened.size(), g.OpenBlocks.size());  // nothing was taken off
   }
 }
 
@@ -66,13 +66,13 @@ INSTANTIATE_TEST_SUITE_P(Kinds, BlockClose, ::testing::ValuesIn(kBlockCases),
 
 TEST(BlockRecords, NestedRecordsKeepTheirOwnFields) {
   ResetState();
-  Block& outer = OpenBlock(BlockKind::kFor);
+  BlockRecord& outer = OpenBlock(BlockKind::kFor);
   outer.forVariable = "i";
   outer.forStep = "2";
-  Block& inner = OpenBlock(BlockKind::kFor);
+  BlockRecord& inner = OpenBlock(BlockKind::kFor);
   inner.forVariable = "j";
   EXPECT_EQ("j", CloseBlock(BlockKind::kFor).forVariable);
-  Block back = CloseBlock(BlockKind::kFor);
+  BlockRecord back = CloseBlock(BlockKind::kFor);
   EXPECT_EQ("i", back.forVariable);
   EXPECT_EQ("2", back.forStep);
   EXPECT_EQ(2, StatusOf([] { CloseBlock(BlockKind::kFor); }));
