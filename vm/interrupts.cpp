@@ -80,7 +80,7 @@ void routeInterrupt(Machine& m) {
   if (fromStub) {
     constexpr uint32_t kStatusFlags = 0x08D5;  // OF SF ZF AF PF CF
     uint32_t saved = m.linear(m.r.ss, m.r.esp + 8);
-    if (m.inRam(saved, 4)) m.write32(saved, (m.read32(saved) & ~kStatusFlags) | (m.r.eflags & kStatusFlags));
+    if (!m.write32(saved, (m.read32(saved) & ~kStatusFlags) | (m.r.eflags & kStatusFlags))) m.frameRefused(saved, 4);
   }
 }
 

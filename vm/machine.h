@@ -279,9 +279,11 @@ class Machine final : public EngineClient, public Watched {
   // deadline): a window, a terminal or a timer handler of the program
   // wants the run loop's periodic work.
   std::atomic<bool> periodicStops{false};
-  uint8_t* ram = nullptr;              // guest memory, also seen by the engine
   uint16_t selectorBits = 0;           // the engine's selector bits (engine.h)
   uint32_t ramSize = 0;
+  // Guest memory made elsewhere (ramSize bytes, zero-filled, unmapped by the
+  // machine): for a machine that runs no engine, such as the loader's tests.
+  void adoptMemory(uint8_t* host) { ram = host; }
   // Memory the engine maps (Engine::map), kept to map it again on another
   // engine: guest memory and the frame buffer.
   struct MappedBlock {
@@ -340,24 +342,31 @@ class Machine final : public EngineClient, public Watched {
   PortState ports;
   VgaDevice vga;                       // vga_device.cpp
 
-  // ---- Sandbox: bounds on what a service does for the program ----
+  // ---- Guest memory: the only ways to it ----
+  // Reading: a range inside memory (nullptr outside). Writing: a range a
+  // service may write for the program, inside memory and clear of the
+  // machine's own tables (descriptor table, page tables, vector stubs,
+  // read-only to the program) and of the stack guard page (nullptr else).
+  // write8/16/32 answer false, writing nothing, where writeSpan refuses.
+  // The machine's own tables change only through tableSpan/writeTable32,
+  // which reach nothing else.
   int simulateDepth = 0;               // DPMI 0300h calls being served, one inside another
-  // A range a service may write for the program: inside memory, and neither
-  // the machine's own tables (descriptor table, page tables, vector stubs,
-  // read-only to the program) nor the stack guard page.
-  bool writable(uint32_t address, uint32_t length) const;
-  uint8_t* writableAt(uint32_t address, uint32_t length) { return writable(address, length) ? ram + address : nullptr; }
-  // ---- end of sandbox ----
-
-  // Guest memory access: false/nullptr for a range outside memory.
   bool inRam(uint32_t address, uint32_t length) const {
     return address <= ramSize && length <= ramSize - address;
   }
-  uint8_t* at(uint32_t address, uint32_t length) { return inRam(address, length) ? ram + address : nullptr; }
-  uint32_t read32(uint32_t address) const;
-  void write32(uint32_t address, uint32_t value);
+  bool writable(uint32_t address, uint32_t length) const;
+  const uint8_t* readSpan(uint32_t address, uint32_t length) const {
+    return inRam(address, length) ? ram + address : nullptr;
+  }
+  uint8_t* writeSpan(uint32_t address, uint32_t length) { return writable(address, length) ? ram + address : nullptr; }
+  uint8_t read8(uint32_t address) const;
   uint16_t read16(uint32_t address) const;
-  void write16(uint32_t address, uint16_t value);
+  uint32_t read32(uint32_t address) const;
+  bool write8(uint32_t address, uint8_t value);
+  bool write16(uint32_t address, uint16_t value);
+  bool write32(uint32_t address, uint32_t value);
+  uint8_t* tableSpan(uint32_t address, uint32_t length);
+  void writeTable32(uint32_t address, uint32_t value);
   // Base of a selector's descriptor in the GDT (0 for an unknown selector).
   uint32_t segmentBase(uint16_t selector) const;
   // Descriptors of the GDT: write one (base, 20-bit limit, access byte, flags
@@ -388,6 +397,9 @@ class Machine final : public EngineClient, public Watched {
   std::string describeAddress(uint32_t address) const;
   // Moves the guest to a handler as an interrupt would (frame for IRETD).
   void reflectTo(const FarPointer& handler);
+  // An interrupt frame (at SS:ESP) that cannot be written where it lies:
+  // ends the run as the processor's stack fault would.
+  void frameRefused(uint32_t frame, uint32_t length);
 
   // Adds the instructions this machine's engine counted so far to the
   // session's (before a SHELL child starts).
@@ -414,6 +426,7 @@ class Machine final : public EngineClient, public Watched {
   void onConsoleOutput(const uint16_t* events, size_t count, uint8_t row, uint8_t col, bool scrolledSinceMove) override;
 
  private:
+  uint8_t* ram = nullptr;              // guest memory, also seen by the engine (see readSpan)
   EngineConfig engineConfig() const;
   void createEngine();
   void fallBackToUnicorn(const std::string& why);

@@ -35,6 +35,8 @@ _start:
   je FrameInTables
   cmp al, 'F'
   je ByteF4
+  cmp al, 'N'
+  je StubFlagsInTables
   exit 1
 
 FetchFrame:                     ; code fetched from the frame buffer
@@ -68,6 +70,11 @@ FrameInTables:                  ; an interrupt whose frame would land in the pag
   int 31h
   mov esp, 3010h
   int 60h
+
+StubFlagsInTables:              ; a built-in stub entered with its flags word on the null descriptor
+  mov ah, 30h                   ; get the DOS version: a service that ends with status flags
+  mov esp, 0FF8h                ; EIP, CS at 0FF8h; the flags would go to 1000h
+  jmp 4000h + 21h * 4           ; the stub of INT 21h: INT 21h, IRETD
 
 SoftInt6:                       ; INT 6 raised by the program, not a fault
   int 6
