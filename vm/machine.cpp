@@ -80,7 +80,6 @@ void Machine::createEngine() {
   engine = s.opt.engine == EngineKind::Unicorn ? makeUnicornEngine(*this, config) : makeNativeEngine(*this, config);
   ram = engine->allocateGuestMemory(ramSize);
   mapBlock(0, ramSize, ram, true);
-  selectorBits = engine->selectorBits();
 }
 
 // Auto's native engine cannot be set up here: Unicorn takes the same
@@ -90,7 +89,6 @@ void Machine::createEngine() {
 void Machine::fallBackToUnicorn(const std::string& why) {
   engine = makeUnicornEngine(*this, engineConfig());
   for (const MappedBlock& b : mapped) engine->map(b.address, b.size, b.host, b.executable);
-  selectorBits = engine->selectorBits();
   s.opt.engine = EngineKind::Unicorn;
   s.engineReason = why;
 }
@@ -114,14 +112,14 @@ void Machine::buildTables() {
 
   // Paging: the first 4 MiB in 4 KiB pages (with the stack guard left out
   // and the machine's own tables read-only), the rest of memory in 4 MiB
-  // pages, and nothing above memory.
+  // pages, and nothing above memory; every page the program's (user).
   for (uint32_t i = 0; i < 1024; i++) {
     uint32_t page = i << 12;
     bool tables = page >= kGdtBase && page < kPspBase;
-    writeTable32(kPageTableBase + i * 4, page == kStackGuard ? 0 : (page | (tables ? 0x1 : 0x3)));
+    writeTable32(kPageTableBase + i * 4, page == kStackGuard ? 0 : (page | (tables ? 0x5 : 0x7)));
   }
-  writeTable32(kPageDirBase, kPageTableBase | 0x3);
-  for (uint32_t i = 1; i < (ramSize >> 22); i++) writeTable32(kPageDirBase + i * 4, (i << 22) | 0x83);
+  writeTable32(kPageDirBase, kPageTableBase | 0x7);
+  for (uint32_t i = 1; i < (ramSize >> 22); i++) writeTable32(kPageDirBase + i * 4, (i << 22) | 0x87);
 
   for (uint32_t n = 0; n < 256; n++) {
     uint8_t* stub = tableSpan(kStubBase + n * 4, 4);
@@ -142,7 +140,8 @@ void Machine::buildTables() {
   screenReset(*this);
 
   CpuStart cpu;
-  cpu.gdtBase = kGdtBase, cpu.gdtLimit = kGdtEntries * 8 - 1, cpu.pageDirectory = kPageDirBase;
+  cpu.tableBase = kGdtBase, cpu.tableLimit = kGdtEntries * 8 - 1, cpu.systemBase = kSystemBase;
+  cpu.pageDirectory = kPageDirBase;
   cpu.codeSelector = sel(kCodeSel), cpu.dataSelector = sel(kDataSel);
   cpu.esp = kStackTop, cpu.eflags = 0x202;
   engine->start(cpu);
@@ -442,7 +441,7 @@ void Machine::writeTable32(uint32_t address, uint32_t value) { std::memcpy(table
 
 uint32_t Machine::segmentBase(uint16_t selector) const {
   uint32_t index = selector & ~7u;
-  if (index == 0 || index >= kGdtEntries * 8 || (selector & 4) != (selectorBits & 4)) return 0;
+  if (index == 0 || index >= kGdtEntries * 8 || (selector & 4) != (kSelectorBits & 4)) return 0;
   uint32_t low = read32(kGdtBase + index), high = read32(kGdtBase + index + 4);
   return (low >> 16) | ((high & 0xFF) << 16) | (high & 0xFF000000);
 }
@@ -450,15 +449,15 @@ uint32_t Machine::segmentBase(uint16_t selector) const {
 void Machine::setDescriptor(uint16_t selector, uint32_t base, uint32_t limit, uint8_t access, uint8_t flags) {
   uint32_t at = kGdtBase + (selector & ~7u);
   writeTable32(at, (limit & 0xFFFF) | (base & 0xFFFF) << 16);
-  // Marked accessed already: loading the selector then never writes to the
-  // table, whose pages are read-only.
-  writeTable32(at + 4, ((base >> 16) & 0xFF) | uint32_t(access | 0x01) << 8 | (limit & 0xF0000) |
+  // Privilege 3, the program's; marked accessed already: loading the
+  // selector then never writes to the table, whose pages are read-only.
+  writeTable32(at + 4, ((base >> 16) & 0xFF) | uint32_t(access | 0x61) << 8 | (limit & 0xF0000) |
                       uint32_t(flags & 0xF) << 20 | (base & 0xFF000000));
 }
 
 bool Machine::selectorInUse(uint16_t selector) const {
   uint32_t index = selector & ~7u;
-  return index != 0 && index < kGdtEntries * 8 && (selector & 4) == (selectorBits & 4) &&
+  return index != 0 && index < kGdtEntries * 8 && (selector & 4) == (kSelectorBits & 4) &&
          (read32(kGdtBase + index + 4) & 0x8000);
 }
 

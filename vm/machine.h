@@ -41,6 +41,7 @@ constexpr uint32_t kGdtEntries = 512;
 constexpr uint32_t kPageDirBase = 0x00002000;    // page directory
 constexpr uint32_t kPageTableBase = 0x00003000;  // page table for the first 4 MiB
 constexpr uint32_t kStubBase = 0x00004000;       // 256 built-in vector stubs, 4 bytes each
+constexpr uint32_t kSystemBase = 0x00004400;     // the engine's own system tables (engine.h)
 constexpr uint32_t kPspBase = 0x00005000;        // program segment prefix (256 bytes)
 constexpr uint32_t kEnvBase = 0x00005100;        // environment block
 constexpr uint32_t kEnvSize = 0x00000F00;
@@ -279,7 +280,6 @@ class Machine final : public EngineClient, public Watched {
   // deadline): a window, a terminal or a timer handler of the program
   // wants the run loop's periodic work.
   std::atomic<bool> periodicStops{false};
-  uint16_t selectorBits = 0;           // the engine's selector bits (engine.h)
   uint32_t ramSize = 0;
   // Guest memory made elsewhere (ramSize bytes, zero-filled, unmapped by the
   // machine): for a machine that runs no engine, such as the loader's tests.
@@ -376,7 +376,7 @@ class Machine final : public EngineClient, public Watched {
   bool selectorInUse(uint16_t selector) const;
   uint16_t findFreeSelectors(uint32_t count) const;
   // A selector of the machine's table (kCodeSel...) as the guest sees it.
-  uint16_t sel(uint16_t selector) const { return uint16_t(selector | selectorBits); }
+  static uint16_t sel(uint16_t selector) { return uint16_t(selector | kSelectorBits); }
   uint32_t linear(uint16_t selector, uint32_t offset) const { return segmentBase(selector) + offset; }
   // The zero-terminated string at a guest address, at most `max` bytes.
   std::optional<std::string> readAsciz(uint32_t address, size_t max = 260) const;

@@ -376,7 +376,7 @@ void vgaAttach(Machine& m) {
   // The frame buffer lies in the address space above memory, one large
   // page maps it one to one, and it holds no code.
   m.mapBlock(kLfbBase, kLfbSize, g.lfb, false);
-  m.writeTable32(kPageDirBase + (kLfbBase >> 22) * 4, kLfbBase | 0x83);
+  m.writeTable32(kPageDirBase + (kLfbBase >> 22) * 4, kLfbBase | 0x87);
   vgaDefaultPalette(m.video.dac.data());
   // VESA tables in low memory: the OEM string and the mode list.
   const char oem[] = "dosvm VGA";
