@@ -41,8 +41,8 @@ _start:
   expect dword [dword_out], 1F80h, "MXCSR at the start"
   mov eax, 1
   cpuid
-  and edx, 06000001h               ; SSE2, SSE, FPU
-  expect edx, 06000001h, "CPUID features FPU, SSE, SSE2"
+  and edx, 07808111h               ; SSE2, SSE, FXSR, MMX, CMOV, CX8, TSC, FPU
+  expect edx, 07808111h, "CPUID features FPU, TSC, CX8, CMOV, MMX, FXSR, SSE, SSE2"
   mov dword [dword_out], 40400000h  ; 3.0
   movss xmm0, [dword_out]
   addss xmm0, xmm0
