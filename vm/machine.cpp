@@ -109,6 +109,7 @@ void Machine::buildTables() {
   setDescriptor(kDataSel, 0, 0xFFFFF, 0x92, 0xC);
   setDescriptor(kPspSel, kPspBase, 0xFF, 0x92, 0x4);
   setDescriptor(kEnvSel, kEnvBase, kEnvSize - 1, 0x92, 0x4);
+  setDescriptor(kStubSel, kStubBase, 256 * 4 - 1, 0x9A, 0x4);  // 32-bit code
 
   // Paging: the first 4 MiB in 4 KiB pages (with the stack guard left out
   // and the machine's own tables read-only), the rest of memory in 4 MiB
@@ -127,7 +128,7 @@ void Machine::buildTables() {
     stub[1] = uint8_t(n);
     stub[2] = 0xCF;  // IRETD
     stub[3] = 0x90;
-    pmVectors[n] = {sel(kCodeSel), kStubBase + n * 4};
+    pmVectors[n] = builtInVector(uint8_t(n));
   }
 
   write8(kBdaBase + 0x49, 3);               // video mode
@@ -461,6 +462,10 @@ bool Machine::selectorInUse(uint16_t selector) const {
          (read32(kGdtBase + index + 4) & 0x8000);
 }
 
+bool Machine::codeSelector(uint16_t selector) const {
+  return selectorInUse(selector) && (read32(kGdtBase + (selector & ~7u) + 4) & 0x9800) == 0x9800;
+}
+
 uint16_t Machine::findFreeSelectors(uint32_t count) const {
   for (uint32_t first = kFirstFreeSel; first + count * 8 <= kGdtEntries * 8; first += 8) {
     bool free = true;
@@ -521,7 +526,7 @@ void Machine::onInterrupt(uint32_t intno) {
   readRegs();
   const Regs before = r;
   intNo = uint8_t(intno);
-  const uint8_t* code = r.eip >= 2 ? readSpan(r.eip - 2, 2) : nullptr;
+  const uint8_t* code = r.eip >= 2 ? readSpan(linear(r.cs, r.eip - 2), 2) : nullptr;
   bool software = intno < 256 && code && code[0] == 0xCD && code[1] == intno;
   if (software) {
     routeInterrupt(*this);

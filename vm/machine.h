@@ -65,7 +65,8 @@ constexpr uint16_t kPspSel = 0x18;   // data, base kPspBase, 256 bytes
 constexpr uint16_t kEnvSel = 0x20;   // data, base kEnvBase
 constexpr uint16_t kRealDsSel = 0x28; // DPMI 0300h: the real-mode DS of the call
 constexpr uint16_t kRealEsSel = 0x30; // DPMI 0300h: the real-mode ES of the call
-constexpr uint16_t kFirstFreeSel = 0x38;
+constexpr uint16_t kStubSel = 0x38;   // code, base kStubBase: the built-in vectors' stubs
+constexpr uint16_t kFirstFreeSel = 0x40;
 
 // ---- Exit codes of dosvm itself (a program's own exit code passes through) ----
 constexpr int kExitUsage = 64;     // bad command line
@@ -374,6 +375,12 @@ class Machine final : public EngineClient, public Watched {
   // from kFirstFreeSel on (0 if there are none; the first as the guest sees it).
   void setDescriptor(uint16_t selector, uint32_t base, uint32_t limit, uint8_t access, uint8_t flags);
   bool selectorInUse(uint16_t selector) const;
+  // Whether a selector names a present code descriptor of the table.
+  bool codeSelector(uint16_t selector) const;
+  // The built-in handler of vector n: its stub, through the stubs' own code
+  // selector (as the DOS extender keeps its handlers in a segment of their own).
+  static FarPointer builtInVector(uint8_t n) { return {sel(kStubSel), n * 4u}; }
+  static bool isBuiltIn(uint8_t n, const FarPointer& p) { return p.selector == sel(kStubSel) && p.offset == n * 4u; }
   uint16_t findFreeSelectors(uint32_t count) const;
   // A selector of the machine's table (kCodeSel...) as the guest sees it.
   static uint16_t sel(uint16_t selector) { return uint16_t(selector | kSelectorBits); }

@@ -72,9 +72,14 @@ FrameInTables:                  ; an interrupt whose frame would land in the pag
   int 60h
 
 StubFlagsInTables:              ; a built-in stub entered with its flags word on the null descriptor
+  mov ax, 0204h                 ; the built-in handler of INT 21h: INT 21h, IRETD
+  mov bl, 21h
+  int 31h
+  mov [BuiltIn], edx
+  mov [BuiltIn + 4], cx
   mov ah, 30h                   ; get the DOS version: a service that ends with status flags
   mov esp, 0FF8h                ; EIP, CS at 0FF8h; the flags would go to 1000h
-  jmp 4000h + 21h * 4           ; the stub of INT 21h: INT 21h, IRETD
+  jmp far [BuiltIn]
 
 SoftInt6:                       ; INT 6 raised by the program, not a fault
   int 6
@@ -181,6 +186,8 @@ ByteF4:                         ; a loop whose block follows a byte F4 (not a HL
   exit 0
 
 section .data
+BuiltIn dd 0
+        dw 0
 OverlayName db "overlay.bin", 0
 Routine:
   mov eax, 1
