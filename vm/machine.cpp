@@ -463,7 +463,8 @@ bool Machine::selectorInUse(uint16_t selector) const {
 }
 
 bool Machine::codeSelector(uint16_t selector) const {
-  return selectorInUse(selector) && (read32(kGdtBase + (selector & ~7u) + 4) & 0x9800) == 0x9800;
+  return (selector & 3) == (kSelectorBits & 3) && selectorInUse(selector) &&
+         (read32(kGdtBase + (selector & ~7u) + 4) & 0x9800) == 0x9800;
 }
 
 uint16_t Machine::findFreeSelectors(uint32_t count) const {

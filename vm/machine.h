@@ -375,7 +375,8 @@ class Machine final : public EngineClient, public Watched {
   // from kFirstFreeSel on (0 if there are none; the first as the guest sees it).
   void setDescriptor(uint16_t selector, uint32_t base, uint32_t limit, uint8_t access, uint8_t flags);
   bool selectorInUse(uint16_t selector) const;
-  // Whether a selector names a present code descriptor of the table.
+  // Whether a selector names a present code descriptor of the table, with
+  // the program's privilege.
   bool codeSelector(uint16_t selector) const;
   // The built-in handler of vector n: its stub, through the stubs' own code
   // selector (as the DOS extender keeps its handlers in a segment of their own).

@@ -153,7 +153,20 @@ CodeThroughData:                   ; the data selector as a handler's code selec
   int 31h
   fail_if nc, "0205h took a data selector"
   expect ax, 8022h, "0205h error"
-  ok "0205h refuses a data selector"
+  mov ax, 0205h
+  mov bl, 60h
+  mov cx, cs
+  and cx, 0FFFCh                   ; the code selector with privilege 0
+  mov edx, CodeThroughData
+  int 31h
+  fail_if nc, "0205h took a code selector of privilege 0"
+  expect ax, 8022h, "0205h error"
+  mov ax, 0205h
+  mov bl, 60h
+  xor cx, cx
+  int 31h
+  fail_if nc, "0205h took the null selector"
+  ok "0205h refuses all but a code selector of privilege 3"
   exit 0
 
 section .data
