@@ -13,6 +13,8 @@ _start:
   je X87Error
   cmp al, 'd'
   je CodeThroughData
+  cmp al, 's'
+  je ServedThenDivide
 
   mov ax, cs
   expect ax, 0Fh, "code selector"
@@ -144,6 +146,18 @@ X87Error:                          ; an unmasked x87 exception, raised at the ne
   fwait
   sayln "no x87 error"
   exit 0
+
+ServedThenDivide:                  ; many instructions the machine serves, then a fault
+  mov ecx, 1000                    ; of the program's: reported as what it is
+.again:
+  cli
+  sti
+  mov dx, 3F8h + 1000h             ; a port above 3FFh
+  in al, dx
+  dec ecx
+  jnz .again
+  xor edx, edx
+  div ecx
 
 CodeThroughData:                   ; the data selector as a handler's code selector
   mov ax, 0205h
