@@ -12,7 +12,9 @@
 // docs/dosvm.md, "Engines"). Every disagreement is shrunk to the shortest
 // snippet that still shows it, and printed. Fault programs end in a
 // deliberate fault after a snippet: the exit code, the message and the
-// record must be the same.
+// record must be the same. Not among them, as the emulator cannot give
+// them (docs/dosvm.md, "Engines"): an access that wraps past the 4 GiB
+// limit of a flat segment, an unmasked SSE exception.
 //
 // The generator is seeded and uses its own arithmetic on the raw output of
 // a fixed generator, so every run makes the same programs.
@@ -368,6 +370,9 @@ const std::vector<Fault> kFaults = {
     {"selector", "mov ax, 0FFFh\n  mov ds, ax"},
     {"x87", "fninit\n  mov word [rec], 037Bh\n  fldcw [rec]\n  fld1\n  fldz\n  fdivp st1, st0\n  fwait"},
     {"halt", "cli\n  hlt"},
+    {"stack_selector", "mov ax, ss\n  and ax, 0FFFCh\n  mov ss, ax"},
+    {"far_jump", "jmp 0F8h:0"},
+
 };
 
 void emitSnippet(std::ostringstream& o, const Snippet& s, int index) {
@@ -557,6 +562,7 @@ std::string compareRecord(const Snippet& s, const uint8_t* a, const uint8_t* b) 
 // and why; the exit codes and messages must match too.
 struct Verdict {
   int snippet = -1;
+  bool atEnd = false;  // the records agree, the ends (exit code, message) do not
   std::string why;
   bool skip = false;
 };
@@ -585,7 +591,7 @@ Verdict judge(const Tools& t, const std::string& dir, const std::vector<Snippet>
     }
   }
   if (v.snippet < 0 && (u.exit != n.exit || u.err != n.err)) {
-    v.snippet = int(snippets.size()) - 1;
+    v.snippet = int(snippets.size()) - 1, v.atEnd = true;
     v.why = "exit " + std::to_string(u.exit) + " / " + std::to_string(n.exit) + ", stderr:\n  unicorn: " + u.err +
             "  native:  " + n.err;
   }
@@ -655,6 +661,14 @@ int main(int argc, char** argv) {
     if (v.snippet < 0) continue;
     disagreements++;
     std::string why = v.why;
+    if (v.atEnd) {  // the end alone, after the smallest snippet there is
+      Snippet none = snippets[0];
+      none.insns.assign(1, Insn{"nop"});
+      Verdict alone = judge(t, dir, {none}, fault);
+      std::printf("DISAGREE program %d: the end%s%s\n  %s", p, fault ? " by the fault " : "", fault ? fault->name : "",
+                  (alone.snippet >= 0 ? alone.why : why).c_str());
+      continue;
+    }
     Snippet small = shrink(t, dir, snippets[size_t(v.snippet)], fault, why);
     std::printf("DISAGREE program %d%s%s, snippet %d, shrunk to:\n%s  %s", p, fault ? " fault " : "",
                 fault ? fault->name : "", v.snippet, listing(small).c_str(), why.c_str());
