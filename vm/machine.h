@@ -285,14 +285,6 @@ class Machine final : public EngineClient, public Watched {
   // Guest memory made elsewhere (ramSize bytes, zero-filled, unmapped by the
   // machine): for a machine that runs no engine, such as the loader's tests.
   void adoptMemory(uint8_t* host) { ram = host; }
-  // Memory the engine maps (Engine::map), kept to map it again on another
-  // engine: guest memory and the frame buffer.
-  struct MappedBlock {
-    uint32_t address, size;
-    uint8_t* host;
-    bool executable;
-  };
-  std::vector<MappedBlock> mapped;
   void mapBlock(uint32_t address, uint32_t size, uint8_t* host, bool executable) {
     engine->map(address, size, host, executable);
     mapped.push_back({address, size, host, executable});
@@ -435,6 +427,14 @@ class Machine final : public EngineClient, public Watched {
 
  private:
   uint8_t* ram = nullptr;              // guest memory, also seen by the engine (see readSpan)
+  // Memory the engine maps (Engine::map), kept to map it again on another
+  // engine: guest memory and the frame buffer.
+  struct MappedBlock {
+    uint32_t address, size;
+    uint8_t* host;
+    bool executable;
+  };
+  std::vector<MappedBlock> mapped;
   EngineConfig engineConfig() const;
   void createEngine();
   void fallBackToUnicorn(const std::string& why);
