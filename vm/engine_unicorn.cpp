@@ -140,6 +140,7 @@ class UnicornEngine final : public Engine {
     check(uc_reg_write(uc_, UC_X86_REG_CR0, &cr0), "enable paging");
     enterPrivilege3();
     findFaultInFlight();
+    executed_ = 0;  // the start's own instructions are none of the program's
     uint32_t mxcsr = 0x1F80;
     check(uc_reg_write(uc_, UC_X86_REG_MXCSR, &mxcsr), "set MXCSR");
     for (Reg r : {Reg::Ds, Reg::Es, Reg::Fs, Reg::Gs}) writeReg(r, cpu.dataSelector);
