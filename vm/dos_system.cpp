@@ -17,10 +17,16 @@ void getDta(Machine& m) {
   m.r.ebx = m.dta;
 }
 
-// INT 21h AH=25h: set interrupt vector (AL, DS:EDX)
+// INT 21h AH=25h: set interrupt vector (AL, DS:EDX). The flat data selector
+// in DS stands for the flat code selector, as with the DOS extender; a DS
+// that is neither it nor a code selector leaves the vector as it was (carry
+// set, AX=8022h).
 void setVector(Machine& m) {
-  m.pmVectors[m.r.al()] = {m.r.ds == m.sel(kDataSel) ? m.sel(kCodeSel) : m.r.ds, m.r.edx};
-  m.programVector[m.r.al()] = true;
+  uint8_t n = m.r.al();
+  FarPointer handler{m.r.ds == m.sel(kDataSel) ? m.sel(kCodeSel) : m.r.ds, m.r.edx};
+  if (!m.codeSelector(handler.selector)) return m.failWith(0x8022);
+  m.pmVectors[n] = handler;
+  m.programVector[n] = !Machine::isBuiltIn(n, handler);
 }
 
 // INT 21h AH=35h: get interrupt vector (AL; ES:EBX)

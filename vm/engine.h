@@ -62,10 +62,20 @@ class EngineClient {
   ~EngineClient() = default;
 };
 
-// The processor's state when the program starts: protected mode with paging,
-// flat code and data selectors of the descriptor table at gdtBase.
+// The processor's state when the program starts, the same on every engine:
+// protected mode with paging, the program at privilege 3 with I/O
+// privilege 0 (so IN, OUT, CLI, STI and HLT come to the engine to serve),
+// the machine's descriptor table at tableBase as the local descriptor
+// table, and the selectors of its entries with the bits kSelectorBits.
+// x87 and SSE are enabled, in the state after FNINIT (control word 037Fh,
+// MXCSR 1F80h). An engine that needs system tables of its own (a global
+// table, a task state) keeps them in the kSystemSize bytes at systemBase,
+// which the program can read and not write.
+constexpr uint16_t kSelectorBits = 7;  // local table, privilege 3
+constexpr uint32_t kSystemSize = 0x400;
 struct CpuStart {
-  uint32_t gdtBase = 0, gdtLimit = 0;
+  uint32_t tableBase = 0, tableLimit = 0;
+  uint32_t systemBase = 0;
   uint32_t pageDirectory = 0;
   uint16_t codeSelector = 0, dataSelector = 0;
   uint32_t esp = 0, eflags = 0;
@@ -111,9 +121,6 @@ class Engine {
   // its end. Every map precedes start(); the address space left unmapped
   // faults.
   virtual void map(uint32_t address, uint32_t size, uint8_t* host, bool executable) = 0;
-  // The low bits (table indicator, privilege) of the selectors the guest
-  // sees: the machine's selectors are its table's index << 3 with these.
-  virtual uint16_t selectorBits() const { return 0; }
   // Sets up the processor (once, before the first run); EngineUnavailable
   // when the engine cannot run here.
   virtual void start(const CpuStart& cpu) = 0;

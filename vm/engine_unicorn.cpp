@@ -26,6 +26,7 @@
 #include "engine.h"
 #include "insn_length.h"
 #include "library_loader.h"
+#include "native/traps.h"
 
 namespace dosvm {
 
@@ -35,7 +36,8 @@ namespace {
 // run on the native engine never loads it.
 #define UNICORN_FUNCTIONS(X)                                                                          \
   X(uc_open) X(uc_close) X(uc_strerror) X(uc_ctl) X(uc_mem_map_ptr) X(uc_mmio_map) X(uc_hook_add)      \
-  X(uc_emu_start) X(uc_emu_stop) X(uc_reg_read) X(uc_reg_read_batch) X(uc_reg_write)
+  X(uc_emu_start) X(uc_emu_stop) X(uc_reg_read) X(uc_reg_read_batch) X(uc_reg_write)                  \
+  X(uc_context_alloc) X(uc_context_free) X(uc_context_save) X(uc_context_restore) X(uc_context_size)
 UNICORN_FUNCTIONS(DOSVM_FUNCTION_POINTER)
 
 // The private copy beside dosvm when there is one (cmake/Unicorn.cmake),
@@ -49,6 +51,8 @@ void loadUnicorn() {
 void check(uc_err err, const char* what) {
   if (err != UC_ERR_OK) throw std::runtime_error(std::string("Unicorn: ") + what + ": " + uc_strerror(err));
 }
+
+constexpr uint32_t kFlagIf = 0x200;
 
 constexpr int kUcRegs[] = {UC_X86_REG_EAX, UC_X86_REG_EBX, UC_X86_REG_ECX, UC_X86_REG_EDX, UC_X86_REG_ESI,
                            UC_X86_REG_EDI, UC_X86_REG_EBP, UC_X86_REG_ESP, UC_X86_REG_EIP, UC_X86_REG_EFLAGS,
@@ -104,6 +108,7 @@ class UnicornEngine final : public Engine {
   }
 
   ~UnicornEngine() override {
+    if (context_) uc_context_free(context_);
     uc_err err = uc_close(uc_);
     if (err != UC_ERR_OK) std::fprintf(stderr, "dosvm: Unicorn: close the engine: %s\n", uc_strerror(err));
   }
@@ -123,16 +128,30 @@ class UnicornEngine final : public Engine {
     // the program's next fault a double fault.
     check(uc_ctl_exits_enable(uc_), "run without an end address");
     started_ = true;
-    uc_x86_mmr gdtr{0, cpu.gdtBase, cpu.gdtLimit, 0};
+    cpu_ = cpu;
+    writeSystemTables();
+    uc_x86_mmr gdtr{0, cpu.systemBase, kSystemGdtLimit, 0};
+    uc_x86_mmr idtr{0, 0, 0, 0};  // no gate: every interrupt and exception goes to the hook
+    uc_x86_mmr ldtr{kLdtSel, cpu.tableBase, cpu.tableLimit, 0x8200};                      // present, LDT
+    uc_x86_mmr tr{kTssSel, cpu.systemBase + kTssOffset, kTssLimit, 0x8900};               // present, 32-bit TSS
     check(uc_reg_write(uc_, UC_X86_REG_GDTR, &gdtr), "load the GDT register");
-    uint64_t cr3 = cpu.pageDirectory, cr4 = 0x10, cr0 = 0;  // CR4.PSE for 4 MiB pages
+    check(uc_reg_write(uc_, UC_X86_REG_IDTR, &idtr), "load the IDT register");
+    check(uc_reg_write(uc_, UC_X86_REG_LDTR, &ldtr), "load the LDT register");
+    check(uc_reg_write(uc_, UC_X86_REG_TR, &tr), "load the task register");
+    // CR4: 4 MiB pages, FXSAVE and SSE, SIMD exceptions; CR0: paging, write
+    // protection, x87 errors as exceptions, protected mode.
+    uint64_t cr3 = cpu.pageDirectory, cr4 = 0x610, cr0 = 0;
     check(uc_reg_read(uc_, UC_X86_REG_CR0, &cr0), "read CR0");
-    cr0 = (cr0 & 0xFFFFFFFF) | 0x80010001;  // paging, write protection, protected mode
+    cr0 = (cr0 & 0xFFFFFFFF & ~0x0Cull) | 0x80010023;  // also MP; not EM, not TS
     check(uc_reg_write(uc_, UC_X86_REG_CR3, &cr3), "load CR3");
     check(uc_reg_write(uc_, UC_X86_REG_CR4, &cr4), "load CR4");
     check(uc_reg_write(uc_, UC_X86_REG_CR0, &cr0), "enable paging");
-    writeReg(Reg::Cs, cpu.codeSelector);
-    for (Reg r : {Reg::Ss, Reg::Ds, Reg::Es, Reg::Fs, Reg::Gs}) writeReg(r, cpu.dataSelector);
+    enterPrivilege3();
+    findFaultInFlight();
+    executed_ = 0;  // the start's own instructions are none of the program's
+    uint32_t mxcsr = 0x1F80;
+    check(uc_reg_write(uc_, UC_X86_REG_MXCSR, &mxcsr), "set MXCSR");
+    for (Reg r : {Reg::Ds, Reg::Es, Reg::Fs, Reg::Gs}) writeReg(r, cpu.dataSelector);
     writeReg(Reg::Esp, cpu.esp);
     writeReg(Reg::Eflags, cpu.eflags);
     flatCode_ = cpu.codeSelector, flatData_ = cpu.dataSelector;
@@ -142,6 +161,7 @@ class UnicornEngine final : public Engine {
     if (wantHook_ && !hooked_.load()) addBlockHook();
     limit_ = limit;
     hole_ = false;
+    halted_ = false;
     abandoned_.store(false);
     firstOfRun_ = true;
     stopAsked_.store(false, std::memory_order_relaxed);
@@ -161,8 +181,8 @@ class UnicornEngine final : public Engine {
       return res;
     }
     switch (err) {
-      case UC_ERR_OK:  // by a stop asked for, or else by HLT
-        if (!stopAsked_.load(std::memory_order_relaxed) && halted()) res.end = RunEnd::Halted;
+      case UC_ERR_OK:  // by a stop asked for, or by HLT (served as at privilege 3)
+        if (halted_) res.end = RunEnd::Halted;
         break;
       case UC_ERR_INSN_INVALID:
         if (!softwareInt6()) res.end = RunEnd::InvalidOpcode;
@@ -196,16 +216,26 @@ class UnicornEngine final : public Engine {
     void* p[kRegBatch];
     for (int i = 0; i < kRegBatch; i++) values[i] = 0, p[i] = &values[i];
     check(uc_reg_read_batch(uc_, const_cast<int*>(kUcRegs), p, kRegBatch), "read registers");
+    values[int(Reg::Eflags)] = interruptFlag(values[int(Reg::Eflags)], values[int(Reg::Esp)]);
   }
 
   uint32_t reg(Reg id) override {
-    uint32_t v = 0;
-    check(uc_reg_read(uc_, kUcRegs[int(id)], &v), "read a register");
-    return v;
+    uint32_t v = rawReg(id);
+    return id == Reg::Eflags ? interruptFlag(v, rawReg(Reg::Esp)) : v;
   }
 
+  // The interrupt flag is the machine's alone, as on the native engine: the
+  // processor's stays set (the program cannot change it at I/O privilege
+  // 0), the machine's is kept here. The machine clears it when it enters a
+  // handler through a frame it wrote: the handler's IRETD, which the
+  // emulator runs itself, sets it again, seen once ESP is back above the
+  // frame.
   void writeReg(Reg id, uint32_t value) override {
-    check(uc_reg_write(uc_, kUcRegs[int(id)], &value), "write a register");
+    if (id == Reg::Eflags) {
+      if (virtualIf_ && !(value & kFlagIf)) frameEsp_ = rawReg(Reg::Esp), inFrame_ = true;
+      virtualIf_ = value & kFlagIf, value |= kFlagIf;
+    }
+    rawWrite(id, value);
   }
 
   void growAddressCache(uint32_t from, uint32_t to) override {
@@ -279,10 +309,11 @@ class UnicornEngine final : public Engine {
     uint32_t regs[kRegBatch];
     readRegs(regs);
     uint64_t executed = executed_;
+    uint32_t eflags = rawReg(Reg::Eflags);
     uint8_t saved[sizeof kWarmLoop];
     std::memcpy(saved, code, sizeof saved);
     std::memcpy(code, kWarmLoop, sizeof kWarmLoop);
-    writeReg(Reg::Eflags, 0x2);  // no interrupts, no single steps
+    rawWrite(Reg::Eflags, 0x202);  // no single steps
     warming_ = true;
     for (uint32_t size = std::max(cachePages_, kFirstCachePages); size < pages && warming_ && !abandoned_.load(); size *= 2) {
       writeReg(Reg::Esi, from);
@@ -293,11 +324,13 @@ class UnicornEngine final : public Engine {
     warming_ = false;
     std::memcpy(code, saved, sizeof saved);
     invalidate(from, sizeof kWarmLoop);
-    for (Reg r : {Reg::Eax, Reg::Ecx, Reg::Esi, Reg::Eip, Reg::Eflags}) writeReg(r, regs[int(r)]);
+    for (Reg r : {Reg::Eax, Reg::Ecx, Reg::Esi, Reg::Eip}) rawWrite(r, regs[int(r)]);
+    rawWrite(Reg::Eflags, eflags);
     executed_ = executed;
   }
   static constexpr uint32_t kFirstCachePages = 256, kMaxCachePages = 4096;
-  // again: MOV AL,[ESI]; ADD ESI,4096; LOOP again; HLT
+  // again: MOV AL,[ESI]; ADD ESI,4096; LOOP again; HLT (which ends the run
+  // as a general protection fault at privilege 3)
   static constexpr uint8_t kWarmLoop[] = {0x8A, 0x06, 0x81, 0xC6, 0x00, 0x10, 0x00, 0x00, 0xE2, 0xF6, 0xF4};
 
   // The block hook, added before the first run or between two: the code
@@ -310,9 +343,164 @@ class UnicornEngine final : public Engine {
     wantHook_ = true;
   }
 
-  bool halted() {
-    uint32_t eip = reg(Reg::Eip);
-    const uint8_t* code = eip ? guest(eip - 1, 1) : nullptr;
+  uint32_t rawReg(Reg id) {
+    uint32_t v = 0;
+    check(uc_reg_read(uc_, kUcRegs[int(id)], &v), "read a register");
+    return v;
+  }
+  void rawWrite(Reg id, uint32_t value) { check(uc_reg_write(uc_, kUcRegs[int(id)], &value), "write a register"); }
+
+  uint32_t interruptFlag(uint32_t eflags, uint32_t esp) {
+    if (inFrame_ && esp > frameEsp_) virtualIf_ = true, inFrame_ = false;
+    return (eflags & ~kFlagIf) | (virtualIf_ ? kFlagIf : 0);
+  }
+
+  // The engine's own tables in the system area: a global table with a
+  // privilege 0 code and data segment (for the start only) and the task
+  // state, whose I/O bitmap lets the program reach ports 0-3FFh (IN and OUT
+  // then reach the port hooks, string forms included); a higher port
+  // faults and is served as on the native engine.
+  void writeSystemTables() {
+    uint8_t* area = const_cast<uint8_t*>(guest(cpu_.systemBase, kSystemSize));
+    if (!area) throw std::runtime_error("Unicorn: the system area lies outside guest memory");
+    std::memset(area, 0, kSystemSize);
+    auto descriptor = [&](uint16_t sel, uint32_t base, uint32_t limit, uint8_t access, uint8_t flags) {
+      uint32_t low = (limit & 0xFFFF) | (base & 0xFFFF) << 16;
+      uint32_t high = ((base >> 16) & 0xFF) | uint32_t(access) << 8 | (limit & 0xF0000) | uint32_t(flags) << 20 |
+                      (base & 0xFF000000);
+      std::memcpy(area + sel, &low, 4);
+      std::memcpy(area + sel + 4, &high, 4);
+    };
+    descriptor(kKernelCodeSel, 0, 0xFFFFF, 0x9B, 0xC);
+    descriptor(kKernelDataSel, 0, 0xFFFFF, 0x93, 0xC);
+    descriptor(kTssSel, cpu_.systemBase + kTssOffset, kTssLimit, 0x89, 0x0);
+    descriptor(kLdtSel, cpu_.tableBase, cpu_.tableLimit, 0x82, 0x0);
+    uint16_t ioMap = kTssIoMap;
+    std::memcpy(area + kTssOffset + 0x66, &ioMap, 2);
+    area[kTssOffset + kTssLimit] = 0xFF;  // the byte after the bitmap: every port above it faults
+  }
+  static constexpr uint16_t kKernelCodeSel = 0x10, kKernelDataSel = 0x18, kTssSel = 0x20, kLdtSel = 0x28;
+  static constexpr uint32_t kSystemGdtLimit = 0x2F;
+  static constexpr uint32_t kTssOffset = 0x100, kTssIoMap = 0x68, kTssLimit = kTssIoMap + 0x400 / 8;
+
+  // The emulator starts at privilege 0 and cannot be given another: FNINIT
+  // and an IRETD to the program's selectors there take it to privilege 3.
+  // The code and the frame borrow the bytes below the initial stack and
+  // put them back.
+  void enterPrivilege3() {
+    constexpr uint32_t kBorrowed = 24;
+    uint32_t code = cpu_.esp - kBorrowed, frame = code + 4;
+    uint8_t* at = const_cast<uint8_t*>(guest(code, kBorrowed));
+    if (!at) throw std::runtime_error("Unicorn: the initial stack lies outside guest memory");
+    uint8_t saved[kBorrowed];
+    std::memcpy(saved, at, kBorrowed);
+    const uint8_t start[4] = {0xDB, 0xE3, 0xCF, 0x90};  // FNINIT; IRETD
+    const uint32_t iret[5] = {0, cpu_.codeSelector, 0x2, cpu_.esp, cpu_.dataSelector};  // EIP CS EFLAGS ESP SS
+    std::memcpy(at, start, sizeof start);
+    std::memcpy(at + 4, iret, sizeof iret);
+    rawWrite(Reg::Cs, kKernelCodeSel);
+    rawWrite(Reg::Ss, kKernelDataSel);
+    for (Reg r : {Reg::Ds, Reg::Es, Reg::Fs, Reg::Gs}) rawWrite(r, cpu_.dataSelector);
+    rawWrite(Reg::Esp, frame);
+    uc_err err = uc_emu_start(uc_, code, 0xFFFFFFFF, 0, 2);
+    std::memcpy(at, saved, kBorrowed);
+    invalidate(code, kBorrowed);
+    if (err != UC_ERR_OK || rawReg(Reg::Cs) != cpu_.codeSelector || rawReg(Reg::Ss) != cpu_.dataSelector)
+      throw std::runtime_error("Unicorn: the program's privilege cannot be entered");
+  }
+
+  // The emulator remembers the last fault "in flight" until it delivers an
+  // interrupt through its own table, which never happens here: after one
+  // served general protection fault (CLI, STI, HLT) the next fault would
+  // become a double fault, and the one after that a triple fault. The
+  // remembered fault is a number in the processor state that a context
+  // save copies: found once at the start (a CLI at privilege 3 changes
+  // none of the state but it from "none", -1, to 13), and set back to
+  // none after every fault served.
+  void findFaultInFlight() {
+    size_t size = uc_context_size(uc_);
+    uc_context *before = nullptr, *after = nullptr;
+    check(uc_context_alloc(uc_, &before), "allocate a context");
+    check(uc_context_alloc(uc_, &after), "allocate a context");
+    check(uc_context_save(uc_, before), "save the context");
+    uint32_t code = cpu_.esp - 4;
+    uint8_t* at = const_cast<uint8_t*>(guest(code, 1));
+    uint8_t saved = *at;
+    *at = 0xFA;  // CLI
+    probing_ = true;
+    uc_err err = uc_emu_start(uc_, code, 0xFFFFFFFF, 0, 1);
+    probing_ = false;
+    *at = saved;
+    invalidate(code, 1);
+    check(uc_context_save(uc_, after), "save the context");
+    const auto* a = reinterpret_cast<const uint8_t*>(before);
+    const auto* b = reinterpret_cast<const uint8_t*>(after);
+    int found = 0;
+    for (size_t i = 0; err == UC_ERR_OK && i + 4 <= size; i += 4) {
+      int32_t x, y;
+      std::memcpy(&x, a + i, 4), std::memcpy(&y, b + i, 4);
+      if (x == -1 && y == 13) faultOffset_ = i, found++;
+    }
+    check(uc_context_restore(uc_, before), "restore the context");
+    uc_context_free(before);
+    if (found != 1) {
+      uc_context_free(after);
+      throw std::runtime_error("Unicorn: the fault in flight cannot be found in the processor state");
+    }
+    context_ = after;
+  }
+
+  void forgetFaultInFlight() {
+    check(uc_context_save(uc_, context_), "save the context");
+    int32_t none = -1;
+    std::memcpy(reinterpret_cast<uint8_t*>(context_) + faultOffset_, &none, 4);
+    check(uc_context_restore(uc_, context_), "restore the context");
+  }
+
+  // A general protection fault at CS:EIP: an instruction the machine
+  // serves (native/traps.h, as on the native engine), or false for the
+  // program's fault.
+  bool servePrivileged() {
+    uint32_t eip = rawReg(Reg::Eip);
+    uint32_t linear = segmentBase(rawReg(Reg::Cs)) + eip;
+    uint32_t available = 0;
+    while (available < 16 && guest(linear + available, 1)) available++;
+    native::Trap t = native::decodeTrap(available ? guest(linear, available) : nullptr, available, rawReg(Reg::Edx));
+    uint32_t next = eip + t.length;
+    uint32_t mask = t.size == 4 ? ~0u : (1u << (t.size * 8)) - 1;  // the port's width of EAX
+    switch (t.kind) {
+      case native::TrapKind::Interrupt: rawWrite(Reg::Eip, next); client_.onInterrupt(t.vector); return true;
+      case native::TrapKind::PortIn: {
+        rawWrite(Reg::Eip, next);
+        uint32_t v = client_.onPortIn(t.port, t.size);
+        rawWrite(Reg::Eax, (rawReg(Reg::Eax) & ~mask) | (v & mask));
+        return true;
+      }
+      case native::TrapKind::PortOut:
+        rawWrite(Reg::Eip, next);
+        client_.onPortOut(t.port, t.size, rawReg(Reg::Eax) & mask);
+        return true;
+      case native::TrapKind::Cli: rawWrite(Reg::Eip, next), virtualIf_ = false, inFrame_ = false; return true;
+      case native::TrapKind::Sti: rawWrite(Reg::Eip, next), virtualIf_ = true, inFrame_ = false; return true;
+      case native::TrapKind::Halt:
+        rawWrite(Reg::Eip, next), halted_ = true;
+        uc_emu_stop(uc_);
+        return true;
+      default: return false;
+    }
+  }
+
+  // The base of a selector of the local table (0 for any other).
+  uint32_t segmentBase(uint32_t selector) const {
+    uint32_t index = selector & 0xFFF8;
+    const uint8_t* d = (selector & 4) && index + 7 <= cpu_.tableLimit ? guest(cpu_.tableBase + index, 8) : nullptr;
+    if (!d) return 0;
+    return uint32_t(d[2]) | uint32_t(d[3]) << 8 | uint32_t(d[4]) << 16 | uint32_t(d[7]) << 24;
+  }
+
+  // Whether the instruction at EIP is a HLT (the warm loop's end).
+  bool atHalt() {
+    const uint8_t* code = guest(segmentBase(rawReg(Reg::Cs)) + rawReg(Reg::Eip), 1);
     return code && *code == 0xF4;
   }
 
@@ -378,12 +566,20 @@ class UnicornEngine final : public Engine {
   }
   static void onIntr(uc_engine* uc, uint32_t intno, void* self) {
     auto* e = static_cast<UnicornEngine*>(self);
-    if (e->warming_) {
-      e->warming_ = false;
+    if (e->probing_) {
       uc_emu_stop(uc);
       return;
     }
-    e->guarded([&] { e->interrupt(intno); });
+    if (e->warming_) {
+      if (intno != 13 || !e->atHalt()) e->warming_ = false;
+      e->guarded([&] { e->forgetFaultInFlight(); });
+      uc_emu_stop(uc);
+      return;
+    }
+    e->guarded([&] {
+      if (intno == 13 && e->servePrivileged()) return e->forgetFaultInFlight();
+      e->interrupt(intno);
+    });
   }
   static uint32_t onIn(uc_engine*, uint32_t port, int size, void* self) {
     auto* e = static_cast<UnicornEngine*>(self);
@@ -431,6 +627,14 @@ class UnicornEngine final : public Engine {
   bool hole_ = false;
   bool servedAsInt_ = false;  // interrupt(): an exception vector was served as INT servedVector_,
   uint32_t servedVector_ = 0, servedEip_ = 0;  // EIP then servedEip_
+  bool halted_ = false;  // the run ended at a HLT
+  bool probing_ = false;  // findFaultInFlight's CLI runs
+  uc_context* context_ = nullptr;  // findFaultInFlight
+  size_t faultOffset_ = 0;
+  CpuStart cpu_;
+  bool virtualIf_ = true;  // the machine's interrupt flag
+  bool inFrame_ = false;   // cleared by a frame the machine wrote at frameEsp_
+  uint32_t frameEsp_ = 0;
   uint32_t warmFrom_ = 0, warmTo_ = 0;  // growAddressCache: the range for the next run
   uint32_t cachePages_ = 0;             // pages the address cache was grown to hold
   bool warming_ = false;                // fillAddressCache is running its loop

@@ -44,14 +44,14 @@ class MachineTarget : public gdb::Target {
     return true;
   }
   bool readMemory(uint32_t address, uint8_t* out, uint32_t length) override {
-    const uint8_t* p = m_.at(address, length);
+    const uint8_t* p = m_.readSpan(address, length);
     if (!p) return false;
     std::memcpy(out, p, length);
     return true;
   }
   // Code that the engine has translated is translated again after a change.
   bool writeMemory(uint32_t address, const uint8_t* data, uint32_t length) override {
-    uint8_t* p = m_.at(address, length);
+    uint8_t* p = m_.writeSpan(address, length);  // never the machine's own tables
     if (!p) return false;
     std::memcpy(p, data, length);
     m_.engine->invalidate(address, length);

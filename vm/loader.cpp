@@ -90,7 +90,7 @@ std::string loadImageBytes(Machine& m, const std::string& path, const std::vecto
 
   // Placed at the link base, every relocation adds 0: the image is copied as
   // it is. The zero-filled part is guest memory that was never written.
-  std::memcpy(m.ram + h.linkBase, b.data() + p.offset + h.imageOffset, h.imageSize);
+  std::memcpy(m.writeSpan(h.linkBase, h.imageSize), b.data() + p.offset + h.imageOffset, h.imageSize);
   m.image = Image{};
   m.image.entry = h.entry;
   m.image.low = m.image.codeLow = h.linkBase;

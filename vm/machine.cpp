@@ -80,7 +80,6 @@ void Machine::createEngine() {
   engine = s.opt.engine == EngineKind::Unicorn ? makeUnicornEngine(*this, config) : makeNativeEngine(*this, config);
   ram = engine->allocateGuestMemory(ramSize);
   mapBlock(0, ramSize, ram, true);
-  selectorBits = engine->selectorBits();
 }
 
 // Auto's native engine cannot be set up here: Unicorn takes the same
@@ -90,7 +89,6 @@ void Machine::createEngine() {
 void Machine::fallBackToUnicorn(const std::string& why) {
   engine = makeUnicornEngine(*this, engineConfig());
   for (const MappedBlock& b : mapped) engine->map(b.address, b.size, b.host, b.executable);
-  selectorBits = engine->selectorBits();
   s.opt.engine = EngineKind::Unicorn;
   s.engineReason = why;
 }
@@ -111,38 +109,40 @@ void Machine::buildTables() {
   setDescriptor(kDataSel, 0, 0xFFFFF, 0x92, 0xC);
   setDescriptor(kPspSel, kPspBase, 0xFF, 0x92, 0x4);
   setDescriptor(kEnvSel, kEnvBase, kEnvSize - 1, 0x92, 0x4);
+  setDescriptor(kStubSel, kStubBase, 256 * 4 - 1, 0x9A, 0x4);  // 32-bit code
 
   // Paging: the first 4 MiB in 4 KiB pages (with the stack guard left out
   // and the machine's own tables read-only), the rest of memory in 4 MiB
-  // pages, and nothing above memory.
+  // pages, and nothing above memory; every page the program's (user).
   for (uint32_t i = 0; i < 1024; i++) {
     uint32_t page = i << 12;
     bool tables = page >= kGdtBase && page < kPspBase;
-    write32(kPageTableBase + i * 4, page == kStackGuard ? 0 : (page | (tables ? 0x1 : 0x3)));
+    writeTable32(kPageTableBase + i * 4, page == kStackGuard ? 0 : (page | (tables ? 0x5 : 0x7)));
   }
-  write32(kPageDirBase, kPageTableBase | 0x3);
-  for (uint32_t i = 1; i < (ramSize >> 22); i++) write32(kPageDirBase + i * 4, (i << 22) | 0x83);
+  writeTable32(kPageDirBase, kPageTableBase | 0x7);
+  for (uint32_t i = 1; i < (ramSize >> 22); i++) writeTable32(kPageDirBase + i * 4, (i << 22) | 0x87);
 
   for (uint32_t n = 0; n < 256; n++) {
-    uint8_t* stub = ram + kStubBase + n * 4;
+    uint8_t* stub = tableSpan(kStubBase + n * 4, 4);
     stub[0] = 0xCD;  // INT n: the built-in service
     stub[1] = uint8_t(n);
     stub[2] = 0xCF;  // IRETD
     stub[3] = 0x90;
-    pmVectors[n] = {sel(kCodeSel), kStubBase + n * 4};
+    pmVectors[n] = builtInVector(uint8_t(n));
   }
 
-  ram[kBdaBase + 0x49] = 3;                 // video mode
+  write8(kBdaBase + 0x49, 3);               // video mode
   write16(kBdaBase + 0x4A, 80);             // columns
   write16(kBdaBase + 0x4C, 4000);           // page size
   write16(kBdaBase + 0x63, 0x3D4);          // CRTC port
-  ram[kBdaBase + 0x84] = 24;                // rows - 1
+  write8(kBdaBase + 0x84, 24);              // rows - 1
   write16(kBdaBase + 0x85, 16);             // character height
   setBiosTicks(*this);
   screenReset(*this);
 
   CpuStart cpu;
-  cpu.gdtBase = kGdtBase, cpu.gdtLimit = kGdtEntries * 8 - 1, cpu.pageDirectory = kPageDirBase;
+  cpu.tableBase = kGdtBase, cpu.tableLimit = kGdtEntries * 8 - 1, cpu.systemBase = kSystemBase;
+  cpu.pageDirectory = kPageDirBase;
   cpu.codeSelector = sel(kCodeSel), cpu.dataSelector = sel(kDataSel);
   cpu.esp = kStackTop, cpu.eflags = 0x202;
   engine->start(cpu);
@@ -150,7 +150,7 @@ void Machine::buildTables() {
 
 // The PSP with the command tail, and the environment with the program path.
 void Machine::buildProcessData() {
-  uint8_t* psp = ram + kPspBase;
+  uint8_t* psp = writeSpan(kPspBase, 0x100);
   psp[0] = 0xCD;
   psp[1] = 0x20;
   write16(kPspBase + 2, 0xA000);
@@ -171,7 +171,7 @@ void Machine::buildProcessData() {
   env += '\0';
   env += dosProgramPath + '\0';
   if (env.size() > kEnvSize) env.resize(kEnvSize);
-  std::memcpy(ram + kEnvBase, env.data(), env.size());
+  std::memcpy(writeSpan(kEnvBase, kEnvSize), env.data(), env.size());
 }
 
 int Machine::run() {
@@ -204,7 +204,7 @@ int Machine::run() {
     openStandardHandles(*this);
     mouse.x = s.opt.mouseX, mouse.y = s.opt.mouseY, mouse.buttons = s.opt.mouseButtons;
     if (parent) {  // a program started by SHELL sees its parent's screen
-      std::memcpy(ram + kTextBase, parent->ram + kTextBase, 4000);
+      std::memcpy(writeSpan(kTextBase, 4000), parent->readSpan(kTextBase, 4000), 4000);
       video = parent->video;
       vgaHandOver(*this, *parent);  // vga_device.cpp: the graphics mode and frame
       screenSetCursor(*this, video.row, video.col);
@@ -386,17 +386,7 @@ std::string Machine::describeAddress(uint32_t address) const {
 void Machine::reflectTo(const FarPointer& handler, const std::string& what) {
   r.esp -= 12;
   uint32_t frame = linear(r.ss, r.esp);
-  if (!inRam(frame, 12)) {
-    char text[96];
-    std::snprintf(text, sizeof text, "the frame of %s lies outside memory (0x%08X) at ", what.c_str(), frame);
-    return stopWith(StopKind::Fault, kExitFault, text + describeAddress(r.eip) + " in " + dosProgramPath);
-  }
-  if (!writable(frame, 12)) {
-    char text[96] = "stack overflow at ";
-    if (frame >= kStackGuard + 0x1000 || frame + 12 <= kStackGuard)
-      std::snprintf(text, sizeof text, "write to the machine's own tables (0x%08X) at ", frame);
-    return stopWith(StopKind::Fault, kExitFault, text + describeAddress(r.eip) + " in " + dosProgramPath);
-  }
+  if (!writable(frame, 12)) return frameRefused(frame, 12, what);
   write32(frame, r.eip);
   write32(frame + 4, r.cs);
   write32(frame + 8, r.eflags);
@@ -405,46 +395,85 @@ void Machine::reflectTo(const FarPointer& handler, const std::string& what) {
   r.eip = handler.offset;
 }
 
-uint32_t Machine::read32(uint32_t address) const {
-  uint32_t v = 0;
-  if (inRam(address, 4)) std::memcpy(&v, ram + address, 4);
-  return v;
+void Machine::frameRefused(uint32_t frame, uint32_t length, const std::string& what) {
+  char text[96] = "stack overflow at ";
+  if (!inRam(frame, length))
+    std::snprintf(text, sizeof text, "the frame of %s lies outside memory (0x%08X) at ", what.c_str(), frame);
+  else if (frame >= kStackGuard + 0x1000 || frame + length <= kStackGuard)
+    std::snprintf(text, sizeof text, "write to the machine's own tables (0x%08X) at ", frame);
+  stopWith(StopKind::Fault, kExitFault, text + describeAddress(r.eip) + " in " + dosProgramPath);
 }
 
-void Machine::write32(uint32_t address, uint32_t value) {
-  if (inRam(address, 4)) std::memcpy(ram + address, &value, 4);
+uint8_t Machine::read8(uint32_t address) const {
+  const uint8_t* p = readSpan(address, 1);
+  return p ? *p : 0;
 }
 
 uint16_t Machine::read16(uint32_t address) const {
   uint16_t v = 0;
-  if (inRam(address, 2)) std::memcpy(&v, ram + address, 2);
+  if (const uint8_t* p = readSpan(address, 2)) std::memcpy(&v, p, 2);
   return v;
 }
 
-void Machine::write16(uint32_t address, uint16_t value) {
-  if (inRam(address, 2)) std::memcpy(ram + address, &value, 2);
+uint32_t Machine::read32(uint32_t address) const {
+  uint32_t v = 0;
+  if (const uint8_t* p = readSpan(address, 4)) std::memcpy(&v, p, 4);
+  return v;
 }
+
+bool Machine::write8(uint32_t address, uint8_t value) {
+  uint8_t* p = writeSpan(address, 1);
+  if (p) *p = value;
+  return p;
+}
+
+bool Machine::write16(uint32_t address, uint16_t value) {
+  uint8_t* p = writeSpan(address, 2);
+  if (p) std::memcpy(p, &value, 2);
+  return p;
+}
+
+bool Machine::write32(uint32_t address, uint32_t value) {
+  uint8_t* p = writeSpan(address, 4);
+  if (p) std::memcpy(p, &value, 4);
+  return p;
+}
+
+// The machine's own tables: only the range from the descriptor table to the
+// PSP, and a bug of the machine (never the program's doing) when outside.
+uint8_t* Machine::tableSpan(uint32_t address, uint32_t length) {
+  if (address < kGdtBase || address > kPspBase || length > kPspBase - address || !inRam(address, length))
+    throw std::logic_error("the machine wrote outside its own tables");
+  return ram + address;
+}
+
+void Machine::writeTable32(uint32_t address, uint32_t value) { std::memcpy(tableSpan(address, 4), &value, 4); }
 
 uint32_t Machine::segmentBase(uint16_t selector) const {
   uint32_t index = selector & ~7u;
-  if (index == 0 || index >= kGdtEntries * 8 || (selector & 4) != (selectorBits & 4)) return 0;
+  if (index == 0 || index >= kGdtEntries * 8 || (selector & 4) != (kSelectorBits & 4)) return 0;
   uint32_t low = read32(kGdtBase + index), high = read32(kGdtBase + index + 4);
   return (low >> 16) | ((high & 0xFF) << 16) | (high & 0xFF000000);
 }
 
 void Machine::setDescriptor(uint16_t selector, uint32_t base, uint32_t limit, uint8_t access, uint8_t flags) {
   uint32_t at = kGdtBase + (selector & ~7u);
-  write32(at, (limit & 0xFFFF) | (base & 0xFFFF) << 16);
-  // Marked accessed already: loading the selector then never writes to the
-  // table, whose pages are read-only.
-  write32(at + 4, ((base >> 16) & 0xFF) | uint32_t(access | 0x01) << 8 | (limit & 0xF0000) |
+  writeTable32(at, (limit & 0xFFFF) | (base & 0xFFFF) << 16);
+  // Privilege 3, the program's; marked accessed already: loading the
+  // selector then never writes to the table, whose pages are read-only.
+  writeTable32(at + 4, ((base >> 16) & 0xFF) | uint32_t(access | 0x61) << 8 | (limit & 0xF0000) |
                       uint32_t(flags & 0xF) << 20 | (base & 0xFF000000));
 }
 
 bool Machine::selectorInUse(uint16_t selector) const {
   uint32_t index = selector & ~7u;
-  return index != 0 && index < kGdtEntries * 8 && (selector & 4) == (selectorBits & 4) &&
+  return index != 0 && index < kGdtEntries * 8 && (selector & 4) == (kSelectorBits & 4) &&
          (read32(kGdtBase + index + 4) & 0x8000);
+}
+
+bool Machine::codeSelector(uint16_t selector) const {
+  return (selector & 3) == (kSelectorBits & 3) && selectorInUse(selector) &&
+         (read32(kGdtBase + (selector & ~7u) + 4) & 0x9800) == 0x9800;
 }
 
 uint16_t Machine::findFreeSelectors(uint32_t count) const {
@@ -459,8 +488,9 @@ uint16_t Machine::findFreeSelectors(uint32_t count) const {
 std::optional<std::string> Machine::readAsciz(uint32_t address, size_t max) const {
   std::string out;
   for (size_t i = 0; i < max; i++) {
-    if (!inRam(address + uint32_t(i), 1)) return std::nullopt;
-    char c = char(ram[address + i]);
+    const uint8_t* p = readSpan(address + uint32_t(i), 1);
+    if (!p) return std::nullopt;
+    char c = char(*p);
     if (c == '\0') return out;
     out += c;
   }

@@ -346,14 +346,10 @@ bool Numeric::FunctionWithArgument(const std::string& u, const std::string& inne
   } else if (u == "GETVECT") {
     Save();
     CompileNumeric(inner, 4);
-    EmitCode("MOV BL, AL");
-    EmitCode("MOV AX, 204h");
-    EmitCode("INT 31h");
+    EmitCode("CALL GetVect");
     if (loaded) {
-      EmitCode("MOV EBX, EDX");
+      EmitCode("MOV EBX, EAX");
       EmitCode("POP EAX");
-    } else {
-      EmitCode("MOV EAX, EDX");
     }
   } else if (u == "PEEK") simple({"XOR EBX, EBX", "MOV BL, [EAX]"}, true);
   else if (u == "PEEKW") simple({"XOR EBX, EBX", "MOV BX, [EAX]"}, true);

@@ -32,7 +32,7 @@ Machine& machine() {
     mm->ramSize = session.opt.memoryMiB << 20;  // the default memory
     void* p = mmap(nullptr, mm->ramSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p == MAP_FAILED) std::abort();
-    mm->ram = static_cast<uint8_t*>(p);
+    mm->adoptMemory(static_cast<uint8_t*>(p));
     return mm;
   }();
   return *m;

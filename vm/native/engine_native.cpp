@@ -6,7 +6,7 @@
 //
 // Between two runs the child waits in its signal handler for the reply;
 // the registers are kept here meanwhile. The machine's descriptor table is
-// the child's local table (selectorBits 7: index << 3, local, privilege 3),
+// the child's local table (index << 3 with kSelectorBits: local, privilege 3),
 // copied when the child starts. The interrupt flag is the machine's alone
 // (CLI and STI trap): it is kept here too.
 #include <cpuid.h>
@@ -101,7 +101,7 @@ class NativeEngine final : public Engine {
     if (!memory_) throw std::logic_error("the native engine starts without guest memory");
     cpu_ = cpu;
     std::vector<Segment> segments = segmentsOf(cpu);
-    table_.assign(uint64_t(cpu.gdtBase) + cpu.gdtLimit + 1 <= size_ ? cpu.gdtLimit + 1 : 0, 0);
+    table_.assign(uint64_t(cpu.tableBase) + cpu.tableLimit + 1 <= size_ ? cpu.tableLimit + 1 : 0, 0);
     if (const uint8_t* t = tableNow()) std::memcpy(table_.data(), t, table_.size());
     std::vector<PageRule> rules = pageRulesOf(cpu);
     void* stack = mmap(nullptr, kSignalStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
@@ -218,7 +218,6 @@ class NativeEngine final : public Engine {
   void traceInstructions(InstructionHook) override {
     throw std::logic_error("the native engine cannot trace instructions");
   }
-  uint16_t selectorBits() const override { return 7; }  // the local table, privilege 3
   void invalidate(uint32_t, uint32_t) override {}  // the processor sees the memory itself
 
  private:
@@ -258,8 +257,8 @@ class NativeEngine final : public Engine {
   // The descriptors of the machine's table, each as a local descriptor.
   std::vector<Segment> segmentsOf(const CpuStart& cpu) const {
     std::vector<Segment> out;
-    for (uint32_t i = 1; i * 8 + 7 <= cpu.gdtLimit; i++) {
-      uint32_t at = cpu.gdtBase + i * 8;
+    for (uint32_t i = 1; i * 8 + 7 <= cpu.tableLimit; i++) {
+      uint32_t at = cpu.tableBase + i * 8;
       if (at + 8 > size_) break;
       Segment s = decode(i, memory_ + at);
       if (s.present) out.push_back(s);
@@ -343,9 +342,9 @@ class NativeEngine final : public Engine {
   // The machine's table in guest memory, table_.size() bytes; null when it
   // does not lie inside memory.
   const uint8_t* tableNow() const {
-    uint64_t bytes = uint64_t(cpu_.gdtLimit) + 1;
-    if (uint64_t(cpu_.gdtBase) + bytes > size_) return nullptr;
-    return memory_ + cpu_.gdtBase;
+    uint64_t bytes = uint64_t(cpu_.tableLimit) + 1;
+    if (uint64_t(cpu_.tableBase) + bytes > size_) return nullptr;
+    return memory_ + cpu_.tableBase;
   }
 
   // The machine's page tables say which pages the guest may not write or
@@ -380,8 +379,8 @@ class NativeEngine final : public Engine {
   // The base of a selector in the machine's table (0 when unknown).
   uint32_t baseOf(uint32_t selector) const {
     uint32_t index = selector & 0xFFF8;
-    if (!index || index + 7 > cpu_.gdtLimit) return 0;
-    return baseField(read32(cpu_.gdtBase + index), read32(cpu_.gdtBase + index + 4));
+    if (!index || index + 7 > cpu_.tableLimit) return 0;
+    return baseField(read32(cpu_.tableBase + index), read32(cpu_.tableBase + index + 4));
   }
 
   // Serves the child's reports until the run ends.
@@ -466,8 +465,8 @@ class NativeEngine final : public Engine {
 
   bool codeSelector(uint32_t selector) const {
     uint32_t index = selector & 0xFFF8;
-    if (!index || index + 7 > cpu_.gdtLimit) return false;
-    uint32_t high = read32(cpu_.gdtBase + index + 4);
+    if (!index || index + 7 > cpu_.tableLimit) return false;
+    uint32_t high = read32(cpu_.tableBase + index + 4);
     return (high & 0x9800) == 0x9800;
   }
 

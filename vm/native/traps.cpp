@@ -1,24 +1,45 @@
 // The instructions that raise a general protection fault at privilege 3
-// and that the machine serves: INT n, IN, OUT, CLI, STI and HLT.
+// and that the machine serves: INT n, IN, OUT, CLI, STI and HLT. Prefixes
+// count as the processor counts them: the operand size chooses the width
+// of IN and OUT, and the others (segment, address size, REP) change
+// nothing of these instructions.
 #include "traps.h"
 
 namespace dosvm::native {
 
+namespace {
+
+bool ignoredPrefix(uint8_t b) {
+  switch (b) {
+    case 0x26: case 0x2E: case 0x36: case 0x3E: case 0x64: case 0x65:  // segments
+    case 0x67: case 0xF2: case 0xF3:                                   // address size, REP
+      return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
 Trap decodeTrap(const uint8_t* code, uint32_t available, uint32_t edx) {
   Trap t;
   if (!code || available == 0) return t;
-  bool operand16 = available >= 2 && code[0] == 0x66;
-  const uint8_t* op = code + (operand16 ? 1 : 0);
-  uint32_t left = available - (operand16 ? 1 : 0);
-  uint32_t prefix = operand16 ? 1 : 0;
+  constexpr uint32_t kMaxLength = 15;  // the processor's limit for one instruction
+  uint32_t prefix = 0;
+  bool operand16 = false;
+  while (prefix < available && prefix < kMaxLength && (code[prefix] == 0x66 || ignoredPrefix(code[prefix])))
+    operand16 |= code[prefix++] == 0x66;
+  if (prefix == available || prefix == kMaxLength) return t;
+  const uint8_t* op = code + prefix;
+  uint32_t left = available - prefix;
   int wide = operand16 ? 2 : 4;
   auto done = [&](TrapKind kind, uint32_t length) {
+    if (prefix + length > kMaxLength) return t;
     t.kind = kind, t.length = prefix + length;
     return t;
   };
   switch (op[0]) {
     case 0xCD:
-      if (left < 2 || operand16) return t;
+      if (left < 2) return t;
       t.vector = op[1];
       return done(TrapKind::Interrupt, 2);
     case 0xE4: case 0xE5: case 0xE6: case 0xE7:
@@ -28,9 +49,9 @@ Trap decodeTrap(const uint8_t* code, uint32_t available, uint32_t edx) {
     case 0xEC: case 0xED: case 0xEE: case 0xEF:
       t.port = edx & 0xFFFF, t.size = (op[0] & 1) ? wide : 1;
       return done(op[0] & 2 ? TrapKind::PortOut : TrapKind::PortIn, 1);
-    case 0xFA: return operand16 ? t : done(TrapKind::Cli, 1);
-    case 0xFB: return operand16 ? t : done(TrapKind::Sti, 1);
-    case 0xF4: return operand16 ? t : done(TrapKind::Halt, 1);
+    case 0xFA: return done(TrapKind::Cli, 1);
+    case 0xFB: return done(TrapKind::Sti, 1);
+    case 0xF4: return done(TrapKind::Halt, 1);
     default: return t;
   }
 }

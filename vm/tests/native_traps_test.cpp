@@ -28,6 +28,15 @@ TEST(NativeTraps, DecodesWhatTheMachineServes) {
       {{0xFA}, TrapKind::Cli, 1, 0, 0, 1},
       {{0xFB}, TrapKind::Sti, 1, 0, 0, 1},
       {{0xF4}, TrapKind::Halt, 1, 0, 0, 1},
+      // Prefixes the processor ignores for these instructions
+      {{0x66, 0xCD, 0x21}, TrapKind::Interrupt, 3, 0x21, 0, 1},
+      {{0xF3, 0xCD, 0x21}, TrapKind::Interrupt, 3, 0x21, 0, 1},
+      {{0x2E, 0xCD, 0x21}, TrapKind::Interrupt, 3, 0x21, 0, 1},
+      {{0x66, 0xF3, 0x2E, 0xCD, 0x10}, TrapKind::Interrupt, 5, 0x10, 0, 1},
+      {{0x66, 0xFA}, TrapKind::Cli, 2, 0, 0, 1},
+      {{0x66, 0xFB}, TrapKind::Sti, 2, 0, 0, 1},
+      {{0x66, 0xF4}, TrapKind::Halt, 2, 0, 0, 1},
+      {{0x3E, 0x66, 0xED}, TrapKind::PortIn, 3, 0, 0x3DA, 2},  // IN AX, DX: the size prefix after another
   };
   for (const Case& c : cases) {
     auto t = decodeTrap(c.bytes.data(), uint32_t(c.bytes.size()), 0x3DA);
@@ -43,16 +52,17 @@ TEST(NativeTraps, DecodesWhatTheMachineServes) {
 }
 
 // Anything else is the program's general protection fault: privileged
-// instructions, prefixed forms it does not serve, and bytes cut short at
-// the end of memory.
+// instructions, LOCK (an invalid opcode on the processor), an instruction
+// longer than 15 bytes, and bytes cut short at the end of memory.
 TEST(NativeTraps, LeavesTheRestToTheFaultReport) {
   std::vector<std::vector<uint8_t>> cases = {
       {0x0F, 0x01, 0x15, 0, 0, 0, 0},  // LGDT
       {0x0F, 0x22, 0xC0},              // MOV CR0, EAX
       {0x8E, 0xD8},                    // MOV DS, AX (a bad selector)
       {0xCF},                          // IRETD to a bad frame
-      {0x66, 0xCD, 0x21},              // INT with an operand-size prefix
-      {0x66, 0xF4},                    // HLT with a prefix
+      {0xF0, 0xFA},                    // LOCK CLI
+      {0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0xCD, 0x21},  // 16 bytes
+      {0x2E, 0xCD},                    // INT cut short after a prefix
       {0xCD},                          // INT cut short
       {0xE4},                          // IN AL, imm8 cut short
       {0x66},                          // a prefix alone

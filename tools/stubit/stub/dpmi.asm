@@ -563,8 +563,8 @@ dpmi_get_vector:
         mov     [ebp+F_ECX], cx
         ret
 
-; INT 31h AX=0205h: set the protected-mode vector BL to CX:EDX (the flat data
-; selector standing for the flat code selector)
+; INT 31h AX=0205h: set the protected-mode vector BL to CX:EDX (CX a code
+; selector, else 8022h)
 dpmi_set_vector:
         movzx   ebx, byte [ebp+F_EBX]
         mov     cx, [ebp+F_ECX]
