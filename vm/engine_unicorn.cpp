@@ -527,7 +527,7 @@ class UnicornEngine final : public Engine {
   // and INTO (CEh) are exceptions with EIP after them.
   void interrupt(uint32_t intno) {
     uint32_t eip = reg(Reg::Eip);
-    const uint8_t* before = eip >= 2 ? guest(eip - 2, 2) : nullptr;
+    const uint8_t* before = eip >= 2 ? guest(segmentBase(rawReg(Reg::Cs)) + eip - 2, 2) : nullptr;
     bool oneByte = (intno == 3 && before && before[1] == 0xCC) || (intno == 4 && before && before[1] == 0xCE);
     bool software = !oneByte && before && before[0] == 0xCD && before[1] == intno;
     if (!software) {
