@@ -43,6 +43,7 @@ rm_start:
         call    where_things_are
         call    find_path
         call    shrink_block
+        call    ems_check
         call    ext_memory
         call    build_tables
         cli
@@ -116,6 +117,31 @@ where_things_are:
         mov     es, [psp_seg]
         mov     ax, [es:2Ch]
         mov     [env_seg], ax
+        pop     es
+        ret
+
+; ---------------------------------------------------------------------------
+; ems_check: is an expanded-memory manager loaded? (the device EMMXXXX0
+; at offset 0Ah of the segment INT 67h points into)
+;  IN:  DS = stub_seg. OUT: ems_present
+;  Preserves: every register but the flags
+; ---------------------------------------------------------------------------
+ems_check:
+        push    es
+        push    ax
+        xor     ax, ax
+        mov     es, ax
+        mov     es, [es:67h * 4 + 2]
+        mov     ax, es
+        test    ax, ax
+        jz      .done
+        cmp     dword [es:0Ah], 'EMMX'
+        jne     .done
+        cmp     dword [es:0Eh], 'XXX0'
+        jne     .done
+        mov     byte [ems_present], 1
+.done:
+        pop     ax
         pop     es
         ret
 

@@ -30,6 +30,7 @@ xms_a20         db 0            ; 1 = we asked the XMS driver for A20 (local ena
 a20_ours        db 0            ; 1 = we switched A20 on through the ports
 ext_base        dd 0            ; flat start of the extended memory we may use
 ext_size        dd 0            ; its size in bytes
+ems_present     db 0            ; 1 = an expanded-memory manager is loaded (named in the memory message)
 
 ; --- state to undo at exit ---------------------------------------------------
 pic_remapped    db 0            ; 1 = the master PIC sends IRQ 0-7 to PIC_PM_BASE
@@ -38,7 +39,7 @@ pic_masks_kept  db 0            ; 1 = pic_masks holds them
 hooks_set       db 0            ; 1 = our real-mode vectors (1Ch, 23h, 24h, IRQ forwarders) are set
 file_handle     dw 0            ; the program file while loading, 0 = closed
 exit_code       db 0            ; what DOS receives
-exit_msg        times 258 db 0  ; a zero-ended line (255 at most, then room for CR LF) shown before the exit
+exit_msg        times 400 db 0  ; zero-ended text (at most 397 bytes, then room for CR LF) shown before the exit
 
 ; --- mode switches ---------------------------------------------------------
 pm_saved_esp    dd 0            ; protected-mode stack of the caller of rm_call
