@@ -36,7 +36,7 @@ ems_present     db 0            ; 1 = an expanded-memory manager is loaded (name
 pic_remapped    db 0            ; 1 = the master PIC sends IRQ 0-7 to PIC_PM_BASE
 pic_masks       dw 0            ; the masks of both PICs at start (master low), for the exit
 pic_masks_kept  db 0            ; 1 = pic_masks holds them
-hooks_set       db 0            ; 1 = our real-mode vectors (1Ch, 23h, 24h, IRQ forwarders) are set
+hooks_set       db 0            ; 1 = our real-mode vectors (1Bh, 1Ch, 23h, 24h, IRQ forwarders) are set
 file_handle     dw 0            ; the program file while loading, 0 = closed
 exit_code       db 0            ; what DOS receives
 exit_msg        times 400 db 0  ; zero-ended text (at most 397 bytes, then room for CR LF) shown before the exit
@@ -57,7 +57,9 @@ virt_if         db 1            ; the virtual interrupt flag (DPMI 0900h-0902h)
 rm_ticks        dw 0            ; timer ticks the BIOS counted while in real mode, not yet given to a protected-mode 1Ch handler
 delivering      db 0            ; 1 = deliver_ticks is running (no nesting)
 tick_replay     db 0            ; 1 = deliver_ticks runs the program's INT 08h handler for a tick the BIOS counted
-old_int1c       dd 0            ; real-mode vectors we replaced
+break_seen      db 0            ; 1 = the BIOS saw Ctrl-Break (rm_int1b)
+old_int1b       dd 0            ; real-mode vectors we replaced
+old_int1c       dd 0
 old_int23       dd 0
 old_int24       dd 0
 old_irq_vecs    times 8 dd 0    ; the real-mode vectors PIC_PM_BASE..+7 we replaced

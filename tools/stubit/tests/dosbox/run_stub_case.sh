@@ -6,7 +6,7 @@
 # that each exit leaves DOS as it found it.
 # usage: run_stub_case.sh CASE STUB_DIR TOOLS WORK_DIR
 #   CASE      exit, faults, handler_fault, timer, graphics, damaged, memory,
-#             small or write_string
+#             small, ctrl_break or write_string
 #   STUB_DIR  the folder of the built stub.bin
 #   TOOLS     the folder of RUNDUMP.COM and dosbox_dump (tests/dosbox)
 CASE=$1 STUB=$2 TOOLS=$3 WORK=$4
@@ -207,6 +207,35 @@ D:\STACK1M.EXE: not enough extended memory to run this program: it needs 1040 Ki
 B, 0 KiB are free.
 An expanded-memory (EMS) manager is loaded and holds memory: give it less, or st
 art DOS without it.
+END
+    ;;
+  ctrl_break)  # Ctrl-Break (the BIOS's INT 1Bh) and Ctrl-C (its key in the
+               # BIOS buffer) stop a loop that calls neither DOS nor the
+               # BIOS, and one that reads keys through the BIOS: exit code
+               # 255, the message; DOS runs the next program as before
+    build BREAK brk -DBIOS_BREAK
+    build WAIT brk
+    build HELLO hello
+    run BREAK WAIT HELLO
+    check_exit BREAK 255
+    check_exit WAIT 0
+    check_exit HELLO 7
+    check_screen <<'END'
+The program was stopped (Ctrl-Break).
+not stopped
+Hello from the extender
+f
+END
+    dosbox_prepare "$dir"
+    build CTRLC brk
+    build READKEY brk -DREAD_KEY
+    printf '\003\056' > "$dir/d/KEYS.BIN"  # ASCII 03h, scan code 2Eh
+    run CTRLC READKEY
+    check_exit CTRLC 255
+    check_exit READKEY 255
+    check_screen <<'END'
+The program was stopped (Ctrl-Break).
+The program was stopped (Ctrl-Break).
 END
     ;;
   write_string)  # INT 10h AH=13h with a flat pointer: texts and cell pairs,
