@@ -133,6 +133,7 @@ pic_base:
         call    io_delay
         mov     al, ah
         out     21h, al
+        call    vcpi_pic                ; a VCPI server must know it
         ret
 
 ; io_delay: give an old bus time between port writes. Preserves everything.

@@ -34,18 +34,24 @@ rm_start:
         mov     ax, 4C00h + EXIT_REFUSED
         int     21h
 .386:
+        call    ems_check
         smsw    ax
         test    al, 1
         jz      .real
+        call    vcpi_detect             ; V86 mode: a VCPI server, or nothing
+        jnc     .real
         mov     si, msg_v86
         jmp     rm_refuse
 .real:
         call    where_things_are
         call    find_path
         call    shrink_block
-        call    ems_check
         call    ext_memory
         call    build_tables
+        cmp     byte [pm_path], PATH_VCPI
+        jne     .switch
+        call    vcpi_setup
+.switch:
         cli
         call    save_vectors
         in      al, 0A1h                ; the PICs' masks, for the exit

@@ -15,12 +15,28 @@ xfer_lin        dd 0            ; its flat address
 gdt_lin         dd 0            ; flat address of `gdt`
 
 ; --- descriptor table registers (limit, 32-bit base) -------------------------
-gdtr            dw GDT_ENTRIES * 8 - 1
+gdtr            dw GDT_SIZE - 1
                 dd 0
 pm_idtr         dw 256 * 8 - 1
                 dd 0
 rm_idtr         dw 3FFh         ; the real-mode vector table at 0
                 dd 0
+
+; --- the way into protected mode ---------------------------------------------
+pm_path         db PATH_RAW     ; PATH_RAW or PATH_VCPI
+pt_seg          dw 0            ; VCPI: the page directory (segment, 4 KiB aligned), then the tables
+pt_count        db 0            ; VCPI: page tables, the server's table 0 included
+vcpi_entry      dd 0            ; VCPI: the server's protected-mode entry (offset, selector)
+                dw 0
+vcpi_pic_slave  db 70h          ; VCPI: the vector of IRQ 8 (DE0Ah)
+vcpi_switch     dd 0            ; VCPI: DE0Ch's structure: CR3,
+                dd 0            ;   the linear address of gdtr,
+                dd 0            ;   of pm_idtr,
+                dw 0            ;   LDTR,
+                dw 0            ;   TR,
+                dd 0            ;   EIP,
+                dw 0            ;   CS of the entry
+vcpi_switch_lin dd 0            ; VCPI: its linear address
 
 ; --- extended memory -------------------------------------------------------
 xms_entry       dd 0            ; far entry of the XMS driver, 0 = none
@@ -80,7 +96,8 @@ mem_free_hi     dd 0
 
 section .bss
 alignb 16
-gdt             resb GDT_ENTRIES * 8    ; descriptors (see stub.inc)
+gdt             resb GDT_SIZE           ; descriptors (see stub.inc)
+tss             resb 104                ; the task state segment under VCPI
 idt             resb 256 * 8            ; interrupt gates, all to gate_stubs
 pm_vectors      resb 256 * 8            ; protected-mode handler of each interrupt
 exc_handlers    resb 32 * 8             ; DPMI exception handlers (kept, not called)
