@@ -71,8 +71,8 @@ dpmi_table:
         DPMI    0604h, dpmi_page_size
         DPMI    0702h, dpmi_accepted    ; mark pages as paging candidates
         DPMI    0703h, dpmi_accepted    ; discard page contents
-        DPMI    0800h, dpmi_accepted    ; map physical address: paging is off,
-        DPMI    0801h, dpmi_accepted    ;   BX:CX is already the linear address
+        DPMI    0800h, dpmi_map_phys    ; map physical address: BX:CX is the
+        DPMI    0801h, dpmi_accepted    ;   linear address as well
         DPMI    0900h, dpmi_virt_if
         DPMI    0901h, dpmi_virt_if
         DPMI    0902h, dpmi_virt_if

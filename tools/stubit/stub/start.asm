@@ -47,6 +47,7 @@ rm_start:
         call    find_path
         call    shrink_block
         call    ext_memory
+        call    show_path
         call    build_tables
         cmp     byte [pm_path], PATH_VCPI
         jne     .switch
@@ -125,6 +126,72 @@ where_things_are:
         mov     [env_seg], ax
         pop     es
         ret
+
+; ---------------------------------------------------------------------------
+; show_path: with OVEXTENDER set (to anything but nothing) in the
+; environment, say on the standard error which way into protected mode and
+; which memory the stub takes, one line: "extender: raw, XMS",
+; "extender: raw, INT 15h" or "extender: VCPI, XMS" (for tests and for a
+; user who wants to know)
+;  IN:  DS = stub_seg, env_seg, pm_path and xms_handle set
+;  OUT: the line written, or nothing
+;  Destroys: AX, BX, CX, DX, SI, DI
+; ---------------------------------------------------------------------------
+show_path:
+        push    es
+        mov     es, [env_seg]
+        xor     di, di
+.var:
+        cmp     byte [es:di], 0         ; an empty string ends the list
+        je      .none
+        mov     si, env_show_path
+        mov     cx, env_show_path_len
+.cmp:
+        mov     al, [es:di]
+        cmp     al, [si]
+        jne     .skip
+        inc     si
+        inc     di
+        loop    .cmp
+        cmp     byte [es:di], 0         ; "OVEXTENDER=" and no value
+        jne     .show
+.skip:
+        cmp     di, 7FF0h               ; the environment is at most 32 KiB
+        jae     .none
+        inc     di                      ; to the end of this string
+        cmp     byte [es:di - 1], 0
+        jne     .skip
+        jmp     .var
+.show:
+        mov     dx, msg_path_vcpi
+        cmp     byte [pm_path], PATH_VCPI
+        je      .write
+        mov     dx, msg_path_xms
+        cmp     word [xms_handle], 0
+        jne     .write
+        mov     dx, msg_path_bios
+.write:
+        mov     si, dx                  ; its length
+        xor     cx, cx
+.len:
+        cmp     byte [si], 0
+        je      .out
+        inc     si
+        inc     cx
+        jmp     .len
+.out:
+        mov     bx, 2
+        mov     ah, 40h
+        int     21h
+.none:
+        pop     es
+        ret
+
+env_show_path   db 'OVEXTENDER='
+env_show_path_len equ $ - env_show_path
+msg_path_xms    db 'extender: raw, XMS', 13, 10, 0
+msg_path_bios   db 'extender: raw, INT 15h', 13, 10, 0
+msg_path_vcpi   db 'extender: VCPI, XMS', 13, 10, 0
 
 ; ---------------------------------------------------------------------------
 ; ems_check: is an expanded-memory manager loaded? (the device EMMXXXX0

@@ -37,6 +37,10 @@ vcpi_switch     dd 0            ; VCPI: DE0Ch's structure: CR3,
                 dd 0            ;   EIP,
                 dw 0            ;   CS of the entry
 vcpi_switch_lin dd 0            ; VCPI: its linear address
+map_next        dd VCPI_WINDOW  ; VCPI: the next free address of the DPMI 0800h window
+map_last_phys   dd -1           ; VCPI: the range 0800h mapped last (first and last byte)
+map_last_end    dd 0
+map_last_lin    dd 0            ; VCPI: where it was mapped
 
 ; --- extended memory -------------------------------------------------------
 xms_entry       dd 0            ; far entry of the XMS driver, 0 = none

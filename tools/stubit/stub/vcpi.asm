@@ -4,7 +4,8 @@
 ;
 ; Routines: vcpi_detect, vcpi_setup, vcpi_tables, vcpi_map, vcpi_phys,
 ; vcpi_pic (real side); vcpi_up (from V86 mode, the way up of go_prot),
-; vcpi_down (to V86 mode, the way down of go_real).
+; vcpi_down (to V86 mode, the way down of go_real), dpmi_map_phys (DPMI
+; 0800h: physical memory such as a linear frame buffer).
 ;
 ; The machine under the server is the one of the raw path with paging on:
 ; the server's page table maps the first 4 MiB as DOS sees them (it fills
@@ -13,13 +14,17 @@
 ; address of the program means what it means without a server. The tables
 ; lie in a DOS block of the stub's: the page directory, the server's page
 ; table, then one table for each further 4 MiB of the block (at most
-; VCPI_MAX_PDE). The server's three descriptors and the stub's task state
+; VCPI_MAX_PDE), then VCPI_SPARE tables for DPMI 0800h: a window of
+; linear addresses above the block for physical memory (a frame buffer at
+; its physical address, near 4 GiB, is beyond what some machines translate
+; under paging). The server's three descriptors and the stub's task state
 ; segment follow the program's descriptors in the GDT (selectors
 ; SEL_TSS, SEL_VCPI_CODE), out of the reach of the DPMI functions.
 ; ===========================================================================
 BITS 16
 
 VCPI_MAX_PDE    equ 32              ; page directory entries mapped: 128 MiB
+VCPI_SPARE      equ 4               ; tables for DPMI 0800h: 16 MiB of mappings
 PTE_FLAGS       equ 3               ; present, writable (supervisor)
 PDE_FLAGS       equ 7               ; present, writable, user
 
@@ -96,6 +101,15 @@ vcpi_setup:
         mov     [es:di], edx
         add     di, 4
         loop    .pde
+        mov     di, VCPI_MAX_PDE * 4    ; the spares: the window
+.spare:
+        add     ax, 100h
+        call    vcpi_phys
+        or      dl, PDE_FLAGS
+        mov     [es:di], edx
+        add     di, 4
+        cmp     di, (VCPI_MAX_PDE + VCPI_SPARE) * 4
+        jb      .spare
         pop     es
         mov     ax, [pt_seg]
         call    vcpi_phys
@@ -152,7 +166,7 @@ vcpi_tables:
         inc     eax
 .count:
         mov     [pt_count], al
-        add     ax, 2                   ; the directory, and room to align
+        add     ax, 2 + VCPI_SPARE      ; the directory, the spares, room to align
         shl     ax, 8                   ; paragraphs
         mov     bx, ax
         mov     ah, 48h
@@ -163,7 +177,7 @@ vcpi_tables:
         mov     [pt_seg], ax
         push    es
         movzx   dx, byte [pt_count]
-        inc     dx
+        add     dx, 1 + VCPI_SPARE
         cld
 .clear:
         mov     es, ax
@@ -286,6 +300,89 @@ vcpi_down:
         mov     eax, 0DE0Ch
         call    far [cs:vcpi_entry]
         ; (the server does not come back here)
+
+; ---------------------------------------------------------------------------
+; dpmi_map_phys: DPMI 0800h, map physical memory: BX:CX its address, SI:DI
+; its size; answers BX:CX = the linear address. Without a server paging is
+; off and it is the physical address; under one the pages are mapped in the
+; window of the spare tables (from VCPI_WINDOW on, in the order asked for;
+; asking again for the range mapped last answers the same address)
+;  IN/OUT: the service frame (services.asm). Errors: 8021h a size of 0 or
+;       a range that wraps, 8012h no room left in the window
+; ---------------------------------------------------------------------------
+VCPI_WINDOW     equ VCPI_MAX_PDE << 22
+dpmi_map_phys:
+        cmp     byte [pm_path], PATH_VCPI
+        jne     .done
+        movzx   eax, word [ebp+F_EBX]
+        shl     eax, 16
+        mov     ax, [ebp+F_ECX]         ; the first byte
+        movzx   ecx, word [ebp+F_ESI]
+        shl     ecx, 16
+        mov     cx, [ebp+F_EDI]
+        test    ecx, ecx
+        jz      .bad_value
+        lea     edx, [eax + ecx - 1]    ; the last byte
+        cmp     edx, eax
+        jb      .bad_value
+        cmp     eax, [map_last_phys]    ; the range mapped last, again
+        jne     .new
+        cmp     edx, [map_last_end]
+        jbe     .answer
+.new:
+        mov     [map_last_phys], eax
+        mov     [map_last_end], edx
+        mov     esi, eax
+        and     esi, 0FFFh
+        add     esi, [map_next]         ; the answer
+        mov     [map_last_lin], esi
+        mov     ecx, edx                ; pages: (last page - first page) + 1
+        shr     ecx, 12
+        mov     ebx, eax
+        shr     ebx, 12
+        sub     ecx, ebx
+        inc     ecx
+        mov     ebx, [map_next]
+        sub     ebx, VCPI_WINDOW
+        shr     ebx, 12                 ; the first free entry of the window
+        lea     edi, [ebx + ecx]
+        cmp     edi, VCPI_SPARE * 1024
+        ja      .no_room
+        shl     edi, 12
+        add     edi, VCPI_WINDOW
+        mov     [map_next], edi
+        movzx   edi, word [pt_seg]      ; the entries: the spare tables follow
+        movzx   edx, byte [pt_count]    ; the directory and the tables
+        inc     edx
+        shl     edx, 8
+        add     edi, edx
+        shl     edi, 4                  ; (segment + (count + 1) * 100h) * 16
+        lea     edi, [edi + ebx * 4]
+        and     eax, ~0FFFh
+        or      al, PTE_FLAGS
+.page:
+        mov     [es:edi], eax
+        add     edi, 4
+        add     eax, 1000h
+        loop    .page
+        mov     eax, cr3                ; forget the old translations
+        mov     cr3, eax
+.answer:
+        mov     eax, [map_last_lin]
+        mov     [ebp+F_ECX], ax
+        shr     eax, 16
+        mov     [ebp+F_EBX], ax
+.done:
+        clc
+        ret
+.bad_value:
+        mov     ax, 8021h
+        stc
+        ret
+.no_room:
+        mov     ax, 8012h
+        stc
+        ret
 
 msg_vcpi_fail   db 'This program cannot enter protected mode through VCPI.', 0
 msg_vcpi_low    db 'This program needs more conventional memory (for its page tables).', 0

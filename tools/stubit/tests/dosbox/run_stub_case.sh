@@ -6,7 +6,7 @@
 # that each exit leaves DOS as it found it.
 # usage: run_stub_case.sh CASE STUB_DIR TOOLS WORK_DIR
 #   CASE      exit, faults, handler_fault, timer, graphics, damaged, memory,
-#             small, ctrl_break or write_string
+#             small, ctrl_break, lfb or write_string
 #   STUB_DIR  the folder of the built stub.bin
 #   TOOLS     the folder of RUNDUMP.COM and dosbox_dump (tests/dosbox)
 CASE=$1 STUB=$2 TOOLS=$3 WORK=$4
@@ -236,6 +236,19 @@ END
     check_screen <<'END'
 The program was stopped (Ctrl-Break).
 The program was stopped (Ctrl-Break).
+END
+    ;;
+  lfb)  # DPMI 0800h: the frame buffer reachable where the call says (on
+        # the DOSBOX_ENV machine the test names: under VCPI paging is on)
+    build LFB lfb
+    build HELLO hello
+    run LFB HELLO
+    check_exit LFB 0
+    check_exit HELLO 7
+    check_screen <<'END'
+lfb ok
+Hello from the extender
+f
 END
     ;;
   write_string)  # INT 10h AH=13h with a flat pointer: texts and cell pairs,
