@@ -497,11 +497,13 @@ dpmi_get_rm_vector:
         clc
         ret
 
-; INT 31h AX=0201h: set the real-mode vector BL to CX:DX
+; INT 31h AX=0201h: set the real-mode vector BL to CX:DX (noted in
+; rm_vectors_set: the exit puts the vector back)
 dpmi_set_rm_vector:
         movzx   ebx, byte [ebp+F_EBX]
         call    frame_cx_dx
         mov     [es:ebx*4], eax         ; one write: no interrupt sees half
+        bts     [rm_vectors_set], ebx
         clc
         ret
 

@@ -56,6 +56,7 @@ ems_present     db 0            ; 1 = an expanded-memory manager is loaded (name
 pic_remapped    db 0            ; 1 = the master PIC sends IRQ 0-7 to PIC_PM_BASE
 pic_masks       dw 0            ; the masks of both PICs at start (master low), for the exit
 pic_masks_kept  db 0            ; 1 = pic_masks holds them
+rm_vectors_set  times 32 db 0   ; a bit for each real-mode vector the program set (DPMI 0201h)
 hooks_set       db 0            ; 1 = our real-mode vectors (1Bh, 1Ch, 23h, 24h, IRQ forwarders) are set
 file_handle     dw 0            ; the program file while loading, 0 = closed
 exit_code       db 0            ; what DOS receives

@@ -6,7 +6,7 @@
 # that each exit leaves DOS as it found it.
 # usage: run_stub_case.sh CASE STUB_DIR TOOLS WORK_DIR
 #   CASE      exit, faults, handler_fault, timer, graphics, damaged, memory,
-#             small, ctrl_break, lfb or write_string
+#             small, ctrl_break, rm_vectors, lfb or write_string
 #   STUB_DIR  the folder of the built stub.bin
 #   TOOLS     the folder of RUNDUMP.COM and dosbox_dump (tests/dosbox)
 CASE=$1 STUB=$2 TOOLS=$3 WORK=$4
@@ -237,6 +237,19 @@ END
 The program was stopped (Ctrl-Break).
 The program was stopped (Ctrl-Break).
 END
+    ;;
+  rm_vectors)  # a real-mode vector the program set with DPMI 0201h is put
+               # back at its exit: the next program finds the old one
+    build SETVEC rmvec -DSET
+    build SHOWVEC rmvec
+    run SETVEC SHOWVEC
+    check_exit SETVEC 0
+    check_exit SHOWVEC 0
+    dosbox_screen "$dir" | sed -n '2,4p' > "$dir/vectors.txt"
+    old=$(sed -n 1p "$dir/vectors.txt")
+    [ "$old" != "1234:5678" ] || { echo "$CASE: vector 60h was 1234:5678 before the program set it"; result=1; }
+    printf '%s\n' "$old" 1234:5678 "$old" | diff -u - "$dir/vectors.txt" ||
+      { echo "$CASE: the vectors (+) differ: set, then put back"; result=1; }
     ;;
   lfb)  # DPMI 0800h: the frame buffer reachable where the call says (on
         # the DOSBOX_ENV machine the test names: under VCPI paging is on)
