@@ -17,6 +17,8 @@
 #   jemm        V86 mode: a memory manager with VCPI, EMS and XMS (JEMMEX LOAD;
 #               DOSBox's XMS, EMS and UMBs off, as it wants)
 #   jemm_hdpmi  jemm, with the DPMI host on top (it runs on VCPI)
+#   jemm386     V86 mode: the same manager without XMS of its own, beside
+#               DOSBox's XMS driver (JEMM386 LOAD; EMS and UMBs off)
 # The third-party host programs are test fixtures taken from DOS_HOSTS
 # (default /work/shared/dos-hosts) at test time: without them such a case
 # is skipped. They are never part of the kit.
@@ -40,6 +42,7 @@ dosbox_prepare() {
     hdpmi) hosts=HDPMI32.EXE ;;
     jemm) hosts=JEMMEX.EXE ;;
     jemm_hdpmi) hosts="JEMMEX.EXE HDPMI32.EXE" ;;
+    jemm386) hosts=JEMM386.EXE ;;
     *) fail "unknown DOSBOX_ENV $DOSBOX_ENV" ;;
   esac
   for host in $hosts; do
@@ -52,6 +55,7 @@ dosbox_prepare() {
 # before the case's own, the screen cleared after them) of DOSBOX_ENV.
 env_config() {
   case ${DOSBOX_ENV:-plain} in
+    jemm386) printf '[dos]\nxms=true\nems=false\numb=false\n' ;;
     jemm*) printf '[dos]\nxms=false\nems=false\numb=false\n' ;;
   esac
 }
@@ -60,6 +64,7 @@ env_commands() {
     hdpmi) printf '%s\n' 'D:\HDPMI32.EXE -r > NUL' cls ;;
     jemm) printf '%s\n' 'D:\JEMMEX.EXE LOAD > NUL' cls ;;
     jemm_hdpmi) printf '%s\n' 'D:\JEMMEX.EXE LOAD > NUL' 'D:\HDPMI32.EXE -r > NUL' cls ;;
+    jemm386) printf '%s\n' 'D:\JEMM386.EXE LOAD > NUL' cls ;;
   esac
 }
 
