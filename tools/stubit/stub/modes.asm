@@ -67,11 +67,11 @@ v86_resume:                             ; (where vcpi_down arrives)
 ;  Destroys: EAX (and ESI under VCPI)
 ; ---------------------------------------------------------------------------
 go_prot:
-        cmp     byte [pm_path], PATH_VCPI
-        je      vcpi_up
         pushfd                          ; no nested task: an IRETD must never
         and     dword [esp], ~4000h     ; look for a task to return to
         popfd
+        cmp     byte [pm_path], PATH_VCPI
+        je      vcpi_up
         o32 lgdt [gdtr]
         o32 lidt [pm_idtr]
         mov     eax, cr0
