@@ -131,8 +131,8 @@ where_things_are:
 ; show_path: with OVEXTENDER set (to anything but nothing) in the
 ; environment, say on the standard error which way into protected mode and
 ; which memory the stub takes, one line: "extender: raw, XMS",
-; "extender: raw, INT 15h" or "extender: VCPI, XMS" (for tests and for a
-; user who wants to know)
+; "extender: raw, INT 15h", "extender: VCPI, XMS" or "extender: VCPI, no
+; XMS" (for tests and for a user who wants to know)
 ;  IN:  DS = stub_seg, env_seg, pm_path and xms_handle set
 ;  OUT: the line written, or nothing
 ;  Destroys: AX, BX, CX, DX, SI, DI
@@ -163,13 +163,16 @@ show_path:
         jne     .skip
         jmp     .var
 .show:
-        mov     dx, msg_path_vcpi
-        cmp     byte [pm_path], PATH_VCPI
-        je      .write
         mov     dx, msg_path_xms
+        mov     ax, msg_path_bios
+        cmp     byte [pm_path], PATH_VCPI
+        jne     .memory
+        mov     dx, msg_path_vcpi
+        mov     ax, msg_path_vcpi_none
+.memory:
         cmp     word [xms_handle], 0
         jne     .write
-        mov     dx, msg_path_bios
+        mov     dx, ax
 .write:
         mov     si, dx                  ; its length
         xor     cx, cx
@@ -192,6 +195,7 @@ env_show_path_len equ $ - env_show_path
 msg_path_xms    db 'extender: raw, XMS', 13, 10, 0
 msg_path_bios   db 'extender: raw, INT 15h', 13, 10, 0
 msg_path_vcpi   db 'extender: VCPI, XMS', 13, 10, 0
+msg_path_vcpi_none db 'extender: VCPI, no XMS', 13, 10, 0
 
 ; ---------------------------------------------------------------------------
 ; ems_check: is an expanded-memory manager loaded? (the device EMMXXXX0
