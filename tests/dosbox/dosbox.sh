@@ -17,6 +17,7 @@
 #   jemm        V86 mode: a memory manager with VCPI, EMS and XMS (JEMMEX LOAD;
 #               DOSBox's XMS, EMS and UMBs off, as it wants)
 #   jemm_hdpmi  jemm, with the DPMI host on top (it runs on VCPI)
+#   jemm_novcpi V86 mode without VCPI (JEMMEX LOAD NOVCPI)
 #   jemm386     V86 mode: the same manager without XMS of its own, beside
 #               DOSBox's XMS driver (JEMM386 LOAD; EMS and UMBs off)
 # The third-party host programs are test fixtures taken from DOS_HOSTS
@@ -40,7 +41,7 @@ dosbox_prepare() {
   case ${DOSBOX_ENV:-plain} in
     plain) ;;
     hdpmi) hosts=HDPMI32.EXE ;;
-    jemm) hosts=JEMMEX.EXE ;;
+    jemm|jemm_novcpi) hosts=JEMMEX.EXE ;;
     jemm_hdpmi) hosts="JEMMEX.EXE HDPMI32.EXE" ;;
     jemm386) hosts=JEMM386.EXE ;;
     *) fail "unknown DOSBOX_ENV $DOSBOX_ENV" ;;
@@ -65,6 +66,7 @@ env_commands() {
     jemm) printf '%s\n' 'D:\JEMMEX.EXE LOAD > NUL' cls ;;
     jemm_hdpmi) printf '%s\n' 'D:\JEMMEX.EXE LOAD > NUL' 'D:\HDPMI32.EXE -r > NUL' cls ;;
     jemm386) printf '%s\n' 'D:\JEMM386.EXE LOAD > NUL' cls ;;
+    jemm_novcpi) printf '%s\n' 'D:\JEMMEX.EXE LOAD NOVCPI > NUL' cls ;;
   esac
 }
 

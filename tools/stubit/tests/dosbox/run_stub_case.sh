@@ -6,7 +6,7 @@
 # that each exit leaves DOS as it found it.
 # usage: run_stub_case.sh CASE STUB_DIR TOOLS WORK_DIR
 #   CASE      exit, faults, handler_fault, timer, graphics, damaged, memory,
-#             small, ctrl_break, rm_vectors, lfb or write_string
+#             small, ctrl_break, rm_vectors, no_vcpi, lfb or write_string
 #   STUB_DIR  the folder of the built stub.bin
 #   TOOLS     the folder of RUNDUMP.COM and dosbox_dump (tests/dosbox)
 CASE=$1 STUB=$2 TOOLS=$3 WORK=$4
@@ -250,6 +250,21 @@ END
     [ "$old" != "1234:5678" ] || { echo "$CASE: vector 60h was 1234:5678 before the program set it"; result=1; }
     printf '%s\n' "$old" 1234:5678 "$old" | diff -u - "$dir/vectors.txt" ||
       { echo "$CASE: the vectors (+) differ: set, then put back"; result=1; }
+    ;;
+  no_vcpi)  # V86 mode without VCPI (DOSBOX_ENV=jemm_novcpi): refused with
+            # the message, exit code 1, twice
+    [ "${DOSBOX_ENV:-}" = jemm_novcpi ] || skip "no_vcpi needs DOSBOX_ENV=jemm_novcpi"
+    build HELLO hello
+    build HELLO20 hello -DEND_INT20
+    run HELLO HELLO20
+    check_exit HELLO 1
+    check_exit HELLO20 1
+    check_screen <<'END'
+This program cannot run in virtual 8086 mode: start DOS without an expanded-memo
+ry manager.
+This program cannot run in virtual 8086 mode: start DOS without an expanded-memo
+ry manager.
+END
     ;;
   lfb)  # DPMI 0800h: the frame buffer reachable where the call says (on
         # the DOSBOX_ENV machine the test names: under VCPI paging is on)
