@@ -5,25 +5,11 @@
 ; ends with 0, else prints what failed and ends with 1.
 %include "payload.inc"
 PROGRAM_START
-        mov     bx, 0C000h              ; BX:CX the physical address
-        xor     cx, cx
-        xor     si, si                  ; SI:DI the size
-        mov     di, 5000h
-        mov     ax, 0800h
-        int     31h
+        call    map
         jc      .failed
-        shl     ebx, 16
-        mov     bx, cx
         mov     ebp, ebx                ; the linear address
-        mov     bx, 0C000h
-        xor     cx, cx
-        xor     si, si
-        mov     di, 5000h
-        mov     ax, 0800h
-        int     31h
+        call    map
         jc      .failed
-        shl     ebx, 16
-        mov     bx, cx
         cmp     ebx, ebp
         jne     .failed
         mov     ax, 4F02h               ; 640x480, 256 colours, linear
@@ -56,6 +42,19 @@ PROGRAM_START
         int     21h
         mov     ax, 4C01h
         int     21h
+map:                                    ; EBX = the frame buffer's linear address, CF
+        mov     bx, 0C000h              ; BX:CX the physical address
+        xor     cx, cx
+        xor     si, si                  ; SI:DI the size
+        mov     di, 5000h
+        mov     ax, 0800h
+        int     31h
+        jc      .done                   ; CF: the call failed
+        shl     ebx, 16
+        mov     bx, cx
+        clc
+.done:
+        ret
 CODE_END
 text_ok         db 'lfb ok', 13, 10, '$'
 text_failed     db 'lfb failed', 13, 10, '$'
