@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -94,7 +95,7 @@ bool writeWhole(const std::string& path, const std::vector<unsigned char>& bytes
 // The executable for the linked program `linked` (the bytes ld wrote): the
 // stub and the payload, checked as a loader will check it. Answers "" or what
 // is wrong.
-std::string makeExecutable(const std::string& exe, const std::vector<unsigned char>& linked,
+std::string makeExecutable(const std::string& exe, const std::vector<unsigned char>& linked, uint32_t stack,
                            std::vector<unsigned char>& out) {
   stubit::LinkedImage im;
   if (std::string error = stubit::readLinked(exe, linked, exe::kLinkBase, im); !error.empty())
@@ -104,7 +105,7 @@ std::string makeExecutable(const std::string& exe, const std::vector<unsigned ch
   h.entry = im.entry;
   h.codeSize = im.codeSize;
   h.zeroSize = im.zeroSize;
-  h.stackSize = exe::kStackWanted;
+  h.stackSize = stack;
   out = exe::write(std::vector<unsigned char>(stubit::kStub, stubit::kStub + stubit::kStubSize), h, im.relocations,
                    im.image, im.symbols);
   exe::Payload p;
@@ -113,6 +114,21 @@ std::string makeExecutable(const std::string& exe, const std::vector<unsigned ch
       !(error = exe::checkRelocations(out, p)).empty())
     return exe + " " + error;
   return "";
+}
+
+// The stack size of --stack: a number of bytes, or of KiB with K, of MiB
+// with M, rounded up to whole 4 KiB pages, from kStackMin to kStackMax.
+// Answers 0 for anything else.
+uint32_t parseStack(const char* text) {
+  char* end = nullptr;
+  errno = 0;
+  if (!std::isdigit(static_cast<unsigned char>(*text))) return 0;
+  unsigned long long n = std::strtoull(text, &end, 10);
+  if (errno != 0) return 0;
+  if (*end == 'K' || *end == 'k') n <<= 10, ++end;
+  else if (*end == 'M' || *end == 'm') n = n > (1ull << 40) ? ~0ull : n << 20, ++end;
+  if (*end != '\0' || n < exe::kStackMin || n > exe::kStackMax) return 0;
+  return uint32_t((n + exe::kPageSize - 1) & ~uint64_t(exe::kPageSize - 1));
 }
 
 int runLinker(const std::vector<std::string>& args) {
@@ -133,22 +149,33 @@ int runLinker(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::printf("usage: stubit [--symbols ELF] EXE\n"
+    std::printf("usage: stubit [--symbols ELF] [--stack SIZE] EXE\n"
                 "Links the ELF32 object that nasm -f elf32 wrote into EXE, in place, into a\n"
                 "32-bit DOS executable (its own extender, base %s, symbols kept)\n"
                 "that runs on DOS, in DOSBox and in dosvm.\n"
                 "--symbols ELF keeps the linked program as ELF too: its code, data and every\n"
-                "symbol at the addresses the executable runs at, for gdb.\n", kImageBase);
+                "symbol at the addresses the executable runs at, for gdb.\n"
+                "--stack SIZE is the stack the program gets on DOS: bytes, or KiB with K,\n"
+                "MiB with M (4K to 3M, whole 4 KiB pages; default 1M).\n", kImageBase);
     return 0;
   }
+  const char* usage = "usage: stubit [--symbols ELF] [--stack SIZE] EXE\n";
   std::string symbols;
-  if (argc == 4 && std::strcmp(argv[1], "--symbols") == 0) {
-    symbols = argv[2];
+  uint32_t stack = exe::kStackWanted;
+  while (argc >= 4 && argv[1][0] == '-') {
+    if (std::strcmp(argv[1], "--symbols") == 0) {
+      symbols = argv[2];
+    } else if (std::strcmp(argv[1], "--stack") == 0) {
+      stack = parseStack(argv[2]);
+      if (stack == 0) fail(std::string("--stack ") + argv[2] + ": not a stack size from 4K to 3M");
+    } else {
+      break;
+    }
     argv += 2;
     argc -= 2;
   }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: stubit [--symbols ELF] EXE\n");
+    std::fprintf(stderr, "%s", usage);
     return 2;
   }
   const std::string exe = argv[1];
@@ -172,7 +199,7 @@ int main(int argc, char** argv) {
   }
   const std::vector<unsigned char> linked = readWhole(out);
   std::vector<unsigned char> bytes;
-  std::string error = makeExecutable(exe, linked, bytes);
+  std::string error = makeExecutable(exe, linked, stack, bytes);
   if (error.empty() && !symbols.empty() && !writeWhole(symbols, linked))
     error = "cannot write " + symbols;
   if (error.empty() && !writeWhole(out, bytes)) error = "cannot write " + out;

@@ -63,7 +63,7 @@ std::vector<unsigned char> program(const std::function<void(exe::Header&)>& chan
   h.entry = exe::kLinkBase + 2;
   h.codeSize = 0x1000;
   h.zeroSize = 0x20;
-  h.stackSize = exe::kStackWanted;
+  h.stackSize = exe::kStackMax;  // 3 MiB, all of the machine's stack space
   if (change) change(h);
   return exe::write(stub(), h, relocations, image, {{data, "table"}, {exe::kLinkBase + 2, "_start"}, {exe::kLinkBase, "top"}});
 }
