@@ -128,7 +128,10 @@ void WriteDebugFile() {
   if (!out.Open(host::HostPath(DebugFileName())))
     InternalError("cannot create the debug file " + DebugFileName() + ": " + host::ErrnoText());
   out.Line(Record({"ORVIK-DEBUG", "1"}));
-  for (int line : g.LabelledLines) out.Line(Record({"line", LineLabel(line), g.BasFile, Num(line)}));
+  // The source file as it lies on the disk (its real case), which a debugger
+  // matches against the file it is asked for.
+  const std::string file = host::HostPath(g.BasFile);
+  for (int line : g.LabelledLines) out.Line(Record({"line", LineLabel(line), file, Num(line)}));
   WriteNames(out);
   for (int i = 0; i < g.LabelCount; ++i)
     out.Line(Record({"label", NameKey(g.LabelTable[i]), "Label" + Num(i)}));

@@ -9,6 +9,11 @@
 // No generated family and no library routine begins with it.
 inline constexpr std::string_view kLineLabelPrefix = "BasLine";
 
+// The label that -g puts after the last compiled instruction, before the
+// library: where the code of the BASIC lines ends. It begins with the line
+// labels' prefix, so no raw assembler line can define it.
+inline constexpr std::string_view kCodeEndLabel = "BasLineEnd";
+
 // The main pass starts the work-file line g.LineNumber: its source line's
 // label waits for the first instruction that the line compiles to.
 void StartLineLabel();

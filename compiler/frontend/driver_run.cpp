@@ -179,7 +179,8 @@ int BuildExecutable() {
     const char* program;
     std::vector<std::string> args;
   } steps[] = {{"nasm", {"-o", exe, "-f", "elf32", asmFile}}, {"stubit", {exe}}};
-  if (g.DebugInfo) steps[1].args = {"--symbols", host::HostPath(SymbolFileName()), exe};
+  if (g.DebugInfo)
+    steps[1].args = {"--symbols", host::HostPath(SymbolFileName()), "--debug", host::HostPath(DebugFileName()), exe};
   for (const Step& step : steps) {
     std::string path = host::FindProgram(step.program);
     if (path.empty()) {

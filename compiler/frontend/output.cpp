@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/objects.h"
+#include "frontend/debug_info.h"
 #include "frontend/diagnostics.h"
 #include "frontend/emit.h"
 #include "frontend/passes.h"
@@ -74,6 +75,7 @@ void ComposeOutput() {
   auto lib = [](const char* name) { Copy(LibraryText(name), std::string("include\\") + name, false); };
   lib("code.inc");
   Copy(WorkFile("code.txt"), "the work file Code.txt", true);
+  if (g.DebugInfo) out.Line(std::string(kCodeEndLabel) + ":");
   out.Line("; ---------------------------------------------------");
   out.Line("; *             Internal routines                   *");
   out.Line("; ---------------------------------------------------");

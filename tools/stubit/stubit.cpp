@@ -22,6 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "debug_records.h"
+#include "dwarf_writer.h"
+#include "elf_sections.h"
 #include "exe_format.h"
 #include "linked_image.h"
 #include "object_check.h"
@@ -115,6 +118,21 @@ std::string makeExecutable(const std::string& exe, const std::vector<unsigned ch
   return "";
 }
 
+// The linked program gains the debug information of the debug file.
+std::string addDebugInformation(const std::string& exe, const std::string& debugFile,
+                                std::vector<unsigned char>& linked) {
+  stubit::DebugRecords records;
+  if (std::string error = stubit::readDebugRecords(debugFile, records); !error.empty()) return error;
+  stubit::LinkedImage im;
+  if (std::string error = stubit::readLinked(exe, linked, exe::kLinkBase, im); !error.empty()) return error;
+  std::error_code ec;
+  std::string here = std::filesystem::current_path(ec).string();
+  std::vector<stubit::DebugSection> sections;
+  if (std::string error = stubit::writeDwarf(records, im.symbols, exe::kLinkBase + im.codeSize, here, sections); !error.empty())
+    return debugFile + ": " + error;
+  return stubit::addSections(linked, sections);
+}
+
 int runLinker(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -133,22 +151,24 @@ int runLinker(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::printf("usage: stubit [--symbols ELF] EXE\n"
+    std::printf("usage: stubit [--symbols ELF [--debug DBG]] EXE\n"
                 "Links the ELF32 object that nasm -f elf32 wrote into EXE, in place, into a\n"
                 "32-bit DOS executable (its own extender, base %s, symbols kept)\n"
                 "that runs on DOS, in DOSBox and in dosvm.\n"
                 "--symbols ELF keeps the linked program as ELF too: its code, data and every\n"
-                "symbol at the addresses the executable runs at, for gdb.\n", kImageBase);
+                "symbol at the addresses the executable runs at, for gdb.\n"
+                "--debug DBG adds to it the debug information of the compiler's debug file\n"
+                "(orvik -g): the BASIC lines, the SUBs and the variables, for gdb.\n", kImageBase);
     return 0;
   }
-  std::string symbols;
-  if (argc == 4 && std::strcmp(argv[1], "--symbols") == 0) {
-    symbols = argv[2];
+  std::string symbols, debugFile;
+  while (argc >= 4 && (std::strcmp(argv[1], "--symbols") == 0 || std::strcmp(argv[1], "--debug") == 0)) {
+    (argv[1][2] == 's' ? symbols : debugFile) = argv[2];
     argv += 2;
     argc -= 2;
   }
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: stubit [--symbols ELF] EXE\n");
+  if (argc != 2 || (!debugFile.empty() && symbols.empty())) {
+    std::fprintf(stderr, "usage: stubit [--symbols ELF [--debug DBG]] EXE\n");
     return 2;
   }
   const std::string exe = argv[1];
@@ -170,9 +190,10 @@ int main(int argc, char** argv) {
     if (rc <= -1000) fail(std::string("cannot run the linker ld: ") + std::strerror(-(rc + 1000)));
     fail("the linker ld failed on " + exe + " (exit status " + std::to_string(rc) + ")");
   }
-  const std::vector<unsigned char> linked = readWhole(out);
+  std::vector<unsigned char> linked = readWhole(out);
   std::vector<unsigned char> bytes;
   std::string error = makeExecutable(exe, linked, bytes);
+  if (error.empty() && !debugFile.empty()) error = addDebugInformation(exe, debugFile, linked);
   if (error.empty() && !symbols.empty() && !writeWhole(symbols, linked))
     error = "cannot write " + symbols;
   if (error.empty() && !writeWhole(out, bytes)) error = "cannot write " + out;
