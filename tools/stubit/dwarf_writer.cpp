@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <cstdlib>
 
 namespace stubit {
 
@@ -16,7 +17,7 @@ enum : uint8_t {
 enum : uint8_t {
   kAtLocation = 0x02, kAtName = 0x03, kAtByteSize = 0x0b, kAtStmtList = 0x10, kAtLowPc = 0x11,
   kAtHighPc = 0x12, kAtLanguage = 0x13, kAtCompDir = 0x1b, kAtConstValue = 0x1c, kAtProducer = 0x25,
-  kAtCount = 0x37, kAtMemberLocation = 0x38, kAtEncoding = 0x3e, kAtExternal = 0x3f, kAtFrameBase = 0x40,
+  kAtCount = 0x37, kAtLowerBound = 0x22, kAtMacroInfo = 0x43, kAtMemberLocation = 0x38, kAtEncoding = 0x3e, kAtExternal = 0x3f, kAtFrameBase = 0x40,
   kAtType = 0x49, kAtByteStride = 0x51, kAtMainSubprogram = 0x6a,
 };
 enum : uint8_t {
@@ -29,7 +30,7 @@ enum : uint8_t {
   kOpLit12 = 0x3c, kOpCallFrameCfa = 0x9c,
 };
 enum : uint8_t { kAteSigned = 0x05, kAteUnsigned = 0x07, kAteUnsignedChar = 0x08 };
-constexpr uint16_t kLanguage = 0x0c;  // C99: its expressions, quoted names and subscripts in gdb
+constexpr uint16_t kLanguage = 0x0c;  // C99: gdb reads quoted names ('total$') and subscripts in its expressions
 constexpr uint8_t kRegEsp = 4, kRegEip = 8;
 
 // The abbreviations, one per kind of entry.
@@ -77,7 +78,8 @@ Bytes abbreviations() {
   const std::vector<Entry> table = {
       {kAbCompileUnit, kTagCompileUnit, true,
        {{kAtProducer, kFormString}, {kAtLanguage, kFormData2}, {kAtName, kFormString}, {kAtCompDir, kFormString},
-        {kAtLowPc, kFormAddr}, {kAtHighPc, kFormData4}, {kAtStmtList, kFormSecOffset}}},
+        {kAtLowPc, kFormAddr}, {kAtHighPc, kFormData4}, {kAtStmtList, kFormSecOffset},
+        {kAtMacroInfo, kFormSecOffset}}},
       {kAbBaseType, kTagBaseType, false, {{kAtName, kFormString}, {kAtEncoding, kFormData1}, {kAtByteSize, kFormData1}}},
       {kAbSub, kTagSubprogram, false,
        {{kAtName, kFormString}, {kAtLowPc, kFormAddr}, {kAtHighPc, kFormData4}, {kAtExternal, kFormFlagPresent},
@@ -90,7 +92,7 @@ Bytes abbreviations() {
       {kAbConstant, kTagVariable, false, {{kAtName, kFormString}, {kAtType, kFormRef4}, {kAtConstValue, kFormSdata}}},
       {kAbArray, kTagArray, true, {{kAtType, kFormRef4}}},
       {kAbStridedArray, kTagArray, true, {{kAtType, kFormRef4}, {kAtByteStride, kFormExprloc}}},
-      {kAbSubrange, kTagSubrange, false, {{kAtType, kFormRef4}, {kAtCount, kFormExprloc}}},
+      {kAbSubrange, kTagSubrange, false, {{kAtType, kFormRef4}, {kAtLowerBound, kFormData1}, {kAtCount, kFormExprloc}}},
       {kAbStruct, kTagStruct, true, {{kAtName, kFormString}, {kAtByteSize, kFormExprloc}}},
       {kAbMember, kTagMember, false,
        {{kAtName, kFormString}, {kAtType, kFormRef4}, {kAtMemberLocation, kFormData1}}},
@@ -166,7 +168,7 @@ class InfoWriter {
     uint32_t offset = uint32_t(b.size());
     u8(b, stride ? kAbStridedArray : kAbArray), u32(b, element);
     if (stride) exprloc(b, *stride);
-    u8(b, kAbSubrange), u32(b, longType), exprloc(b, count);
+    u8(b, kAbSubrange), u32(b, longType), u8(b, 0), exprloc(b, count);  // from element 0
     u8(b, 0);
     return offset;
   }
@@ -316,6 +318,22 @@ Bytes frameTable(uint32_t start, uint32_t end, uint32_t textEnd) {
   return b;
 }
 
+// An element of an array is name(i) in BASIC and name[i] in the debugger's
+// expressions: a macro of the main file, before its first line, makes the
+// one the other (its own name inside it is not expanded again). A name with
+// $ or % is no macro name; it is reached as name$[i] or 'name%'[i].
+Bytes subscriptMacros(const DebugRecords& r) {
+  Bytes b;
+  u8(b, 3), uleb(b, 0), uleb(b, 1);  // DW_MACINFO_start_file: line 0, file 1
+  for (const NameRecord& n : r.names) {
+    if (n.kind != "array" || n.name.find_first_of("$%") != std::string::npos) continue;
+    u8(b, 1), uleb(b, 0), str(b, n.name + "(i) " + n.name + "[i]");  // DW_MACINFO_define
+  }
+  u8(b, 4);  // DW_MACINFO_end_file
+  u8(b, 0);
+  return b;
+}
+
 }  // namespace
 
 std::string writeDwarf(const DebugRecords& r, const std::vector<exe::Symbol>& symbols, uint32_t textEnd,
@@ -338,7 +356,7 @@ std::string writeDwarf(const DebugRecords& r, const std::vector<exe::Symbol>& sy
   u8(b, 4);
   const std::string mainFile = r.lines.empty() ? "PROG.BAS" : r.lines[0].file;
   u8(b, kAbCompileUnit), str(b, "orvik"), u16(b, kLanguage), str(b, absoluteName(mainFile, directory));
-  str(b, directory), u32(b, start), u32(b, end - start), u32(b, 0);
+  str(b, directory), u32(b, start), u32(b, end - start), u32(b, 0), u32(b, 0);
   w.integerType = w.baseType("integer", kAteSigned, 2);
   w.longType = w.baseType("long", kAteSigned, 4);
   w.byteType = w.baseType("byte", kAteUnsigned, 1);
@@ -360,6 +378,7 @@ std::string writeDwarf(const DebugRecords& r, const std::vector<exe::Symbol>& sy
   out.push_back({".debug_info", std::move(w.b)});
   out.push_back({".debug_line", lineTable(r, w, end, directory)});
   out.push_back({".debug_frame", frameTable(start, end, textEnd)});
+  out.push_back({".debug_macinfo", subscriptMacros(r)});
   return w.error;
 }
 
