@@ -1,0 +1,71 @@
+#!/bin/sh
+# gdb against dosvm --gdb at the level of the BASIC source: the two-file
+# project of gdb_source/ is built with make -g, then each session
+# gdb_source/NAME.gdb runs in Debian's gdb in batch mode against a fresh
+# dosvm, and gdb_source/NAME.expect lists what must come of it: patterns of
+# gdb's output that must match lines in their order, and ("out PATTERN") lines
+# of the program's own output.
+# usage: gdb_source.sh BIN_DIR WORK_DIR [SESSION...]   (exit 77: no gdb)
+BIN=$1 WORK=$2
+shift 2
+HERE=$(cd "$(dirname "$0")/gdb_source" && pwd)
+command -v gdb > /dev/null || { echo "skip: gdb is not installed"; exit 77; }
+rm -rf "$WORK" && mkdir -p "$WORK" && cd "$WORK" || exit 1
+cp -r "$HERE/Main.bas" "$HERE/Sub" . || exit 1
+printf 'Orvik Studio Project File\r\n100\r\n1024\r\n[Basic Files]\r\n%s\r\n%s\r\n' \
+  "$PWD/Main.bas" "$PWD/Sub/Lib.bas" > two.ovp
+"$BIN/make" -project two.ovp two.exe "$BIN" -g > make.out 2>&1 || { echo "FAIL: make"; cat make.out; exit 1; }
+
+# session NAME: runs NAME.gdb; gdb.NAME.out and out.NAME hold what came of it
+session() {
+  rm -f "dosvm.$1.err"
+  "$BIN/dosvm" --no-window --timeout 120 --gdb 0 two.exe > "out.$1" 2> "dosvm.$1.err" < /dev/null &
+  pid=$!
+  port=
+  for _ in $(seq 200); do
+    port=$(sed -n 's/^dosvm: waiting for gdb on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "dosvm.$1.err")
+    [ -n "$port" ] && break
+    sleep 0.1
+  done
+  [ -n "$port" ] || { echo "FAIL $1: dosvm does not wait for gdb"; kill "$pid"; return 1; }
+  timeout 120 gdb -batch -nx -ex "set confirm off" -ex "set width 0" -ex "set height 0" -ex "file two.elf" \
+    -ex "target remote 127.0.0.1:$port" -x "$HERE/$1.gdb" > "gdb.$1.out" 2>&1 < /dev/null
+  wait "$pid"
+}
+
+# matches NAME: every pattern of NAME.expect in its order in gdb's output,
+# every "out" pattern in the program's output
+matches() {
+  tr -d '\r' < "out.$1" > "out.$1.txt"
+  awk -v out="out.$1.txt" '
+    FNR == NR { if ($0 !~ /^#/ && $0 != "") want[++n] = $0; next }
+    { got[++m] = $0 }
+    END {
+      at = 1; bad = 0
+      for (i = 1; i <= n; i++) {
+        if (want[i] ~ /^out /) {
+          p = substr(want[i], 5); found = 0
+          while ((getline line < out) > 0) if (line ~ p) { found = 1; break }
+          close(out)
+          if (!found) { print "  missing in the program output: " p; bad = 1 }
+          continue
+        }
+        while (at <= m && got[at] !~ want[i]) at++
+        if (at > m) { print "  missing (in this order): " want[i]; bad = 1; break }
+        at++
+      }
+      exit bad
+    }' "$HERE/$1.expect" "gdb.$1.out"
+}
+
+failures=0
+[ $# -gt 0 ] || set -- $(cd "$HERE" && ls *.gdb | sed 's/\.gdb$//')
+for name in "$@"; do
+  if session "$name" && matches "$name"; then
+    echo "ok   $name"
+  else
+    echo "FAIL $name"; echo "--- gdb said:"; cat "gdb.$name.out"; echo "--- dosvm said:"; cat "dosvm.$name.err"
+    failures=$((failures + 1))
+  fi
+done
+[ $failures -eq 0 ]
