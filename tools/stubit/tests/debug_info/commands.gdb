@@ -1,0 +1,13 @@
+break prog.bas:3
+break prog.bas:11
+break prog.bas:14
+break show
+break main
+info functions -n
+info variables -n
+ptype t
+ptype 'title$'
+whatis v
+whatis top
+print top
+list show
