@@ -3,8 +3,10 @@
 # project of gdb_source/ is built with make -g, then each session
 # gdb_source/NAME.gdb runs in Debian's gdb in batch mode against a fresh
 # dosvm, and gdb_source/NAME.expect lists what must come of it: patterns of
-# gdb's output that must match lines in their order, and ("out PATTERN") lines
-# of the program's own output.
+# gdb's output that must match lines in their order, and lines of the
+# program's own output ("out PATTERN") and of dosvm's stderr ("err PATTERN").
+# NAME.dosvm, when there, holds dosvm's options for the session (else a
+# timeout of 120 s).
 # usage: gdb_source.sh BIN_DIR WORK_DIR [SESSION...]   (exit 77: no gdb)
 BIN=$1 WORK=$2
 shift 2
@@ -19,7 +21,10 @@ printf 'Orvik Studio Project File\r\n100\r\n1024\r\n[Basic Files]\r\n%s\r\n%s\r\
 # session NAME: runs NAME.gdb; gdb.NAME.out and out.NAME hold what came of it
 session() {
   rm -f "dosvm.$1.err"
-  "$BIN/dosvm" --no-window --timeout 120 --gdb 0 two.exe > "out.$1" 2> "dosvm.$1.err" < /dev/null &
+  options="--timeout 120"
+  [ -f "$HERE/$1.dosvm" ] && options=$(cat "$HERE/$1.dosvm")
+  # shellcheck disable=SC2086
+  "$BIN/dosvm" --no-window $options --gdb 0 two.exe > "out.$1" 2> "dosvm.$1.err" < /dev/null &
   pid=$!
   port=
   for _ in $(seq 200); do
@@ -30,24 +35,26 @@ session() {
   [ -n "$port" ] || { echo "FAIL $1: dosvm does not wait for gdb"; kill "$pid"; return 1; }
   timeout 120 gdb -batch -nx -ex "set confirm off" -ex "set width 0" -ex "set height 0" -ex "file two.elf" \
     -ex "target remote 127.0.0.1:$port" -x "$HERE/$1.gdb" > "gdb.$1.out" 2>&1 < /dev/null
-  wait "$pid"
+  wait "$pid"  # how it ended is for NAME.expect to say
+  return 0
 }
 
 # matches NAME: every pattern of NAME.expect in its order in gdb's output,
 # every "out" pattern in the program's output
 matches() {
   tr -d '\r' < "out.$1" > "out.$1.txt"
-  awk -v out="out.$1.txt" '
+  awk -v out="out.$1.txt" -v err="dosvm.$1.err" '
     FNR == NR { if ($0 !~ /^#/ && $0 != "") want[++n] = $0; next }
     { got[++m] = $0 }
     END {
       at = 1; bad = 0
       for (i = 1; i <= n; i++) {
-        if (want[i] ~ /^out /) {
+        if (want[i] ~ /^(out|err) /) {
+          file = want[i] ~ /^out / ? out : err
           p = substr(want[i], 5); found = 0
-          while ((getline line < out) > 0) if (line ~ p) { found = 1; break }
-          close(out)
-          if (!found) { print "  missing in the program output: " p; bad = 1 }
+          while ((getline line < file) > 0) if (line ~ p) { found = 1; break }
+          close(file)
+          if (!found) { print "  missing in " file ": " p; bad = 1 }
           continue
         }
         while (at <= m && got[at] !~ want[i]) at++
