@@ -249,12 +249,22 @@ std::string absoluteName(const std::string& file, const std::string& directory) 
 
 // The line program: one sequence from the start of the compiled code to its
 // end, a row at the first instruction of each line.
-Bytes lineTable(const DebugRecords& r, InfoWriter& w, uint32_t codeEnd, const std::string& directory) {
+// The source files in the order of their first line (file 1 is the main
+// program's), by their full paths.
+std::vector<std::string> sourceFiles(const DebugRecords& r, const std::string& directory) {
   std::vector<std::string> files;
+  for (const LineRecord& l : r.lines) {
+    std::string f = absoluteName(l.file, directory);
+    if (std::find(files.begin(), files.end(), f) == files.end()) files.push_back(f);
+  }
+  if (files.empty()) files.push_back(absoluteName("PROG.BAS", directory));
+  return files;
+}
+
+Bytes lineTable(const DebugRecords& r, InfoWriter& w, uint32_t codeEnd, const std::vector<std::string>& files,
+                const std::string& directory) {
   auto fileIndex = [&files](const std::string& f) {
-    auto it = std::find(files.begin(), files.end(), f);
-    if (it == files.end()) it = files.insert(files.end(), f);
-    return unsigned(it - files.begin() + 1);
+    return unsigned(std::find(files.begin(), files.end(), f) - files.begin() + 1);
   };
   Bytes program;
   unsigned file = 1;
@@ -268,7 +278,6 @@ Bytes lineTable(const DebugRecords& r, InfoWriter& w, uint32_t codeEnd, const st
   }
   u8(program, 0), uleb(program, 5), u8(program, 2), u32(program, codeEnd);
   u8(program, 0), uleb(program, 1), u8(program, 1);  // DW_LNE_end_sequence
-  if (files.empty()) files.push_back(absoluteName("PROG.BAS", directory));
 
   Bytes header;
   u8(header, 1), u8(header, 1), u8(header, 1);  // instruction length, operations, is_stmt
@@ -320,15 +329,18 @@ Bytes frameTable(uint32_t start, uint32_t end, uint32_t textEnd) {
 
 // An element of an array is name(i) in BASIC and name[i] in the debugger's
 // expressions: a macro of the main file, before its first line, makes the
-// one the other (its own name inside it is not expanded again). A name with
-// $ or % is no macro name; it is reached as name$[i] or 'name%'[i].
-Bytes subscriptMacros(const DebugRecords& r) {
+// one the other (its own name inside it is not expanded again). The other
+// source files are told as included by the main file after it, so that the
+// macros hold in them too. A name with $ or % is no macro name; it is
+// reached as name$[i] or 'name%'[i].
+Bytes subscriptMacros(const DebugRecords& r, size_t fileCount) {
   Bytes b;
   u8(b, 3), uleb(b, 0), uleb(b, 1);  // DW_MACINFO_start_file: line 0, file 1
   for (const NameRecord& n : r.names) {
     if (n.kind != "array" || n.name.find_first_of("$%") != std::string::npos) continue;
     u8(b, 1), uleb(b, 0), str(b, n.name + "(i) " + n.name + "[i]");  // DW_MACINFO_define
   }
+  for (size_t f = 2; f <= fileCount; f++) u8(b, 3), uleb(b, 1), uleb(b, f), u8(b, 4);
   u8(b, 4);  // DW_MACINFO_end_file
   u8(b, 0);
   return b;
@@ -376,9 +388,10 @@ std::string writeDwarf(const DebugRecords& r, const std::vector<exe::Symbol>& sy
   out.clear();
   out.push_back({".debug_abbrev", abbreviations()});
   out.push_back({".debug_info", std::move(w.b)});
-  out.push_back({".debug_line", lineTable(r, w, end, directory)});
+  const std::vector<std::string> files = sourceFiles(r, directory);
+  out.push_back({".debug_line", lineTable(r, w, end, files, directory)});
   out.push_back({".debug_frame", frameTable(start, end, textEnd)});
-  out.push_back({".debug_macinfo", subscriptMacros(r)});
+  out.push_back({".debug_macinfo", subscriptMacros(r, files.size())});
   return w.error;
 }
 

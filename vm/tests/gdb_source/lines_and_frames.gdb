@@ -2,6 +2,7 @@ break Lib.bas:3
 continue
 bt
 print v
+print scores(3)
 finish
 delete
 next
