@@ -66,8 +66,14 @@ void ctrlBreak(Machine& m) {
   if (m.r.al() == 0) m.r.setDl(0);
 }
 
-// INT 21h AH=4Ch: terminate with return code (AL)
-void terminate(Machine& m) { m.stopWith(StopKind::Exit, m.r.al(), ""); }
+// INT 21h AH=4Ch: terminate with return code (AL). The library's report
+// of a run-time error ends the program so: when the executable has the
+// entries of its BASIC lines, stderr names the line whose statement failed.
+void terminate(Machine& m) {
+  std::string line;
+  if (m.r.al() == 1 && m.describeAddress(m.r.eip).find("(rt_Error") != std::string::npos) line = m.callingLine();
+  m.stopWith(StopKind::Exit, m.r.al(), line.empty() ? "" : "the run-time error was in " + line);
+}
 
 // INT 21h AH=4Dh: get return code of the last child (AX)
 void childReturnCode(Machine& m) {

@@ -18,7 +18,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -97,11 +99,33 @@ bool writeWhole(const std::string& path, const std::vector<unsigned char>& bytes
 // The executable for the linked program `linked` (the bytes ld wrote): the
 // stub and the payload, checked as a loader will check it. Answers "" or what
 // is wrong.
+// The entries a fault report reads the BASIC source from (the debug file's
+// lines and SUBs at the addresses of their labels): "#line N FILE" at the
+// first instruction of a line, "#sub NAME" at the start of a SUB and "#sub"
+// at the end of the compiled code. No label of the program can begin with
+// '#'.
+void addSourceEntries(const stubit::DebugRecords& records, std::vector<exe::Symbol>& symbols) {
+  std::map<std::string, uint32_t> at;
+  for (const exe::Symbol& s : symbols) at.emplace(s.name, s.address);
+  std::vector<exe::Symbol> more;
+  for (const stubit::LineRecord& l : records.lines)
+    if (auto it = at.find(l.label); it != at.end())
+      more.push_back({it->second, "#line " + std::to_string(l.line) + " " +
+                                      std::filesystem::path(l.file).filename().string()});
+  for (const stubit::SubRecord& s : records.subs)
+    if (auto it = at.find(s.label); it != at.end()) more.push_back({it->second, "#sub " + s.name});
+  if (auto it = at.find("BasLineEnd"); it != at.end()) more.push_back({it->second, "#sub"});
+  symbols.insert(symbols.end(), more.begin(), more.end());
+  std::stable_sort(symbols.begin(), symbols.end(),
+                   [](const exe::Symbol& a, const exe::Symbol& b) { return a.address < b.address; });
+}
+
 std::string makeExecutable(const std::string& exe, const std::vector<unsigned char>& linked,
-                           std::vector<unsigned char>& out) {
+                           const stubit::DebugRecords* records, std::vector<unsigned char>& out) {
   stubit::LinkedImage im;
   if (std::string error = stubit::readLinked(exe, linked, exe::kLinkBase, im); !error.empty())
     return error;
+  if (records) addSourceEntries(*records, im.symbols);
   if (im.codeSize == 0) return exe + ": the linked program has no code (no .text section)";
   exe::Header h;
   h.entry = im.entry;
@@ -120,9 +144,7 @@ std::string makeExecutable(const std::string& exe, const std::vector<unsigned ch
 
 // The linked program gains the debug information of the debug file.
 std::string addDebugInformation(const std::string& exe, const std::string& debugFile,
-                                std::vector<unsigned char>& linked) {
-  stubit::DebugRecords records;
-  if (std::string error = stubit::readDebugRecords(debugFile, records); !error.empty()) return error;
+                                const stubit::DebugRecords& records, std::vector<unsigned char>& linked) {
   stubit::LinkedImage im;
   if (std::string error = stubit::readLinked(exe, linked, exe::kLinkBase, im); !error.empty()) return error;
   std::error_code ec;
@@ -158,7 +180,8 @@ int main(int argc, char** argv) {
                 "--symbols ELF keeps the linked program as ELF too: its code, data and every\n"
                 "symbol at the addresses the executable runs at, for gdb.\n"
                 "--debug DBG adds to it the debug information of the compiler's debug file\n"
-                "(orvik -g): the BASIC lines, the SUBs and the variables, for gdb.\n", kImageBase);
+                "(orvik -g): the BASIC lines, the SUBs and the variables, for gdb; and to\n"
+                "the executable the lines and SUBs, which fault reports name.\n", kImageBase);
     return 0;
   }
   std::string symbols, debugFile;
@@ -192,8 +215,10 @@ int main(int argc, char** argv) {
   }
   std::vector<unsigned char> linked = readWhole(out);
   std::vector<unsigned char> bytes;
-  std::string error = makeExecutable(exe, linked, bytes);
-  if (error.empty() && !debugFile.empty()) error = addDebugInformation(exe, debugFile, linked);
+  stubit::DebugRecords records;
+  std::string error = debugFile.empty() ? "" : stubit::readDebugRecords(debugFile, records);
+  if (error.empty()) error = makeExecutable(exe, linked, debugFile.empty() ? nullptr : &records, bytes);
+  if (error.empty() && !debugFile.empty()) error = addDebugInformation(exe, debugFile, records, linked);
   if (error.empty() && !symbols.empty() && !writeWhole(symbols, linked))
     error = "cannot write " + symbols;
   if (error.empty() && !writeWhole(out, bytes)) error = "cannot write " + out;
