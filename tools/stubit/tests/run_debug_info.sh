@@ -5,8 +5,9 @@
 # with debug_info/expected.txt (addresses written ADDR, the work directory
 # WORK): where line breakpoints land (a line without code: the next one that
 # has some), the functions, the variables with their types, a constant and
-# the source lines of a SUB. Not-yet-allocated arrays and strings read as
-# having no elements.
+# the source lines of a SUB; the label of line 9, which shares its address
+# with the end of the FOR loop before it, is line 9. Not-yet-allocated
+# arrays and strings read as having no elements.
 # usage: run_debug_info.sh BIN_DIR WORK_DIR   (exit 77: no gdb)
 BIN=$1 WORK=$2
 HERE=$(cd "$(dirname "$0")/debug_info" && pwd)
