@@ -18,7 +18,7 @@ enum : uint8_t {
   kAtLocation = 0x02, kAtName = 0x03, kAtByteSize = 0x0b, kAtStmtList = 0x10, kAtLowPc = 0x11,
   kAtHighPc = 0x12, kAtLanguage = 0x13, kAtCompDir = 0x1b, kAtConstValue = 0x1c, kAtProducer = 0x25,
   kAtCount = 0x37, kAtLowerBound = 0x22, kAtMacroInfo = 0x43, kAtMemberLocation = 0x38, kAtEncoding = 0x3e, kAtExternal = 0x3f, kAtFrameBase = 0x40,
-  kAtType = 0x49, kAtByteStride = 0x51, kAtMainSubprogram = 0x6a,
+  kAtType = 0x49, kAtByteStride = 0x51,
 };
 enum : uint8_t {
   kFormAddr = 0x01, kFormData2 = 0x05, kFormData4 = 0x06, kFormString = 0x08, kFormData1 = 0x0b,
@@ -27,7 +27,8 @@ enum : uint8_t {
 enum : uint8_t {
   kOpAddr = 0x03, kOpDeref = 0x06, kOpConst1u = 0x08, kOpDup = 0x12, kOpDrop = 0x13, kOpDiv = 0x1b,
   kOpMinus = 0x1c, kOpPlusUconst = 0x23, kOpSkip = 0x2f, kOpBra = 0x28, kOpLit0 = 0x30, kOpLit4 = 0x34,
-  kOpLit12 = 0x3c, kOpCallFrameCfa = 0x9c,
+  kOpLit12 = 0x3c, kOpCallFrameCfa = 0x9c, kOpConst4u = 0x0c, kOpOver = 0x14, kOpLt = 0x2d, kOpGe = 0x2a,
+  kOpOr = 0x21,
 };
 enum : uint8_t { kAteSigned = 0x05, kAteUnsigned = 0x07, kAteUnsignedChar = 0x08 };
 constexpr uint16_t kLanguage = 0x0c;  // C99: gdb reads quoted names ('total$') and subscripts in its expressions
@@ -35,7 +36,7 @@ constexpr uint8_t kRegEsp = 4, kRegEip = 8;
 
 // The abbreviations, one per kind of entry.
 enum Abbrev : uint8_t {
-  kAbCompileUnit = 1, kAbBaseType, kAbSub, kAbMainSub, kAbVariable, kAbConstant, kAbArray, kAbStridedArray,
+  kAbCompileUnit = 1, kAbBaseType, kAbSub, kAbVariable, kAbConstant, kAbArray, kAbStridedArray,
   kAbSubrange, kAbStruct, kAbMember,
 };
 
@@ -84,9 +85,6 @@ Bytes abbreviations() {
       {kAbSub, kTagSubprogram, false,
        {{kAtName, kFormString}, {kAtLowPc, kFormAddr}, {kAtHighPc, kFormData4}, {kAtExternal, kFormFlagPresent},
         {kAtFrameBase, kFormExprloc}}},
-      {kAbMainSub, kTagSubprogram, false,
-       {{kAtName, kFormString}, {kAtLowPc, kFormAddr}, {kAtHighPc, kFormData4}, {kAtExternal, kFormFlagPresent},
-        {kAtFrameBase, kFormExprloc}, {kAtMainSubprogram, kFormFlagPresent}}},
       {kAbVariable, kTagVariable, false,
        {{kAtName, kFormString}, {kAtType, kFormRef4}, {kAtLocation, kFormExprloc}, {kAtExternal, kFormFlagPresent}}},
       {kAbConstant, kTagVariable, false, {{kAtName, kFormString}, {kAtType, kFormRef4}, {kAtConstValue, kFormSdata}}},
@@ -229,12 +227,11 @@ void InfoWriter::name(const NameRecord& n) {
   variable(n.name, type, at.addr(address(s[0])));
 }
 
-// The functions: the main program from its start to the first SUB, each
-// SUB to the next one, the last to the end of the compiled code.
+// The functions: the main program (main) from its start to the first SUB,
+// each SUB to the next one, the last to the end of the compiled code.
 struct Function {
   std::string name;
   uint32_t start;
-  bool main;
 };
 
 }  // namespace
@@ -299,20 +296,31 @@ Bytes lineTable(const DebugRecords& r, InfoWriter& w, uint32_t codeEnd, const st
 // The frame rules: in every function the return address lies at the stack
 // pointer as the function was entered, and the compiled code keeps that
 // stack pointer between its statements (a SUB and a GOSUB routine are
-// entered by CALL and left by RET; the main program is entered by a jump and
-// is the outermost frame).
-// The library's routines after it have the same rule where gdb looks at
-// them as a call enters them (their first instruction); its own analysis of
-// them would stop at the program's EBP of 0, which it takes for the
-// outermost frame.
-Bytes frameTable(uint32_t start, uint32_t end, uint32_t textEnd) {
+// entered by CALL and left by RET). The main program is entered by a jump
+// from the start-up code: what lies where its return address would be is no
+// address of the program's code, and the rule then answers the start-up
+// code (`entry` + 1, inside it), where gdb's backtrace ends.
+// The library's routines after the compiled code have the same rule where
+// gdb looks at them as a call enters them (their first instruction); its
+// own analysis of them would stop at the program's EBP of 0, which it takes
+// for the outermost frame.
+Bytes frameTable(uint32_t textStart, uint32_t start, uint32_t end, uint32_t textEnd, uint32_t entry) {
+  Expr back, outside;
+  outside.op(kOpDrop).op(kOpConst4u).then(Expr{{uint8_t(entry + 1), uint8_t((entry + 1) >> 8),
+                                                uint8_t((entry + 1) >> 16), uint8_t((entry + 1) >> 24)}});
+  // [CFA - 4], when it lies in the program's code; else the start-up code's
+  back.op(kOpLit4).op(kOpMinus).op(kOpDeref);
+  back.op(kOpDup).op(kOpConst4u), u32(back.ops, textStart), back.op(kOpLt);
+  back.op(kOpOver).op(kOpConst4u), u32(back.ops, textEnd), back.op(kOpGe);
+  back.op(kOpOr).branch(kOpBra, 3).branch(kOpSkip, int(outside.ops.size())).then(outside);
   Bytes cie;
   u32(cie, 0xFFFFFFFF);  // a CIE
   u8(cie, 1);            // version
   u8(cie, 0);            // no augmentation
   uleb(cie, 1), sleb(cie, -4), u8(cie, kRegEip);
   u8(cie, 0x0c), uleb(cie, kRegEsp), uleb(cie, 4);  // DW_CFA_def_cfa esp+4
-  u8(cie, 0x80 | kRegEip), uleb(cie, 1);            // DW_CFA_offset eip at CFA-4
+  u8(cie, 0x16), uleb(cie, kRegEip);                // DW_CFA_val_expression eip
+  exprloc(cie, back);
   while ((cie.size() + 4) % 4) u8(cie, 0);          // DW_CFA_nop
   Bytes b;
   u32(b, uint32_t(cie.size()));
@@ -348,16 +356,21 @@ Bytes subscriptMacros(const DebugRecords& r, size_t fileCount) {
 
 }  // namespace
 
-std::string writeDwarf(const DebugRecords& r, const std::vector<exe::Symbol>& symbols, uint32_t textEnd,
-                       const std::string& directory, std::vector<DebugSection>& out) {
+std::string writeDwarf(const DebugRecords& r, const std::vector<exe::Symbol>& symbols, uint32_t textStart,
+                       uint32_t textEnd, const std::string& directory, std::vector<DebugSection>& out) {
   std::map<std::string, uint32_t> at;
   for (const exe::Symbol& s : symbols) at.emplace(s.name, s.address);
   InfoWriter w(at);
   const uint32_t start = w.address("rt_ProgramStart"), end = w.address("BasLineEnd");
   if (!w.error.empty()) return "the program was not compiled for debugging (-g): " + w.error;
 
-  std::vector<Function> functions = {{"main", start, true}};
-  for (const SubRecord& s : r.subs) functions.push_back({s.name, w.address(s.label), false});
+  // The start-up code before the compiled program is where gdb's backtrace
+  // ends (the outermost function it shows, the program's entry; the linker
+  // put the symbol main there, see stubit.cpp). The compiled main program is
+  // the function main.
+  const uint32_t entry = at.count("_start") ? at["_start"] : textStart;
+  std::vector<Function> functions = {{"main", start}};
+  for (const SubRecord& s : r.subs) functions.push_back({s.name, w.address(s.label)});
   std::stable_sort(functions.begin(), functions.end(),
                    [](const Function& a, const Function& b) { return a.start < b.start; });
 
@@ -376,7 +389,7 @@ std::string writeDwarf(const DebugRecords& r, const std::vector<exe::Symbol>& sy
   for (size_t i = 0; i < functions.size(); i++) {
     const Function& f = functions[i];
     uint32_t to = i + 1 < functions.size() ? functions[i + 1].start : end;
-    u8(b, f.main ? kAbMainSub : kAbSub), str(b, f.name), u32(b, f.start), u32(b, to - f.start);
+    u8(b, kAbSub), str(b, f.name), u32(b, f.start), u32(b, to - f.start);
     Expr cfa;
     exprloc(b, cfa.op(kOpCallFrameCfa));
   }
@@ -390,7 +403,7 @@ std::string writeDwarf(const DebugRecords& r, const std::vector<exe::Symbol>& sy
   out.push_back({".debug_info", std::move(w.b)});
   const std::vector<std::string> files = sourceFiles(r, directory);
   out.push_back({".debug_line", lineTable(r, w, end, files, directory)});
-  out.push_back({".debug_frame", frameTable(start, end, textEnd)});
+  out.push_back({".debug_frame", frameTable(textStart, start, end, textEnd, entry)});
   out.push_back({".debug_macinfo", subscriptMacros(r, files.size())});
   return w.error;
 }

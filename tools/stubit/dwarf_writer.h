@@ -21,10 +21,10 @@ struct DebugSection {
 };
 
 // The sections for the program whose symbols (sorted by address) are
-// `symbols` and whose code ends before `textEnd`; relative file names are
-// read against `directory`. Answers "" or why the records do not fit the
-// program.
-std::string writeDwarf(const DebugRecords& records, const std::vector<exe::Symbol>& symbols, uint32_t textEnd,
-                       const std::string& directory, std::vector<DebugSection>& out);
+// `symbols` and whose code lies in [textStart, textEnd); relative file names
+// are read against `directory`. Answers "" or why the records do not fit
+// the program.
+std::string writeDwarf(const DebugRecords& records, const std::vector<exe::Symbol>& symbols, uint32_t textStart,
+                       uint32_t textEnd, const std::string& directory, std::vector<DebugSection>& out);
 
 }  // namespace stubit

@@ -53,8 +53,16 @@ std::vector<unsigned char> readWhole(const std::string& path) {
 
 // The layout: code at the base, data from the next page on, so that stores
 // to data never land in a page that holds translated code.
-std::string linkerScript() {
-  return std::string("SECTIONS\n{\n  . = ") + kImageBase +
+// With debug information the program for gdb also has the symbol main at
+// the start-up code, as an absolute symbol (no function, so `break main` has
+// one place, the debug information's): gdb ends a backtrace at
+// the function its name main stands for, and shows the source of the
+// function main when nothing else is chosen. The function main of the debug
+// information is the compiled main program, which so is not where every
+// backtrace ends (a GOSUB routine in it has its callers), and the start-up
+// code is.
+std::string linkerScript(bool debug) {
+  return std::string(debug ? "main = ABSOLUTE(_start);\n" : "") + "SECTIONS\n{\n  . = " + kImageBase +
          ";\n"
          "  .text : { *(.text .text.*) }\n"
          "  . = ALIGN(0x1000);\n"
@@ -125,7 +133,13 @@ std::string makeExecutable(const std::string& exe, const std::vector<unsigned ch
   stubit::LinkedImage im;
   if (std::string error = stubit::readLinked(exe, linked, exe::kLinkBase, im); !error.empty())
     return error;
-  if (records) addSourceEntries(*records, im.symbols);
+  if (records) {
+    // main, where the linker script put it for gdb, is no label of the program
+    auto main = std::find_if(im.symbols.begin(), im.symbols.end(),
+                             [&im](const exe::Symbol& s) { return s.name == "main" && s.address == im.entry; });
+    if (main != im.symbols.end()) im.symbols.erase(main);
+    addSourceEntries(*records, im.symbols);
+  }
   if (im.codeSize == 0) return exe + ": the linked program has no code (no .text section)";
   exe::Header h;
   h.entry = im.entry;
@@ -150,7 +164,7 @@ std::string addDebugInformation(const std::string& exe, const std::string& debug
   std::error_code ec;
   std::string here = std::filesystem::current_path(ec).string();
   std::vector<stubit::DebugSection> sections;
-  if (std::string error = stubit::writeDwarf(records, im.symbols, exe::kLinkBase + im.codeSize, here, sections); !error.empty())
+  if (std::string error = stubit::writeDwarf(records, im.symbols, exe::kLinkBase, exe::kLinkBase + im.codeSize, here, sections); !error.empty())
     return debugFile + ": " + error;
   return stubit::addSections(linked, sections);
 }
@@ -203,7 +217,7 @@ int main(int argc, char** argv) {
 
   const char* ld = std::getenv("STUBIT_LD");
   std::string script =
-      makeTemp(tempDir() + "/stubit-script-XXXXXX", linkerScript());
+      makeTemp(tempDir() + "/stubit-script-XXXXXX", linkerScript(!debugFile.empty() && hasStart));
   std::string out = makeTemp(exe + ".stubit-XXXXXX", "");
   int rc = runLinker({ld && *ld ? ld : "ld", "-m", "elf_i386", "-T", script, "-q", "-e",
                       hasStart ? "_start" : kImageBase, "--discard-none", "-o", out, exe});
