@@ -244,30 +244,40 @@ std::string absoluteName(const std::string& file, const std::string& directory) 
   return p.lexically_normal().string();
 }
 
-// The line program: one sequence from the start of the compiled code to its
-// end, a row at the first instruction of each line.
+// The full path of each line record's file (the records of one file
+// follow one another: a name is made once per run of them).
+std::vector<std::string> lineFiles(const DebugRecords& r, const std::string& directory) {
+  std::vector<std::string> out;
+  for (const LineRecord& l : r.lines)
+    out.push_back(!out.empty() && l.file == r.lines[out.size() - 1].file ? out.back()
+                                                                           : absoluteName(l.file, directory));
+  return out;
+}
+
 // The source files in the order of their first line (file 1 is the main
 // program's), by their full paths.
-std::vector<std::string> sourceFiles(const DebugRecords& r, const std::string& directory) {
+std::vector<std::string> sourceFiles(const std::vector<std::string>& lineFiles, const std::string& directory) {
   std::vector<std::string> files;
-  for (const LineRecord& l : r.lines) {
-    std::string f = absoluteName(l.file, directory);
-    if (std::find(files.begin(), files.end(), f) == files.end()) files.push_back(f);
-  }
+  for (const std::string& f : lineFiles)
+    if ((files.empty() || files.back() != f) && std::find(files.begin(), files.end(), f) == files.end())
+      files.push_back(f);
   if (files.empty()) files.push_back(absoluteName("PROG.BAS", directory));
   return files;
 }
 
-Bytes lineTable(const DebugRecords& r, InfoWriter& w, uint32_t codeEnd, const std::vector<std::string>& files,
-                const std::string& directory) {
+// The line program: one sequence from the start of the compiled code to its
+// end, a row at the first instruction of each line.
+Bytes lineTable(const DebugRecords& r, InfoWriter& w, uint32_t codeEnd, const std::vector<std::string>& lineFiles,
+                const std::vector<std::string>& files) {
   auto fileIndex = [&files](const std::string& f) {
     return unsigned(std::find(files.begin(), files.end(), f) - files.begin() + 1);
   };
   Bytes program;
   unsigned file = 1;
   int line = 1;
-  for (const LineRecord& l : r.lines) {
-    unsigned f = fileIndex(absoluteName(l.file, directory));
+  for (size_t i = 0; i < r.lines.size(); i++) {
+    const LineRecord& l = r.lines[i];
+    unsigned f = i > 0 && lineFiles[i] == lineFiles[i - 1] ? file : fileIndex(lineFiles[i]);
     if (f != file) u8(program, 4), uleb(program, f), file = f;  // DW_LNS_set_file
     u8(program, 0), uleb(program, 5), u8(program, 2), u32(program, w.address(l.label));  // DW_LNE_set_address
     if (l.line != line) u8(program, 3), sleb(program, l.line - line), line = l.line;  // DW_LNS_advance_line
@@ -401,8 +411,8 @@ std::string writeDwarf(const DebugRecords& r, const std::vector<exe::Symbol>& sy
   out.clear();
   out.push_back({".debug_abbrev", abbreviations()});
   out.push_back({".debug_info", std::move(w.b)});
-  const std::vector<std::string> files = sourceFiles(r, directory);
-  out.push_back({".debug_line", lineTable(r, w, end, files, directory)});
+  const std::vector<std::string> perLine = lineFiles(r, directory), files = sourceFiles(perLine, directory);
+  out.push_back({".debug_line", lineTable(r, w, end, perLine, files)});
   out.push_back({".debug_frame", frameTable(textStart, start, end, textEnd, entry)});
   out.push_back({".debug_macinfo", subscriptMacros(r, files.size())});
   return w.error;
