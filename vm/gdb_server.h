@@ -42,6 +42,7 @@ struct Watchpoint {
   bool operator<(const Watchpoint& o) const {
     return std::tie(kind, address, length) < std::tie(o.kind, o.address, o.length);
   }
+  bool operator==(const Watchpoint& o) const { return !(*this < o) && !(o < *this); }
 };
 
 // What gdb wants next of a stopped program.

@@ -1,9 +1,9 @@
 #include "dwarf_writer.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <cstdlib>
 
 namespace stubit {
 
@@ -17,8 +17,8 @@ enum : uint8_t {
 enum : uint8_t {
   kAtLocation = 0x02, kAtName = 0x03, kAtByteSize = 0x0b, kAtStmtList = 0x10, kAtLowPc = 0x11,
   kAtHighPc = 0x12, kAtLanguage = 0x13, kAtCompDir = 0x1b, kAtConstValue = 0x1c, kAtProducer = 0x25,
-  kAtCount = 0x37, kAtLowerBound = 0x22, kAtMacroInfo = 0x43, kAtMemberLocation = 0x38, kAtEncoding = 0x3e, kAtExternal = 0x3f, kAtFrameBase = 0x40,
-  kAtType = 0x49, kAtByteStride = 0x51,
+  kAtLowerBound = 0x22, kAtCount = 0x37, kAtMemberLocation = 0x38, kAtEncoding = 0x3e, kAtExternal = 0x3f,
+  kAtFrameBase = 0x40, kAtMacroInfo = 0x43, kAtType = 0x49, kAtByteStride = 0x51,
 };
 enum : uint8_t {
   kFormAddr = 0x01, kFormData2 = 0x05, kFormData4 = 0x06, kFormString = 0x08, kFormData1 = 0x0b,
