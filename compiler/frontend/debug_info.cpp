@@ -86,7 +86,6 @@ void WriteSubs(host::LineWriter& out) {
 }  // namespace
 
 void StartLineLabel() {
-  if (!g.DebugInfo) return;
   g.PendingLineLabel = 0;
   if (g.LineNumber == g.ImplicitEndLine) return;  // the END pass 1 added belongs to no line
   if (g.LineNumber < 1 || g.LineNumber > static_cast<int>(g.SourceLineOf.size())) return;
@@ -96,18 +95,26 @@ void StartLineLabel() {
 }
 
 void PlaceLineLabel(std::string_view codeLine) {
+  int index = g.CodeLinesSeen++;
   if (g.PendingLineLabel == 0 || !IsInstruction(codeLine)) return;
   int line = g.PendingLineLabel;
   g.PendingLineLabel = 0;
   g.LineLabelled[line] = 1;
   g.LabelledLines.push_back(line);
+  if (!g.DebugInfo) return g.LineStarts.push_back({index, line});
+  g.CodeLinesSeen--;  // the label goes before this line
   EmitCode(LineLabel(line) + ":");
+  g.CodeLinesSeen++;
 }
 
 void RawAssemblerLine(std::string_view text) {
-  if (!g.DebugInfo) return;
   g.PendingLineLabel = 0;
-  if (text.find(kLineLabelPrefix) != std::string_view::npos) ReportError(2);
+  if (g.DebugInfo && text.find(kLineLabelPrefix) != std::string_view::npos) ReportError(2);
+}
+
+void NoteOutputLine(int codeLine, int outputLine) {
+  size_t next = g.LineStartAsm.size();
+  if (next < g.LineStarts.size() && g.LineStarts[next].first == codeLine) g.LineStartAsm.push_back(outputLine);
 }
 
 namespace {
@@ -122,6 +129,21 @@ std::string WithExtension(std::string name, const char* ext) {
 std::string DebugFileName() { return WithExtension(g.AsmFile, ".DBG"); }
 
 std::string SymbolFileName() { return WithExtension(g.ExeFile, ".ELF"); }
+
+std::string LineFileName() { return WorkFile("lines.dbg"); }
+
+void WriteLineFile() {
+  host::LineWriter out;
+  if (!out.Open(LineFileName()))
+    InternalError("cannot create the work file lines.dbg: " + host::ErrnoText());
+  out.Line(Record({"ORVIK-DEBUG", "1"}));
+  const std::string file = host::HostPath(g.BasFile);
+  for (size_t i = 0; i < g.LineStartAsm.size(); ++i)
+    out.Line(Record({"line", "@" + Num(g.LineStartAsm[i]), file, Num(g.LineStarts[i].second)}));
+  WriteSubs(out);
+  out.Line(Record({"end", "@" + Num(g.CodeEndAsm)}));
+  if (!out.Close()) InternalError("cannot write the work file lines.dbg");
+}
 
 void WriteDebugFile() {
   host::LineWriter out;

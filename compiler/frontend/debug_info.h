@@ -36,3 +36,16 @@ std::string SymbolFileName();
 
 // Writes the debug file after the output pass.
 void WriteDebugFile();
+
+// Without -g no label marks the lines; the output pass tells where each
+// line's first instruction went: Code.txt line `codeLine` (from 0) is line
+// `outputLine` (from 1) of the output file.
+void NoteOutputLine(int codeLine, int outputLine);
+
+// The line file (work file lines.dbg, without -g): the debug file's format
+// with "@N" (line N of the output file) in place of each line's label, the
+// SUB records, and an "end" record with the output line after the compiled
+// code. stubit reads it with nasm's listing of the output file, so that the
+// executable's fault reports name the BASIC lines.
+std::string LineFileName();
+void WriteLineFile();

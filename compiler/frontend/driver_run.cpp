@@ -10,6 +10,7 @@
 #include "frontend/debug_info.h"
 #include "frontend/diagnostics.h"
 #include "frontend/driver.h"
+#include "frontend/emit.h"
 #include "frontend/passes.h"
 #include "frontend/reader.h"
 #include "frontend/state.h"
@@ -179,8 +180,14 @@ int BuildExecutable() {
     const char* program;
     std::vector<std::string> args;
   } steps[] = {{"nasm", {"-o", exe, "-f", "elf32", asmFile}}, {"stubit", {exe}}};
-  if (g.DebugInfo)
+  if (g.DebugInfo) {
     steps[1].args = {"--symbols", host::HostPath(SymbolFileName()), "--debug", host::HostPath(DebugFileName()), exe};
+  } else {
+    // nasm's listing gives the addresses of the line starts of the line file
+    std::string listing = WorkFile("listing.lst");
+    steps[0].args.insert(steps[0].args.begin(), {"-l", listing});
+    steps[1].args = {"--listing", listing, "--lines", LineFileName(), exe};
+  }
   for (const Step& step : steps) {
     std::string path = host::FindProgram(step.program);
     if (path.empty()) {
@@ -217,6 +224,7 @@ int RunCompilerImpl(const std::string& commandLine) {
     CloseLog();
     ComposeOutput();
     if (g.DebugInfo) WriteDebugFile();
+    if (!g.DebugInfo) WriteLineFile();
   } catch (const CompileStop& stop) {
     CloseLog();
     return stop.status;

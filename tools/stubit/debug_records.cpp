@@ -32,6 +32,9 @@ bool take(const std::vector<std::string>& f, DebugRecords& out) {
   } else if (f[0] == "sub") {
     if (f.size() < 3) return false;
     out.subs.push_back({f[1], f[2]});
+  } else if (f[0] == "end") {
+    if (f.size() < 2) return false;
+    out.end = f[1];
   }
   return true;
 }

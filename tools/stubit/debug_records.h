@@ -32,6 +32,7 @@ struct DebugRecords {
   std::vector<LineRecord> lines;  // in the order of the code
   std::vector<NameRecord> names;
   std::vector<SubRecord> subs;
+  std::string end;  // the "end" record's label: where the compiled code ends (a line file)
 };
 
 // Reads the debug file `path`; answers "" or what is wrong with it. Record

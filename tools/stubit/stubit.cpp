@@ -29,6 +29,7 @@
 #include "elf_sections.h"
 #include "exe_format.h"
 #include "linked_image.h"
+#include "listing.h"
 #include "object_check.h"
 #include "stub_data.h"
 
@@ -107,29 +108,54 @@ bool writeWhole(const std::string& path, const std::vector<unsigned char>& bytes
 // The executable for the linked program `linked` (the bytes ld wrote): the
 // stub and the payload, checked as a loader will check it. Answers "" or what
 // is wrong.
-// The entries a fault report reads the BASIC source from (the debug file's
-// lines and SUBs at the addresses of their labels): "#line N FILE" at the
-// first instruction of a line, "#sub NAME" at the start of a SUB and "#sub"
-// at the end of the compiled code. No label of the program can begin with
-// '#'.
-void addSourceEntries(const stubit::DebugRecords& records, std::vector<exe::Symbol>& symbols) {
+// The entries a fault report reads the BASIC source from (the lines and
+// SUBs of a debug file or of the compiler's line file): "#line N FILE" at
+// the first instruction of a line, "#sub NAME" at the start of a SUB and
+// "#sub" at the end of the compiled code. No label of the program can begin
+// with '#'. A label "@N" is line N of the assembly file, found in nasm's
+// listing (`listed`: offsets in the code section, which starts at the base).
+void addSourceEntries(const stubit::DebugRecords& records, const std::map<int, uint32_t>& listed,
+                      std::vector<exe::Symbol>& symbols) {
   std::map<std::string, uint32_t> at;
   for (const exe::Symbol& s : symbols) at.emplace(s.name, s.address);
+  auto address = [&](const std::string& label, uint32_t& out) {
+    if (label.size() > 1 && label[0] == '@') {
+      auto it = listed.find(std::atoi(label.c_str() + 1));
+      if (it == listed.end()) return false;
+      out = exe::kLinkBase + it->second;
+      return true;
+    }
+    auto it = at.find(label);
+    if (it == at.end()) return false;
+    out = it->second;
+    return true;
+  };
   std::vector<exe::Symbol> more;
+  uint32_t a;
   for (const stubit::LineRecord& l : records.lines)
-    if (auto it = at.find(l.label); it != at.end())
-      more.push_back({it->second, "#line " + std::to_string(l.line) + " " +
-                                      std::filesystem::path(l.file).filename().string()});
+    if (address(l.label, a))
+      more.push_back({a, "#line " + std::to_string(l.line) + " " + std::filesystem::path(l.file).filename().string()});
   for (const stubit::SubRecord& s : records.subs)
-    if (auto it = at.find(s.label); it != at.end()) more.push_back({it->second, "#sub " + s.name});
-  if (auto it = at.find("BasLineEnd"); it != at.end()) more.push_back({it->second, "#sub"});
+    if (address(s.label, a)) more.push_back({a, "#sub " + s.name});
+  if (address(records.end.empty() ? "BasLineEnd" : records.end, a)) more.push_back({a, "#sub"});
   symbols.insert(symbols.end(), more.begin(), more.end());
   std::stable_sort(symbols.begin(), symbols.end(),
                    [](const exe::Symbol& a, const exe::Symbol& b) { return a.address < b.address; });
 }
 
+// The line file's line starts in nasm's listing.
+std::string readListed(const std::string& listing, const stubit::DebugRecords& records,
+                       std::map<int, uint32_t>& listed) {
+  std::vector<int> wanted;
+  for (const stubit::LineRecord& l : records.lines)
+    if (l.label.size() > 1 && l.label[0] == '@') wanted.push_back(std::atoi(l.label.c_str() + 1));
+  if (records.end.size() > 1 && records.end[0] == '@') wanted.push_back(std::atoi(records.end.c_str() + 1));
+  return stubit::readListing(listing, wanted, listed);
+}
+
 std::string makeExecutable(const std::string& exe, const std::vector<unsigned char>& linked,
-                           const stubit::DebugRecords* records, std::vector<unsigned char>& out) {
+                           const stubit::DebugRecords* records, const std::map<int, uint32_t>& listed,
+                           std::vector<unsigned char>& out) {
   stubit::LinkedImage im;
   if (std::string error = stubit::readLinked(exe, linked, exe::kLinkBase, im); !error.empty())
     return error;
@@ -138,7 +164,7 @@ std::string makeExecutable(const std::string& exe, const std::vector<unsigned ch
     auto main = std::find_if(im.symbols.begin(), im.symbols.end(),
                              [&im](const exe::Symbol& s) { return s.name == "main" && s.address == im.entry; });
     if (main != im.symbols.end()) im.symbols.erase(main);
-    addSourceEntries(*records, im.symbols);
+    addSourceEntries(*records, listed, im.symbols);
   }
   if (im.codeSize == 0) return exe + ": the linked program has no code (no .text section)";
   exe::Header h;
@@ -187,7 +213,7 @@ int runLinker(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::printf("usage: stubit [--symbols ELF [--debug DBG]] EXE\n"
+    std::printf("usage: stubit [--symbols ELF [--debug DBG] | --listing LST --lines LINES] EXE\n"
                 "Links the ELF32 object that nasm -f elf32 wrote into EXE, in place, into a\n"
                 "32-bit DOS executable (its own extender, base %s, symbols kept)\n"
                 "that runs on DOS, in DOSBox and in dosvm.\n"
@@ -195,17 +221,23 @@ int main(int argc, char** argv) {
                 "symbol at the addresses the executable runs at, for gdb.\n"
                 "--debug DBG adds to it the debug information of the compiler's debug file\n"
                 "(orvik -g): the BASIC lines, the SUBs and the variables, for gdb; and to\n"
-                "the executable the lines and SUBs, which fault reports name.\n", kImageBase);
+                "the executable the lines and SUBs, which fault reports name.\n"
+                "--listing LST --lines LINES: the same lines and SUBs for the executable from\n"
+                "nasm's listing of the object and the compiler's line file (orvik without -g).\n",
+                kImageBase);
     return 0;
   }
-  std::string symbols, debugFile;
-  while (argc >= 4 && (std::strcmp(argv[1], "--symbols") == 0 || std::strcmp(argv[1], "--debug") == 0)) {
-    (argv[1][2] == 's' ? symbols : debugFile) = argv[2];
-    argv += 2;
-    argc -= 2;
+  std::string symbols, debugFile, listing, lineFile;
+  for (; argc >= 4; argv += 2, argc -= 2) {
+    std::string option = argv[1];
+    std::string* value = option == "--symbols" ? &symbols : option == "--debug" ? &debugFile
+                       : option == "--listing" ? &listing : option == "--lines" ? &lineFile : nullptr;
+    if (!value) break;
+    *value = argv[2];
   }
-  if (argc != 2 || (!debugFile.empty() && symbols.empty())) {
-    std::fprintf(stderr, "usage: stubit [--symbols ELF [--debug DBG]] EXE\n");
+  if (argc != 2 || (!debugFile.empty() && symbols.empty()) || listing.empty() != lineFile.empty() ||
+      (!debugFile.empty() && !lineFile.empty())) {
+    std::fprintf(stderr, "usage: stubit [--symbols ELF [--debug DBG] | --listing LST --lines LINES] EXE\n");
     return 2;
   }
   const std::string exe = argv[1];
@@ -230,8 +262,11 @@ int main(int argc, char** argv) {
   std::vector<unsigned char> linked = readWhole(out);
   std::vector<unsigned char> bytes;
   stubit::DebugRecords records;
-  std::string error = debugFile.empty() ? "" : stubit::readDebugRecords(debugFile, records);
-  if (error.empty()) error = makeExecutable(exe, linked, debugFile.empty() ? nullptr : &records, bytes);
+  std::map<int, uint32_t> listed;
+  const std::string& sourceFile = debugFile.empty() ? lineFile : debugFile;
+  std::string error = sourceFile.empty() ? "" : stubit::readDebugRecords(sourceFile, records);
+  if (error.empty() && !listing.empty()) error = readListed(listing, records, listed);
+  if (error.empty()) error = makeExecutable(exe, linked, sourceFile.empty() ? nullptr : &records, listed, bytes);
   if (error.empty() && !debugFile.empty()) error = addDebugInformation(exe, debugFile, records, linked);
   if (error.empty() && !symbols.empty() && !writeWhole(symbols, linked))
     error = "cannot write " + symbols;
