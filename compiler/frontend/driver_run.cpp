@@ -2,6 +2,7 @@
 // tables, the work directory, the four passes and, when an executable was
 // asked for, the assembler and the stub tool.
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -180,14 +181,21 @@ int BuildExecutable() {
     const char* program;
     std::vector<std::string> args;
   } steps[] = {{"nasm", {"-o", exe, "-f", "elf32", asmFile}}, {"stubit", {exe}}};
+  const std::string listing = WorkFile("listing.lst");
   if (g.DebugInfo) {
     steps[1].args = {"--symbols", host::HostPath(SymbolFileName()), "--debug", host::HostPath(DebugFileName()), exe};
   } else {
     // nasm's listing gives the addresses of the line starts of the line file
-    std::string listing = WorkFile("listing.lst");
     steps[0].args.insert(steps[0].args.begin(), {"-l", listing});
     steps[1].args = {"--listing", listing, "--lines", LineFileName(), exe};
   }
+  // The listing is as large as the output file and more: it goes once read.
+  struct Gone {
+    std::string path;
+    ~Gone() {
+      if (!path.empty()) std::remove(path.c_str());
+    }
+  } gone{g.DebugInfo ? "" : listing};
   for (const Step& step : steps) {
     std::string path = host::FindProgram(step.program);
     if (path.empty()) {
