@@ -92,6 +92,9 @@ struct CompilerState {
   int PendingLineLabel = 0;         // source line whose label goes before the next instruction; 0 none
   std::vector<int> LabelledLines;   // source lines that got a line label, in the order of the code
   std::vector<uint8_t> LineLabelled;  // per source line (from 1): its label has been placed
+  int StackDepth = 0;               // bytes the compiled code has pushed at this point of the code (-g)
+  bool StackDepthMoved = false;     // a PUSH or POP came last: a stack label goes before the next instruction
+  std::vector<int> StackLabels;     // per stack label (BasLineStackN): the depth from its address on
   // Without -g the line starts are noted instead of labelled (for the line
   // file of the executable's fault reports):
   int CodeLinesSeen = 0;            // Code.txt lines emitted so far (the main pass)

@@ -32,6 +32,12 @@ bool take(const std::vector<std::string>& f, DebugRecords& out) {
   } else if (f[0] == "sub") {
     if (f.size() < 3) return false;
     out.subs.push_back({f[1], f[2]});
+  } else if (f[0] == "stack") {
+    if (f.size() < 3) return false;
+    char* end = nullptr;
+    long n = std::strtol(f[2].c_str(), &end, 10);
+    if (end == f[2].c_str() || *end != '\0' || n < 0 || n > 0xFFFF) return false;
+    out.stack.push_back({f[1], int(n)});
   } else if (f[0] == "end") {
     if (f.size() < 2) return false;
     out.end = f[1];

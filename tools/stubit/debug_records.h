@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace stubit {
@@ -33,6 +34,9 @@ struct DebugRecords {
   std::vector<NameRecord> names;
   std::vector<SubRecord> subs;
   std::string end;  // the "end" record's label: where the compiled code ends (a line file)
+  // "stack" records: from the label's address on, the compiled code has
+  // pushed this many bytes (in the order of the code)
+  std::vector<std::pair<std::string, int>> stack;
 };
 
 // Reads the debug file `path`; answers "" or what is wrong with it. Record

@@ -314,7 +314,11 @@ Bytes lineTable(const DebugRecords& r, InfoWriter& w, uint32_t codeEnd, const st
 // gdb looks at them as a call enters them (their first instruction); its
 // own analysis of them would stop at the program's EBP of 0, which it takes
 // for the outermost frame.
-Bytes frameTable(uint32_t textStart, uint32_t start, uint32_t end, uint32_t textEnd, uint32_t entry) {
+// In the compiled code a few statements push a value for a moment (the
+// debug file's stack records): from there on the return address lies
+// further up, which the rules of the compiled code's FDE follow.
+Bytes frameTable(uint32_t textStart, uint32_t start, uint32_t end, uint32_t textEnd, uint32_t entry,
+                 const std::vector<std::pair<uint32_t, int>>& depths) {
   Expr back, outside;
   outside.op(kOpDrop).op(kOpConst4u).then(Expr{{uint8_t(entry + 1), uint8_t((entry + 1) >> 8),
                                                 uint8_t((entry + 1) >> 16), uint8_t((entry + 1) >> 24)}});
@@ -337,10 +341,20 @@ Bytes frameTable(uint32_t textStart, uint32_t start, uint32_t end, uint32_t text
   b.insert(b.end(), cie.begin(), cie.end());
   for (auto [from, to] : {std::pair{start, end}, std::pair{end, textEnd}}) {
     if (to <= from) continue;
-    u32(b, 12);
-    u32(b, 0);  // its CIE
-    u32(b, from);
-    u32(b, to - from);
+    Bytes fde;
+    u32(fde, 0);  // its CIE
+    u32(fde, from);
+    u32(fde, to - from);
+    uint32_t at = from;
+    for (auto [address, depth] : depths) {
+      if (from != start || address < at || address >= to) continue;
+      u8(fde, 0x04), u32(fde, address - at);                // DW_CFA_advance_loc4
+      u8(fde, 0x0e), uleb(fde, 4 + unsigned(depth));        // DW_CFA_def_cfa_offset
+      at = address;
+    }
+    while ((fde.size() + 4) % 4) u8(fde, 0);  // DW_CFA_nop
+    u32(b, uint32_t(fde.size()));
+    b.insert(b.end(), fde.begin(), fde.end());
   }
   return b;
 }
@@ -413,7 +427,10 @@ std::string writeDwarf(const DebugRecords& r, const std::vector<exe::Symbol>& sy
   out.push_back({".debug_info", std::move(w.b)});
   const std::vector<std::string> perLine = lineFiles(r, directory), files = sourceFiles(perLine, directory);
   out.push_back({".debug_line", lineTable(r, w, end, perLine, files)});
-  out.push_back({".debug_frame", frameTable(textStart, start, end, textEnd, entry)});
+  std::vector<std::pair<uint32_t, int>> depths;
+  for (const auto& [label, depth] : r.stack) depths.push_back({w.address(label), depth});
+  std::stable_sort(depths.begin(), depths.end());
+  out.push_back({".debug_frame", frameTable(textStart, start, end, textEnd, entry, depths)});
   out.push_back({".debug_macinfo", subscriptMacros(r, files.size())});
   return w.error;
 }

@@ -18,13 +18,21 @@ printf 'Orvik Studio Project File\r\n100\r\n1024\r\n[Basic Files]\r\n%s\r\n%s\r\
   "$PWD/Main.bas" "$PWD/Sub/Lib.bas" > two.ovp
 "$BIN/make" -project two.ovp two.exe "$BIN" -g > make.out 2>&1 || { echo "FAIL: make"; cat make.out; exit 1; }
 
-# session NAME: runs NAME.gdb; gdb.NAME.out and out.NAME hold what came of it
+# session NAME: runs NAME.gdb; gdb.NAME.out and out.NAME hold what came of it.
+# With NAME.bas, against that program (orvik -g) instead of the project.
 session() {
   rm -f "dosvm.$1.err"
+  exe=two.exe elf=two.elf
+  if [ -f "$HERE/$1.bas" ]; then
+    mkdir -p "$1" && cp "$HERE/$1.bas" "$1/" &&
+      (cd "$1" && TEMP=$PWD TMP= "$BIN/orvik" -bas "$1.bas" -asm "$1.asm" -exe prog.exe -g > orvik.out 2>&1 < /dev/null) ||
+      { echo "FAIL $1: orvik"; cat "$1/orvik.out"; return 1; }
+    exe=$1/PROG.EXE elf=$1/PROG.ELF
+  fi
   options="--timeout 120"
   [ -f "$HERE/$1.dosvm" ] && options=$(cat "$HERE/$1.dosvm")
   # shellcheck disable=SC2086
-  "$BIN/dosvm" --no-window $options --gdb 0 two.exe > "out.$1" 2> "dosvm.$1.err" < /dev/null &
+  "$BIN/dosvm" --no-window $options --gdb 0 "$exe" > "out.$1" 2> "dosvm.$1.err" < /dev/null &
   pid=$!
   port=
   for _ in $(seq 200); do
@@ -33,7 +41,7 @@ session() {
     sleep 0.1
   done
   [ -n "$port" ] || { echo "FAIL $1: dosvm does not wait for gdb"; kill "$pid"; return 1; }
-  timeout 120 gdb -batch -nx -ex "set confirm off" -ex "set width 0" -ex "set height 0" -ex "file two.elf" \
+  timeout 120 gdb -batch -nx -ex "set confirm off" -ex "set width 0" -ex "set height 0" -ex "file $elf" \
     -ex "target remote 127.0.0.1:$port" -x "$HERE/$1.gdb" > "gdb.$1.out" 2>&1 < /dev/null
   wait "$pid"  # how it ended is for NAME.expect to say
   return 0
