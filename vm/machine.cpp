@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
@@ -357,9 +358,9 @@ void Machine::badPointer(uint32_t address, uint32_t length) {
   stopWith(StopKind::Fault, kExitFault, text + describeAddress(r.eip));
 }
 
-// The entries of the source that stubit --debug puts among the symbols
-// begin with '#', which no label can: "#line N FILE", "#sub NAME", "#sub"
-// (the end of the compiled code).
+// The entries of the source that stubit puts among the symbols begin with
+// '#', which no label can: "#N" (line N), "#file NAME" (the file of the
+// lines from there on), "#sub NAME", "#sub" (the end of the compiled code).
 std::string Machine::describeAddress(uint32_t address) const {
   char text[32];
   std::snprintf(text, sizeof text, "0x%08X", address);
@@ -378,17 +379,16 @@ std::string Machine::describeAddress(uint32_t address) const {
 }
 
 std::string Machine::sourceOf(uint32_t address) const {
-  const Symbol *line = nullptr, *sub = nullptr;
+  const Symbol *line = nullptr, *file = nullptr, *sub = nullptr;
   for (const Symbol& sym : image.symbols) {
     if (sym.address > address) break;
-    if (sym.name.rfind("#line ", 0) == 0) line = &sym;
+    if (sym.name.size() < 2 || sym.name[0] != '#') continue;
+    if (std::isdigit(static_cast<unsigned char>(sym.name[1]))) line = &sym;
+    if (sym.name.rfind("#file ", 0) == 0) file = &sym;
     if (sym.name.rfind("#sub", 0) == 0) sub = &sym;
   }
-  if (!line || (sub && sub->name == "#sub")) return "";  // before the first line, or in the library
-  std::string n = line->name.substr(6);
-  size_t blank = n.find(' ');
-  if (blank == std::string::npos) return "";
-  return "line " + n.substr(0, blank) + " of " + n.substr(blank + 1) + ", in " +
+  if (!line || !file || (sub && sub->name == "#sub")) return "";  // before the first line, or in the library
+  return "line " + line->name.substr(1) + " of " + file->name.substr(6) + ", in " +
          (sub ? "SUB " + sub->name.substr(5) : std::string("the main program"));
 }
 

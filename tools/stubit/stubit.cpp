@@ -109,10 +109,10 @@ bool writeWhole(const std::string& path, const std::vector<unsigned char>& bytes
 // stub and the payload, checked as a loader will check it. Answers "" or what
 // is wrong.
 // The entries a fault report reads the BASIC source from (the lines and
-// SUBs of a debug file or of the compiler's line file): "#line N FILE" at
-// the first instruction of a line, "#sub NAME" at the start of a SUB and
-// "#sub" at the end of the compiled code. No label of the program can begin
-// with '#'. A label "@N" is line N of the assembly file, found in nasm's
+// SUBs of a debug file or of the compiler's line file): "#N" at the first
+// instruction of line N, "#file NAME" with the first line of each run of
+// lines of one file, "#sub NAME" at the start of a SUB and "#sub" at the end
+// of the compiled code. No label of the program can begin with '#'. A label "@N" is line N of the assembly file, found in nasm's
 // listing (`listed`: offsets in the code section, which starts at the base).
 void addSourceEntries(const stubit::DebugRecords& records, const std::map<int, uint32_t>& listed,
                       std::vector<exe::Symbol>& symbols) {
@@ -132,9 +132,13 @@ void addSourceEntries(const stubit::DebugRecords& records, const std::map<int, u
   };
   std::vector<exe::Symbol> more;
   uint32_t a;
-  for (const stubit::LineRecord& l : records.lines)
-    if (address(l.label, a))
-      more.push_back({a, "#line " + std::to_string(l.line) + " " + std::filesystem::path(l.file).filename().string()});
+  const std::string* file = nullptr;
+  for (const stubit::LineRecord& l : records.lines) {
+    if (!address(l.label, a)) continue;
+    if (!file || *file != l.file) more.push_back({a, "#file " + std::filesystem::path(l.file).filename().string()});
+    file = &l.file;
+    more.push_back({a, "#" + std::to_string(l.line)});
+  }
   for (const stubit::SubRecord& s : records.subs)
     if (address(s.label, a)) more.push_back({a, "#sub " + s.name});
   if (address(records.end.empty() ? "BasLineEnd" : records.end, a)) more.push_back({a, "#sub"});
