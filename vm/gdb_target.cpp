@@ -9,12 +9,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <set>
 #include <vector>
-#include <algorithm>
 
 #include "gdb_server.h"
 #include "machine.h"
@@ -66,7 +66,8 @@ class MachineTarget : public gdb::Target {
   // from the next instruction on.
   bool watchpointsChanged(const std::set<gdb::Watchpoint>& all) override {
     std::vector<std::pair<uint32_t, uint32_t>> ranges;
-    for (const gdb::Watchpoint& w : all) ranges.push_back({w.address, uint32_t(std::min<uint64_t>(uint64_t(w.address) + w.length, 0xFFFFFFFFu))});
+    for (const gdb::Watchpoint& w : all)
+      ranges.push_back({w.address, uint32_t(std::min<uint64_t>(uint64_t(w.address) + w.length, 0xFFFFFFFFu))});
     Engine::AccessHook hook;
     if (!all.empty()) hook = [this](uint32_t address, uint32_t size, bool write) { access(address, size, write); };
     if (!m_.engine->watchMemory(ranges, hook)) return false;
