@@ -1,6 +1,7 @@
 #include "frontend/debug_info.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "data/objects.h"
@@ -138,7 +139,9 @@ void PlaceStackLabel(std::string_view codeLine) {
 
 void PlaceLineLabel(std::string_view codeLine) {
   int index = g.CodeLinesSeen++;
-  PlaceStackLabel(codeLine);
+  // The user's own lines get no label: one would change the scope of their
+  // local labels (.name), and their pushes are theirs to balance.
+  if (!std::exchange(g.RawAsmLine, false)) PlaceStackLabel(codeLine);
   if (g.PendingLineLabel == 0 || !IsInstruction(codeLine)) return;
   int line = g.PendingLineLabel;
   g.PendingLineLabel = 0;
@@ -152,6 +155,7 @@ void PlaceLineLabel(std::string_view codeLine) {
 
 void RawAssemblerLine(std::string_view text) {
   g.PendingLineLabel = 0;
+  g.RawAsmLine = true;
   if (g.DebugInfo && text.find(kLineLabelPrefix) != std::string_view::npos) ReportError(2);
 }
 

@@ -95,6 +95,7 @@ struct CompilerState {
   int StackDepth = 0;               // bytes the compiled code has pushed at this point of the code (-g)
   bool StackDepthMoved = false;     // a PUSH or POP came last: a stack label goes before the next instruction
   std::vector<int> StackLabels;     // per stack label (BasLineStackN): the depth from its address on
+  bool RawAsmLine = false;          // the next Code.txt line is the user's own assembler (no stack label)
   // Without -g the line starts are noted instead of labelled (for the line
   // file of the executable's fault reports):
   int CodeLinesSeen = 0;            // Code.txt lines emitted so far (the main pass)
