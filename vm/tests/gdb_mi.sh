@@ -7,21 +7,13 @@
 BIN=$1 WORK=$2
 HERE=$(cd "$(dirname "$0")/gdb_source" && pwd)
 command -v gdb > /dev/null || { echo "skip: gdb is not installed"; exit 77; }
+. "$(dirname "$0")/gdb_project.sh"
 rm -rf "$WORK" && mkdir -p "$WORK" && cd "$WORK" || exit 1
-cp -r "$HERE/Main.bas" "$HERE/Sub" . || exit 1
-printf 'Orvik Studio Project File\r\n100\r\n1024\r\n[Basic Files]\r\n%s\r\n%s\r\n' \
-  "$PWD/Main.bas" "$PWD/Sub/Lib.bas" > two.ovp
-"$BIN/make" -project two.ovp two.exe "$BIN" -g > make.out 2>&1 || { echo "FAIL: make"; cat make.out; exit 1; }
+build_project "$BIN" "$HERE" || exit 1
 
 "$BIN/dosvm" --no-window --timeout 120 --gdb 0 two.exe > out.txt 2> dosvm.err < /dev/null &
 dosvm_pid=$!
-port=
-for _ in $(seq 200); do
-  port=$(sed -n 's/^dosvm: waiting for gdb on 127\.0\.0\.1:\([0-9]*\)$/\1/p' dosvm.err)
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || { echo "FAIL: dosvm does not wait for gdb"; kill "$dosvm_pid"; exit 1; }
+port_of dosvm.err "$dosvm_pid" || exit 1
 
 mkfifo to_gdb
 timeout 120 gdb --interpreter=mi2 -nx < to_gdb > mi.out 2>&1 &

@@ -12,11 +12,9 @@ BIN=$1 WORK=$2
 shift 2
 HERE=$(cd "$(dirname "$0")/gdb_source" && pwd)
 command -v gdb > /dev/null || { echo "skip: gdb is not installed"; exit 77; }
+. "$(dirname "$0")/gdb_project.sh"
 rm -rf "$WORK" && mkdir -p "$WORK" && cd "$WORK" || exit 1
-cp -r "$HERE/Main.bas" "$HERE/Sub" . || exit 1
-printf 'Orvik Studio Project File\r\n100\r\n1024\r\n[Basic Files]\r\n%s\r\n%s\r\n' \
-  "$PWD/Main.bas" "$PWD/Sub/Lib.bas" > two.ovp
-"$BIN/make" -project two.ovp two.exe "$BIN" -g > make.out 2>&1 || { echo "FAIL: make"; cat make.out; exit 1; }
+build_project "$BIN" "$HERE" || exit 1
 
 # session NAME: runs NAME.gdb; gdb.NAME.out and out.NAME hold what came of it.
 # With NAME.bas, against that program (orvik -g) instead of the project.
@@ -34,13 +32,7 @@ session() {
   # shellcheck disable=SC2086
   "$BIN/dosvm" --no-window $options --gdb 0 "$exe" > "out.$1" 2> "dosvm.$1.err" < /dev/null &
   pid=$!
-  port=
-  for _ in $(seq 200); do
-    port=$(sed -n 's/^dosvm: waiting for gdb on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "dosvm.$1.err")
-    [ -n "$port" ] && break
-    sleep 0.1
-  done
-  [ -n "$port" ] || { echo "FAIL $1: dosvm does not wait for gdb"; kill "$pid"; return 1; }
+  port_of "dosvm.$1.err" "$pid" || return 1
   timeout 120 gdb -batch -nx -ex "set confirm off" -ex "set width 0" -ex "set height 0" -ex "file $elf" \
     -ex "target remote 127.0.0.1:$port" -x "$HERE/$1.gdb" > "gdb.$1.out" 2>&1 < /dev/null
   wait "$pid"  # how it ended is for NAME.expect to say
