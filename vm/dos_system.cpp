@@ -1,5 +1,6 @@
 // INT 21h system functions: vectors, date and time, version, PSP and DTA,
 // and program end.
+#include <cstdio>
 #include <ctime>
 
 #include "services.h"
@@ -72,8 +73,17 @@ void ctrlBreak(Machine& m) {
   if (m.r.al() == 0) m.r.setDl(0);
 }
 
-// INT 21h AH=4Ch: terminate with return code (AL)
-void terminate(Machine& m) { m.stopWith(StopKind::Exit, m.r.al(), ""); }
+// INT 21h AH=4Ch: terminate with return code (AL). The library's report
+// of a run-time error ends the program so: when the executable has the
+// entries of its BASIC lines, stderr names the line whose statement failed
+// (the program's screen, and the window's strip, hold the error itself).
+void terminate(Machine& m) {
+  if (m.r.al() == 1 && m.describeAddress(m.r.eip).find("(rt_Error") != std::string::npos) {
+    std::string line = m.callingLine();
+    if (!line.empty()) std::fprintf(stderr, "dosvm: the run-time error was in %s\n", line.c_str());
+  }
+  m.stopWith(StopKind::Exit, m.r.al(), "");
+}
 
 // INT 21h AH=4Dh: get return code of the last child (AX)
 void childReturnCode(Machine& m) {

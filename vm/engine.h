@@ -16,6 +16,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace dosvm {
 
@@ -158,8 +160,21 @@ class Engine {
   // instruction with its address, and whether it is the first of a run().
   // It may read and write registers and memory; the instruction runs when
   // it returns (from the new EIP when it wrote EIP). Slows the code down.
+  // An empty hook removes it: from the next run on the code runs as fast
+  // as without a debugger (the hook itself may remove it; stop() then ends
+  // the current run).
   using InstructionHook = std::function<void(uint32_t address, bool firstOfRun)>;
   virtual void traceInstructions(InstructionHook each) = 0;
+  // A debugger's watch of guest memory: `each` is called, while the
+  // instruction that makes it runs, for every read and every write (before
+  // the value is stored) that touches one of the ranges [first, second).
+  // Set between runs or from the instruction hook, in force from the next
+  // run on; an empty list removes the watch. An engine without such hooks
+  // answers false.
+  using AccessHook = std::function<void(uint32_t address, uint32_t size, bool write)>;
+  virtual bool watchMemory(std::vector<std::pair<uint32_t, uint32_t>> /*ranges*/, AccessHook /*each*/) {
+    return false;
+  }
 };
 
 // engine_unicorn.cpp

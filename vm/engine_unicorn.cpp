@@ -35,7 +35,7 @@ namespace {
 // The emulator library, loaded by the first engine (library_loader.h): a
 // run on the native engine never loads it.
 #define UNICORN_FUNCTIONS(X)                                                                          \
-  X(uc_open) X(uc_close) X(uc_strerror) X(uc_ctl) X(uc_mem_map_ptr) X(uc_mmio_map) X(uc_hook_add)      \
+  X(uc_open) X(uc_close) X(uc_strerror) X(uc_ctl) X(uc_mem_map_ptr) X(uc_mmio_map) X(uc_hook_add) X(uc_hook_del) \
   X(uc_emu_start) X(uc_emu_stop) X(uc_reg_read) X(uc_reg_read_batch) X(uc_reg_write)                  \
   X(uc_context_alloc) X(uc_context_free) X(uc_context_save) X(uc_context_restore) X(uc_context_size)
 UNICORN_FUNCTIONS(DOSVM_FUNCTION_POINTER)
@@ -159,6 +159,7 @@ class UnicornEngine final : public Engine {
 
   RunResult run(uint64_t limit) override {
     if (wantHook_ && !hooked_.load()) addBlockHook();
+    if (dropCodeHook_ || watchChanged_) setDebuggerHooks();
     limit_ = limit;
     hole_ = false;
     halted_ = false;
@@ -250,14 +251,21 @@ class UnicornEngine final : public Engine {
   }
 
   void traceInstructions(InstructionHook each) override {
-    if (!codeHooked_) {
-      uc_hook h;
-      check(uc_hook_add(uc_, &h, UC_HOOK_CODE, reinterpret_cast<void*>(onCode), this, 1, 0), "hook instructions");
+    if (each && !codeHook_) {
+      check(uc_hook_add(uc_, &codeHook_, UC_HOOK_CODE, reinterpret_cast<void*>(onCode), this, 1, 0),
+            "hook instructions");
       // Code translated before the hook was added would not call it.
       check(uc_ctl(uc_, UC_CTL_WRITE(UC_CTL_TB_FLUSH, 0)), "flush translated code");
-      codeHooked_ = true;
     }
+    dropCodeHook_ = !each && codeHook_;  // perhaps from the hook itself: removed before the next run
     eachInstruction_ = std::move(each);
+  }
+
+  bool watchMemory(std::vector<std::pair<uint32_t, uint32_t>> ranges, AccessHook each) override {
+    watchRanges_ = std::move(ranges);
+    eachAccess_ = std::move(each);
+    watchChanged_ = true;
+    return true;
   }
 
  private:
@@ -332,6 +340,37 @@ class UnicornEngine final : public Engine {
   // again: MOV AL,[ESI]; ADD ESI,4096; LOOP again; HLT (which ends the run
   // as a general protection fault at privilege 3)
   static constexpr uint8_t kWarmLoop[] = {0x8A, 0x06, 0x81, 0xC6, 0x00, 0x10, 0x00, 0x00, 0xE2, 0xF6, 0xF4};
+
+  // Between two runs: the instruction hook removed when the debugger asked
+  // for it, the memory hooks of its watch made anew (one per range); the
+  // code translated with the old hooks is translated again.
+  void setDebuggerHooks() {
+    if (dropCodeHook_) {
+      check(uc_hook_del(uc_, codeHook_), "remove the instruction hook");
+      codeHook_ = 0;
+      dropCodeHook_ = false;
+    }
+    if (watchChanged_) {
+      for (uc_hook h : watchHooks_) check(uc_hook_del(uc_, h), "remove a memory watch");
+      watchHooks_.clear();
+      for (auto [from, to] : eachAccess_ ? watchRanges_ : decltype(watchRanges_){}) {
+        if (to <= from) continue;
+        uc_hook h;
+        check(uc_hook_add(uc_, &h, UC_HOOK_MEM_READ | UC_HOOK_MEM_WRITE, reinterpret_cast<void*>(onAccess), this,
+                          from, uint64_t(to) - 1),
+              "watch memory");
+        watchHooks_.push_back(h);
+      }
+      watchChanged_ = false;
+    }
+    check(uc_ctl(uc_, UC_CTL_WRITE(UC_CTL_TB_FLUSH, 0)), "flush translated code");
+  }
+  static void onAccess(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t, void* self) {
+    auto* e = static_cast<UnicornEngine*>(self);
+    if (!e->eachAccess_) return;
+    bool write = type == UC_MEM_WRITE;
+    e->guarded([&] { e->eachAccess_(uint32_t(address), uint32_t(size), write); });
+  }
 
   // The block hook, added before the first run or between two: the code
   // translated without it is translated again.
@@ -641,7 +680,12 @@ class UnicornEngine final : public Engine {
   uint16_t flatCode_ = 0, flatData_ = 0;
   uint32_t holeAddress_ = 0;
   InstructionHook eachInstruction_;  // traceInstructions
-  bool codeHooked_ = false;
+  uc_hook codeHook_ = 0;             // its hook, 0 while none
+  bool dropCodeHook_ = false;        // the hook is to go before the next run
+  AccessHook eachAccess_;            // watchMemory
+  std::vector<std::pair<uint32_t, uint32_t>> watchRanges_;
+  std::vector<uc_hook> watchHooks_;  // one per range
+  bool watchChanged_ = false;        // the hooks are to be made anew before the next run
   bool firstOfRun_ = false;
   std::atomic<bool> stopAsked_{false};
   bool wantHook_ = false;             // watchStops() asked for the block hook

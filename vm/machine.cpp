@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
@@ -364,6 +365,9 @@ void Machine::badPointer(uint32_t address, uint32_t length) {
   stopWith(StopKind::Fault, kExitFault, text + describeAddress(r.eip));
 }
 
+// The entries of the source that stubit puts among the symbols begin with
+// '#', which no label can: "#N" (line N), "#file NAME" (the file of the
+// lines from there on), "#sub NAME", "#sub" (the end of the compiled code).
 std::string Machine::describeAddress(uint32_t address) const {
   char text[32];
   std::snprintf(text, sizeof text, "0x%08X", address);
@@ -371,13 +375,46 @@ std::string Machine::describeAddress(uint32_t address) const {
   const Symbol* best = nullptr;
   for (const Symbol& sym : image.symbols) {
     if (sym.address > address) break;
-    best = &sym;
+    if (sym.name.empty() || sym.name[0] != '#') best = &sym;
   }
   if (best && address < image.high) {
     std::snprintf(text, sizeof text, "+0x%X", address - best->address);
-    out += " (" + best->name + (address == best->address ? "" : text) + ")";
+    std::string source = sourceOf(address);
+    out += " (" + best->name + (address == best->address ? "" : text) + (source.empty() ? "" : "; " + source) + ")";
   }
   return out;
+}
+
+std::string Machine::sourceOf(uint32_t address) const {
+  const Symbol *line = nullptr, *file = nullptr, *sub = nullptr;
+  for (const Symbol& sym : image.symbols) {
+    if (sym.address > address) break;
+    if (sym.name.size() < 2 || sym.name[0] != '#') continue;
+    if (std::isdigit(static_cast<unsigned char>(sym.name[1]))) line = &sym;
+    if (sym.name.rfind("#file ", 0) == 0) file = &sym;
+    if (sym.name.rfind("#sub", 0) == 0) sub = &sym;
+  }
+  if (!line || !file || (sub && sub->name == "#sub")) return "";  // before the first line, or in the library
+  return "line " + line->name.substr(1) + " of " + file->name.substr(6) + ", in " +
+         (sub ? "SUB " + sub->name.substr(5) : std::string("the main program"));
+}
+
+std::string Machine::callingLine() const {
+  uint32_t esp = linear(r.ss, r.esp);
+  auto at = [this](uint32_t address, uint32_t length) -> const uint8_t* {
+    return inRam(address, length) ? ram + address : nullptr;
+  };
+  for (uint32_t i = 0; i < 64; i++) {
+    const uint8_t* p = at(esp + 4 * i, 4);
+    if (!p) break;
+    uint32_t back;
+    std::memcpy(&back, p, 4);
+    const uint8_t* call = at(back - 5, 5);  // CALL NEAR rel32 before the return address
+    if (!call || call[0] != 0xE8) continue;
+    std::string source = sourceOf(back - 5);
+    if (!source.empty()) return source;
+  }
+  return "";
 }
 
 // The frame is written as the processor would: never into the page kept

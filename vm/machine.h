@@ -406,8 +406,17 @@ class Machine final : public EngineClient, public Watched {
   void stopWith(StopKind kind, int code, std::string message);
   // A service got a pointer outside guest memory: ends the run like a fault.
   void badPointer(uint32_t address, uint32_t length);
-  // The nearest symbol at or before an address: "iflabel3+0x5".
+  // The nearest symbol at or before an address: "iflabel3+0x5"; for an
+  // address in the compiled BASIC lines of an executable that has their
+  // entries (stubit --debug) also the line and the SUB:
+  // "iflabel3+0x5; line 12 of prog.bas, in SUB show".
   std::string describeAddress(uint32_t address) const;
+  // The BASIC line and SUB of an address ("line 12 of prog.bas, in SUB
+  // show", "line 3 of prog.bas, in the main program"), or "".
+  std::string sourceOf(uint32_t address) const;
+  // The BASIC line whose call led to the library routine that runs now:
+  // the first return address on the stack into the compiled lines, or "".
+  std::string callingLine() const;
   // Moves the guest to a handler as an interrupt would (frame for IRETD).
   void reflectTo(const FarPointer& handler, const std::string& what);
   // An interrupt frame (at SS:ESP) that cannot be written where it lies:

@@ -9,6 +9,11 @@
 // No generated family and no library routine begins with it.
 inline constexpr std::string_view kLineLabelPrefix = "BasLine";
 
+// The label that -g puts after the last compiled instruction, before the
+// library: where the code of the BASIC lines ends. It begins with the line
+// labels' prefix, so no raw assembler line can define it.
+inline constexpr std::string_view kCodeEndLabel = "BasLineEnd";
+
 // The main pass starts the work-file line g.LineNumber: its source line's
 // label waits for the first instruction that the line compiles to.
 void StartLineLabel();
@@ -31,3 +36,16 @@ std::string SymbolFileName();
 
 // Writes the debug file after the output pass.
 void WriteDebugFile();
+
+// Without -g no label marks the lines; the output pass tells where each
+// line's first instruction went: Code.txt line `codeLine` (from 0) is line
+// `outputLine` (from 1) of the output file.
+void NoteOutputLine(int codeLine, int outputLine);
+
+// The line file (work file lines.dbg, without -g): the debug file's format
+// with "@N" (line N of the output file) in place of each line's label, the
+// SUB records, and an "end" record with the output line after the compiled
+// code. stubit reads it with nasm's listing of the output file, so that the
+// executable's fault reports name the BASIC lines.
+std::string LineFileName();
+void WriteLineFile();

@@ -2,6 +2,7 @@
 // tables, the work directory, the four passes and, when an executable was
 // asked for, the assembler and the stub tool.
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "frontend/debug_info.h"
 #include "frontend/diagnostics.h"
 #include "frontend/driver.h"
+#include "frontend/emit.h"
 #include "frontend/passes.h"
 #include "frontend/reader.h"
 #include "frontend/state.h"
@@ -179,7 +181,21 @@ int BuildExecutable() {
     const char* program;
     std::vector<std::string> args;
   } steps[] = {{"nasm", {"-o", exe, "-f", "elf32", asmFile}}, {"stubit", {exe}}};
-  if (g.DebugInfo) steps[1].args = {"--symbols", host::HostPath(SymbolFileName()), exe};
+  const std::string listing = WorkFile("listing.lst");
+  if (g.DebugInfo) {
+    steps[1].args = {"--symbols", host::HostPath(SymbolFileName()), "--debug", host::HostPath(DebugFileName()), exe};
+  } else {
+    // nasm's listing gives the addresses of the line starts of the line file
+    steps[0].args.insert(steps[0].args.begin(), {"-l", listing});
+    steps[1].args = {"--listing", listing, "--lines", LineFileName(), exe};
+  }
+  // The listing is as large as the output file and more: it goes once read.
+  struct Gone {
+    std::string path;
+    ~Gone() {
+      if (!path.empty()) std::remove(path.c_str());
+    }
+  } gone{g.DebugInfo ? "" : listing};
   for (const Step& step : steps) {
     std::string path = host::FindProgram(step.program);
     if (path.empty()) {
@@ -216,6 +232,7 @@ int RunCompilerImpl(const std::string& commandLine) {
     CloseLog();
     ComposeOutput();
     if (g.DebugInfo) WriteDebugFile();
+    if (!g.DebugInfo) WriteLineFile();
   } catch (const CompileStop& stop) {
     CloseLog();
     return stop.status;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/objects.h"
+#include "frontend/debug_info.h"
 #include "frontend/diagnostics.h"
 #include "frontend/emit.h"
 #include "frontend/passes.h"
@@ -33,11 +34,18 @@ bool Resolve(std::string_view line, std::string& resolved) {
   return true;
 }
 
-void Copy(const std::string& hostPath, const std::string& shownName, bool resolve) {
+int outputLines = 0;  // lines of the output file written so far (through Copy)
+
+// `code`: the file is Code.txt, whose lines the line starts are told of.
+void Copy(const std::string& hostPath, const std::string& shownName, bool resolve, bool code = false) {
   ShowProgress();
   std::string resolved;
+  int index = 0;
   bool ok = host::ForEachLine(hostPath, [&](std::string_view line) {
+    int codeLine = index++;
     if (line.empty()) return;
+    ++outputLines;
+    if (code) NoteOutputLine(codeLine, outputLines);
     if (resolve && Resolve(line, resolved)) {
       out.Line(resolved);
     } else {
@@ -72,8 +80,11 @@ void ComposeOutput() {
   if (!out.Open(host::HostPath(g.AsmFile)))
     InternalError("cannot create the output file " + g.AsmFile + ": " + host::ErrnoText());
   auto lib = [](const char* name) { Copy(LibraryText(name), std::string("include\\") + name, false); };
+  outputLines = 0;
   lib("code.inc");
-  Copy(WorkFile("code.txt"), "the work file Code.txt", true);
+  Copy(WorkFile("code.txt"), "the work file Code.txt", true, true);
+  g.CodeEndAsm = outputLines + 1;
+  if (g.DebugInfo) out.Line(std::string(kCodeEndLabel) + ":");
   out.Line("; ---------------------------------------------------");
   out.Line("; *             Internal routines                   *");
   out.Line("; ---------------------------------------------------");

@@ -96,6 +96,16 @@ struct CompilerState {
   int PendingLineLabel = 0;         // source line whose label goes before the next instruction; 0 none
   std::vector<int> LabelledLines;   // source lines that got a line label, in the order of the code
   std::vector<uint8_t> LineLabelled;  // per source line (from 1): its label has been placed
+  int StackDepth = 0;               // bytes the compiled code has pushed at this point of the code (-g)
+  bool StackDepthMoved = false;     // a PUSH or POP came last: a stack label goes before the next instruction
+  std::vector<int> StackLabels;     // per stack label (BasLineStackN): the depth from its address on
+  bool RawAsmLine = false;          // the next Code.txt line is the user's own assembler (no stack label)
+  // Without -g the line starts are noted instead of labelled (for the line
+  // file of the executable's fault reports):
+  int CodeLinesSeen = 0;            // Code.txt lines emitted so far (the main pass)
+  std::vector<std::pair<int, int>> LineStarts;  // (Code.txt line from 0, source line), in code order
+  std::vector<int> LineStartAsm;    // per LineStarts entry: its line of the output file (the output pass)
+  int CodeEndAsm = 0;               // the output file's line after the last Code.txt line
 };
 
 extern CompilerState g;

@@ -248,7 +248,13 @@ int Assemble(const Build& b) {
     const char* tool;
     std::vector<std::string> args;
   } steps[] = {{"nasm", {"-o", "prog.o", "-f", "elf32", "PROG.ASM"}}, {"stubit", {"prog.o"}}};
-  if (b.req.debug) steps[1].args = {"--symbols", "prog.elf", "prog.o"};
+  if (b.req.debug) {
+    steps[1].args = {"--symbols", "prog.elf", "--debug", "lines.dbg", "prog.o"};
+  } else {
+    // the lines of the compiler's line file, found in nasm's listing
+    steps[0].args.insert(steps[0].args.begin(), {"-l", "prog.lst"});
+    steps[1].args = {"--listing", "prog.lst", "--lines", "lines.dbg", "prog.o"};
+  }
   for (const Step& s : steps) {
     std::string path = FindTool(b.req.appDir, s.tool);
     if (path.empty()) return Fail(b, 0, std::string("cannot find ") + s.tool, "");
@@ -290,20 +296,49 @@ int RunProgram(const Build& b) {
   return 0;
 }
 
-// The debug file beside the executable, its lines named in their own files,
-// and the linked program with its symbols.
-int WriteDebugFile(const Build& b) {
-  if (!b.req.debug) return 0;
+// Without -g: the compiler's line file (its lines' files named as the
+// debug file names them), for stubit, whose executable's fault reports then
+// name the lines (lines.dbg in the work directory).
+int WriteLineFile(const Build& b) {
   auto origin = [&b](int joined, std::string& file, int& line) {
     if (joined < 1 || static_cast<size_t>(joined) > b.origins.size()) return false;
     const Origin& o = b.origins[joined - 1];
-    file = b.files[o.file];
+    file = Slashes(b.files[o.file]);
     line = o.line;
     return true;
   };
   std::string reason;
-  std::string to = fs::path(b.req.exe).replace_extension(".dbg").string();
-  if (!MapDebugFile(b.work + "/PROG.DBG", to, origin, reason)) return Fail(b, 0, reason, "");
+  if (!MapDebugFile(b.work + "/lines.dbg", b.work + "/lines.dbg.mapped", origin, reason)) return Fail(b, 0, reason, "");
+  std::error_code ec;
+  fs::rename(b.work + "/lines.dbg.mapped", b.work + "/lines.dbg", ec);
+  if (ec) return Fail(b, 0, "cannot write the line file: " + ec.message(), "");
+  return 0;
+}
+
+// The debug file beside the executable, its lines named in their own files
+// as the project names them, and the copy for stubit's debug information,
+// which names them by their paths on this machine (lines.dbg in the work
+// directory).
+int WriteDebugFile(const Build& b) {
+  if (!b.req.debug) return WriteLineFile(b);
+  for (bool forStubit : {false, true}) {
+    auto origin = [&b, forStubit](int joined, std::string& file, int& line) {
+      if (joined < 1 || static_cast<size_t>(joined) > b.origins.size()) return false;
+      const Origin& o = b.origins[joined - 1];
+      file = forStubit ? fs::absolute(Slashes(b.files[o.file])).lexically_normal().string() : b.files[o.file];
+      line = o.line;
+      return true;
+    };
+    std::string reason;
+    std::string to = forStubit ? b.work + "/lines.dbg" : fs::path(b.req.exe).replace_extension(".dbg").string();
+    if (!MapDebugFile(b.work + "/PROG.DBG", to, origin, reason)) return Fail(b, 0, reason, "");
+  }
+  return 0;
+}
+
+// The linked program with its symbols and debug information beside the executable.
+int CopySymbolFile(const Build& b) {
+  if (!b.req.debug) return 0;
   std::string elf = fs::path(b.req.exe).replace_extension(".elf").string();
   std::error_code ec;
   fs::copy_file(b.work + "/prog.elf", elf, fs::copy_options::overwrite_existing, ec);
@@ -317,8 +352,9 @@ int BuildAll(Build& b) {
   joined.close();
   if (int rc = Compile(b)) return rc;
   if (int rc = AddAssembly(b)) return rc;
-  if (int rc = Assemble(b)) return rc;
   if (int rc = WriteDebugFile(b)) return rc;
+  if (int rc = Assemble(b)) return rc;
+  if (int rc = CopySymbolFile(b)) return rc;
   return b.req.run ? RunProgram(b) : 0;
 }
 }  // namespace

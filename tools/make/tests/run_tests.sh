@@ -84,6 +84,7 @@ if [ "$GROUP" = debug ] && [ -x "$BIN/stubit" ]; then
   expect debug_file_of_a_project "$P/dbg.dbg" "ORVIK-DEBUG\t1\r
 line\tBasLine1\t$M\t1\r\nline\tBasLine2\t$M\t2\r\nline\tBasLine3\t$M\t3\r\nline\tBasLine4\t$M\t4\r
 line\tBasLine6\t$D\t2\r\nline\tBasLine7\t$D\t3\r\nline\tBasLine9\t$D\t5\r\nline\tBasLine10\t$D\t6\r
+stack\tBasLineStack0\t4\r\nstack\tBasLineStack1\t0\r
 name\tcount\tvariable\tlong\tLongVar0\r\nname\tn\tvariable\tlong\tLongVar1\r
 name\ttrue\tconstant\tlong\t-1\r\nname\tfalse\tconstant\tlong\t0\r
 label\ttwice\tLabel0\r\nsub\tshow\tSub0\tn\r\n"

@@ -32,9 +32,25 @@ nasm -f elf32 undef.asm -o undef.exe
 mkdir adir.exe
 
 expect missing "cannot open missing.exe" missing.exe
-expect no-arguments "usage: stubit \[--symbols ELF\] \[--stack SIZE\] EXE"
-expect two-arguments "usage: stubit \[--symbols ELF\] \[--stack SIZE\] EXE" a.exe b.exe
+expect no-arguments "usage: stubit \[--symbols ELF \[--debug DBG\] | --listing LST --lines LINES\] \[--stack SIZE\] EXE"
+expect two-arguments "usage: stubit \[--symbols ELF \[--debug DBG\] | --listing LST --lines LINES\] \[--stack SIZE\] EXE" a.exe b.exe
+expect listing-without-lines "usage: stubit" --listing a.lst sym0.exe
+expect debug-and-lines "usage: stubit" --symbols a.elf --debug a.dbg --listing a.lst --lines a.dbg sym0.exe
 expect symbols-without-exe "usage: stubit" --symbols only.elf
+expect debug-without-symbols "usage: stubit" --debug prog.dbg sym0.exe
+# --debug: a debug file that is none, one of a version not known, one with a
+# damaged record, and one of a program compiled without -g (no line labels)
+printf 'section .text\nrt_ProgramStart:\nnop\nret\n' > plain.asm
+printf 'hello\r\n' > none.dbg
+printf 'ORVIK-DEBUG\t2\r\n' > v2.dbg
+printf 'ORVIK-DEBUG\t1\r\nline\tBasLine1\tp.bas\tten\r\n' > badline.dbg
+printf 'ORVIK-DEBUG\t1\r\nline\tBasLine1\tp.bas\t1\r\n' > plain.dbg
+for d in none v2 badline plain listing; do nasm -f elf32 plain.asm -o "plain-$d.exe"; done
+expect debug-not-one "none.dbg is not a debug file" --symbols p.elf --debug none.dbg plain-none.exe
+expect debug-version "a debug file of version 2 cannot be read" --symbols p.elf --debug v2.dbg plain-v2.exe
+expect debug-damaged "a damaged record: line" --symbols p.elf --debug badline.dbg plain-badline.exe
+expect debug-without-g "not compiled for debugging (-g)" --symbols p.elf --debug plain.dbg plain-plain.exe
+expect listing-missing "cannot open the listing nothere.lst" --listing nothere.lst --lines plain.dbg plain-listing.exe
 expect not-elf "is not an ELF object" text.exe
 expect elf64 "is not a 32-bit ELF object" elf64.exe
 expect already-linked "is already an executable" linked.exe
