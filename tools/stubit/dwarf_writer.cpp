@@ -27,7 +27,7 @@ enum : uint8_t {
 enum : uint8_t {
   kOpAddr = 0x03, kOpDeref = 0x06, kOpConst1u = 0x08, kOpDup = 0x12, kOpDrop = 0x13, kOpDiv = 0x1b,
   kOpMinus = 0x1c, kOpPlusUconst = 0x23, kOpSkip = 0x2f, kOpBra = 0x28, kOpLit0 = 0x30, kOpLit4 = 0x34,
-  kOpLit12 = 0x3c, kOpCallFrameCfa = 0x9c, kOpConst4u = 0x0c, kOpOver = 0x14, kOpLt = 0x2d, kOpGe = 0x2a,
+  kOpLit16 = 0x40, kOpCallFrameCfa = 0x9c, kOpConst4u = 0x0c, kOpOver = 0x14, kOpLt = 0x2d, kOpGe = 0x2a,
   kOpOr = 0x21,
 };
 enum : uint8_t { kAteSigned = 0x05, kAteUnsigned = 0x07, kAteUnsignedChar = 0x08 };
@@ -125,11 +125,11 @@ void exprloc(Bytes& b, const Expr& e) {
 }
 
 // The number of elements of the block whose address lies in the cell at
-// `cell` (0: none yet): the block's size (in its header, 12 bytes before the
+// `cell` (0: none yet): the block's size (in its header, 16 bytes before the
 // data) divided by the element size, which `size` leaves on the stack.
 Expr elementCount(uint32_t cell, const Expr& size) {
   Expr allocated;
-  allocated.op(kOpLit12).op(kOpMinus).op(kOpDeref).then(size).op(kOpDiv);
+  allocated.op(kOpLit16).op(kOpMinus).op(kOpDeref).then(size).op(kOpDiv);
   Expr e;
   e.addr(cell).op(kOpDeref).op(kOpDup).branch(kOpBra, 5).op(kOpDrop).op(kOpLit0).branch(kOpSkip, int(allocated.ops.size()));
   return e.then(allocated);

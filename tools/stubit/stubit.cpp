@@ -250,6 +250,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::string symbols, debugFile, listing, lineFile, stackText;
+  bool stackGiven = false;
   for (; argc >= 4; argv += 2, argc -= 2) {
     std::string option = argv[1];
     std::string* value = option == "--symbols" ? &symbols : option == "--debug" ? &debugFile
@@ -257,9 +258,10 @@ int main(int argc, char** argv) {
                        : option == "--stack" ? &stackText : nullptr;
     if (!value) break;
     *value = argv[2];
+    stackGiven |= value == &stackText;
   }
   uint32_t stack = exe::kStackWanted;
-  if (!stackText.empty() && (stack = parseStack(stackText.c_str())) == 0)
+  if (stackGiven && (stack = parseStack(stackText.c_str())) == 0)
     fail("--stack " + stackText + ": not a stack size from 4K to 3M");
   if (argc != 2 || (!debugFile.empty() && symbols.empty()) || listing.empty() != lineFile.empty() ||
       (!debugFile.empty() && !lineFile.empty())) {

@@ -72,10 +72,11 @@ expect missing_source "$A/errfound.log" "0\\r\\ncannot read the source file $A/m
 fi
 
 # Debug information of a project of two files: every line record names the
-# line in its own file (the compiler numbers the lines of the joined source).
+# line in its own file (the compiler numbers the lines of the joined source),
+# and the stack records of a statement that pushes (OPEN) pass through.
 if [ "$GROUP" = debug ] && [ -x "$BIN/stubit" ]; then
   printf 'count = 1\r\nGOSUB twice\r\nshow count\r\nEND\r\n' > "$P/main.bas"
-  printf 'twice:\r\ncount = count * 2\r\nRETURN\r\nSUB show(n)\r\nPRINT STR$(n)\r\nEND SUB\r\n' > "$P/mod.bas"
+  printf 'twice:\r\ncount = count * 2\r\nRETURN\r\nSUB show(n)\r\nOPEN "x" FOR OUTPUT AS 1\r\nEND SUB\r\n' > "$P/mod.bas"
   printf 'Orvik Studio Project File\r\n100\r\n64000\r\n[Basic Files]\r\n%s\r\n%s\r\n[Assembly Files]\r\n' \
     "$P/main.bas" "$P/mod.bas" > "$P/dbg.ovp"
   "$A/make" -project "$P/dbg.ovp" "$P/dbg.exe" "$A" -g 2>/dev/null
