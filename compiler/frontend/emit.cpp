@@ -49,7 +49,10 @@ void EmitCode(std::string_view line) {
 
 void EmitData(std::string_view line) { data.Line(line); }
 
-bool OpenWorkOutputs() { return code.Open(WorkFile("Code.txt")) && data.Open(WorkFile("Data.txt")); }
+bool OpenWorkOutputs() {
+  return code.Open(WorkFile("Code.txt"), host::Access::Private) &&
+         data.Open(WorkFile("Data.txt"), host::Access::Private);
+}
 
 bool CloseWorkOutputs() {
   bool ok = code.Close();

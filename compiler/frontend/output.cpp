@@ -14,12 +14,33 @@
 namespace {
 host::LineWriter out;
 
-// The library texts lie in include/ of the current directory, or else in
-// include/ beside the compiler.
-std::string LibraryText(const std::string& name) {
+const char* const kLibraryTexts[] = {"code.inc",   "string.asm", "mouse.asm", "file.asm",
+                                     "math.asm",   "text.asm",   "misc.asm",  "keyb.asm",
+                                     "mem.asm",    "vga.asm",    "sprite.asm", "svga.asm",
+                                     "dpmi.asm",   "endprg.inc", "data.inc"};
+
+// The first text of the library that the folder lacks; nullptr when it holds them all.
+const char* MissingText(const std::string& dir) {
+  for (const char* name : kLibraryTexts)
+    if (!host::FileExists(host::HostPath(dir + "/" + name))) return name;
+  return nullptr;
+}
+
+// The folder of the library texts: include/ of the current directory when
+// it holds all of them, else include/ beside the compiler. A folder of that
+// name that lacks them (a project's own headers) does not hide the kit's.
+std::string LibraryFolder() {
   std::string here = host::HostPath("include");
-  std::string dir = host::IsDirectory(here) ? here : host::ExecutableDir() + "/include";
-  return host::HostPath(dir + "/" + name);
+  std::string beside = host::ExecutableDir() + "/include";
+  if (host::IsDirectory(here) && !MissingText(here)) return here;
+  if (!MissingText(beside)) return beside;
+  auto described = [](const std::string& dir) {
+    std::string shown = dir[0] == '/' ? dir : host::CurrentDir() + "/" + dir;
+    if (!host::IsDirectory(dir)) return shown + " (no such folder)";
+    return shown + " (no " + MissingText(dir) + ")";
+  };
+  UserMistake("Cannot find the run-time library: neither " + described(here) + " nor " +
+              described(beside) + " holds all its texts");
 }
 
 // The line with a GOTO, GOSUB or MEMADR placeholder made a jump, call or
@@ -69,9 +90,12 @@ void WriteCleanup() {
 }  // namespace
 
 void ComposeOutput() {
+  std::string library = LibraryFolder();
   if (!out.Open(host::HostPath(g.AsmFile)))
-    InternalError("cannot create the output file " + g.AsmFile + ": " + host::ErrnoText());
-  auto lib = [](const char* name) { Copy(LibraryText(name), std::string("include\\") + name, false); };
+    UserMistake("Cannot create the assembly file " + g.AsmFile + ": " + host::ErrnoText());
+  auto lib = [&library](const char* name) {
+    Copy(host::HostPath(library + "/" + name), std::string("include\\") + name, false);
+  };
   lib("code.inc");
   Copy(WorkFile("code.txt"), "the work file Code.txt", true);
   out.Line("; ---------------------------------------------------");
@@ -85,5 +109,5 @@ void ComposeOutput() {
   lib("data.inc");
   Copy(WorkFile("data.txt"), "the work file Data.txt", false);
   out.Line("TmpStringSize DD " + NumText(g.TmpStringSize));
-  if (!out.Close()) InternalError("cannot write the output file " + g.AsmFile);
+  if (!out.Close()) UserMistake("Cannot write the assembly file " + g.AsmFile + ": " + host::ErrnoText());
 }

@@ -18,7 +18,8 @@ struct CompilerState {
   std::string BasFile, AsmFile, ExeFile, LogFile;
   int MaxObjects = 100;             // -max
   int32_t TmpStringSize = 64000;    // -s; written last into the output
-  std::string TempDir;              // work directory, DOS form, no trailing "\"
+  std::string TempDir;              // work directory (host path) chosen and locked at start-up
+  bool LogWanted = false;           // -logtofile: LogFile is set once the work directory is known
   std::string Version = "1.0";
   bool DebugInfo = false;           // -g: line labels in the output and the debug file
 
