@@ -11,6 +11,7 @@
 #include "frontend/debug_info.h"
 #include "frontend/diagnostics.h"
 #include "frontend/driver.h"
+#include "frontend/line_map.h"
 #include "frontend/passes.h"
 #include "frontend/reader.h"
 #include "frontend/state.h"
@@ -220,6 +221,21 @@ Start AskNames() {
   return {true, 0};
 }
 
+// What an outside program wrote, each line with a place in the assembly
+// file turned into the place it came from.
+void ShowToolOutput(const std::string& shown, const std::string& asmFile) {
+  size_t i = 0;
+  while (i < shown.size()) {
+    size_t j = shown.find('\n', i);
+    if (j == std::string::npos) j = shown.size();
+    std::string line = shown.substr(i, j - i);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    host::FreshLine();
+    host::WriteLine(TranslateAssemblerLine(line, asmFile));
+    i = j + 1;
+  }
+}
+
 // nasm, then stubit; each is checked, and stubit runs only after nasm succeeded.
 int BuildExecutable() {
   host::Locate(10, 1);
@@ -237,7 +253,10 @@ int BuildExecutable() {
                       ": it is neither beside orvik nor on PATH");
       return 3;
     }
-    int status = host::RunProgram(path, step.args);
+    // The assembler's messages name the places of the source they came from.
+    std::string shown;
+    int status = host::RunProgram(path, step.args, &shown);
+    ShowToolOutput(shown, asmFile);
     if (status != 0) {
       host::FreshLine();
       host::WriteLine(std::string(step.program) + " failed" +

@@ -7,6 +7,7 @@
 #include "data/objects.h"
 #include "frontend/diagnostics.h"
 #include "frontend/emit.h"
+#include "frontend/line_map.h"
 #include "frontend/passes.h"
 #include "frontend/state.h"
 #include "host/files.h"
@@ -54,12 +55,26 @@ bool Resolve(std::string_view line, std::string& resolved) {
   return true;
 }
 
-void Copy(const std::string& hostPath, const std::string& shownName, bool resolve) {
+// What a copied file is, for the line map.
+enum class Source { Code, Data, Library };
+
+// A line the output pass makes itself.
+void Put(std::string_view line) {
+  MapGeneratedLine();
+  out.Line(line);
+}
+
+void Copy(const std::string& hostPath, const std::string& shownName, Source source) {
   ShowProgress();
   std::string resolved;
+  int n = 0;
   bool ok = host::ForEachLine(hostPath, [&](std::string_view line) {
+    ++n;
     if (line.empty()) return;
-    if (resolve && Resolve(line, resolved)) {
+    if (source == Source::Code) MapSourceCodeLine(n);
+    else if (source == Source::Data) MapSourceDataLine(n);
+    else MapLibraryLine(shownName, n);
+    if (source == Source::Code && Resolve(line, resolved)) {
       out.Line(resolved);
     } else {
       out.Line(line);
@@ -73,19 +88,19 @@ void WriteCleanup() {
   auto freeAll = [](int count, const char* cell, const char* skip) {
     for (int i = 0; i < count; ++i) {
       std::string n = std::to_string(i);
-      out.Line(std::string("CMP DWORD [") + cell + n + "], 0");
-      out.Line(std::string("JE ") + skip + n);
-      out.Line(std::string("mov ebx, ") + cell + n);
-      out.Line("mov si, [ebx]");
-      out.Line("mov di, [ebx+2]");
-      out.Line("Call NEAR FreeBlock");
-      out.Line(std::string(skip) + n + ":");
+      Put(std::string("CMP DWORD [") + cell + n + "], 0");
+      Put(std::string("JE ") + skip + n);
+      Put(std::string("mov ebx, ") + cell + n);
+      Put("mov si, [ebx]");
+      Put("mov di, [ebx+2]");
+      Put("Call NEAR FreeBlock");
+      Put(std::string(skip) + n + ":");
     }
   };
   freeAll(g.ArrayCount, "ArrayHandle", "SkipDA");
   freeAll(g.StringCount, "StringHandle", "SkipDS");
-  out.Line("mov ax, 4C00h");
-  out.Line("int 21h");
+  Put("mov ax, 4C00h");
+  Put("int 21h");
 }
 }  // namespace
 
@@ -94,20 +109,21 @@ void ComposeOutput() {
   if (!out.Open(host::HostPath(g.AsmFile)))
     UserMistake("Cannot create the assembly file " + g.AsmFile + ": " + host::ErrnoText());
   auto lib = [&library](const char* name) {
-    Copy(host::HostPath(library + "/" + name), std::string("include\\") + name, false);
+    Copy(host::HostPath(library + "/" + name), std::string("include\\") + name, Source::Library);
   };
   lib("code.inc");
-  Copy(WorkFile("code.txt"), "the work file Code.txt", true);
-  out.Line("; ---------------------------------------------------");
-  out.Line("; *             Internal routines                   *");
-  out.Line("; ---------------------------------------------------");
+  Copy(WorkFile("code.txt"), "the work file Code.txt", Source::Code);
+  Put("; ---------------------------------------------------");
+  Put("; *             Internal routines                   *");
+  Put("; ---------------------------------------------------");
   for (const char* name : {"string.asm", "mouse.asm", "file.asm", "math.asm", "text.asm",
                            "misc.asm", "keyb.asm", "mem.asm", "vga.asm", "sprite.asm",
                            "svga.asm", "dpmi.asm", "endprg.inc"})
     lib(name);
   WriteCleanup();
   lib("data.inc");
-  Copy(WorkFile("data.txt"), "the work file Data.txt", false);
-  out.Line("TmpStringSize DD " + NumText(g.TmpStringSize));
+  Copy(WorkFile("data.txt"), "the work file Data.txt", Source::Data);
+  Put("TmpStringSize DD " + NumText(g.TmpStringSize));
   if (!out.Close()) UserMistake("Cannot write the assembly file " + g.AsmFile + ": " + host::ErrnoText());
+  WriteLineMap();
 }

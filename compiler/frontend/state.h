@@ -13,6 +13,21 @@ struct LabelReference {
   std::string text;      // the statement text, for the error report
 };
 
+// A run of lines of one work file (Code.txt or Data.txt) that came from one source line.
+struct SourceRun {
+  int first;             // first line of the run in its work file (from 1)
+  int line;              // the source line
+};
+
+// A run of output lines that came from one place (see line_map.h).
+struct OutputRun {
+  int first;             // first output line of the run (from 1)
+  int count;             // output lines in the run
+  std::string file;      // the source file or "include\NAME"
+  int line;              // line in file of the first output line
+  bool step;             // each further output line is the next line of file
+};
+
 struct CompilerState {
   // ---- options and paths (the driver) ----
   std::string BasFile, AsmFile, ExeFile, LogFile;
@@ -87,6 +102,12 @@ struct CompilerState {
   std::string OpenBlocks;           // kinds of the open blocks, innermost last: 'I' IF, 'S' single-line IF, 'D' DO, 'F' FOR
   std::vector<int> OpenBlockLines;  // per open block: the source line of its opening statement
   std::vector<std::string> OpenBlockTexts;  // per open block: the text of its opening statement
+
+  // ---- the line map: where output lines come from (main and output pass) ----
+  std::vector<SourceRun> CodeRuns, DataRuns;  // written by the main pass's emitter
+  int CodeLines = 0, DataLines = 0;           // lines written to Code.txt and Data.txt
+  std::vector<OutputRun> OutputRuns;          // written by the output pass
+  int OutputLines = 0;                        // lines written to the output file
 
   // ---- debug information (-g) ----
   int ImplicitEndLine = 0;          // work-file line (from 1) of the END that pass 1 put in; 0 none

@@ -177,3 +177,22 @@ TEST_F(CommandLine, MissingLibraryNamesEveryPlaceSearched) {
             LastNonEmptyLine(ReadFile(dir_ / "screen.txt")));
 }
 }  // namespace
+
+namespace {
+// The assembler's messages name the line of the Basic file: for an ASM
+// block the line inside the block, for generated code (an instruction or a
+// declaration) the statement it came from. Uses the real library beside the
+// compiler and nasm from PATH.
+TEST_F(CommandLine, AssemblerMessagesNameTheBasicLine) {
+  if (std::system("command -v nasm > /dev/null 2>&1") != 0) GTEST_SKIP() << "no nasm";
+  fs::remove(dir_ / "include");
+  std::ofstream(dir_ / "prog.bas", std::ios::binary)
+      << "x = 2\r\nASM\r\nmov eax, [y]\r\nEND ASM\r\ni% = 70000\r\nDIMINT k = 70000\r\n";
+  Outcome r = Orvik("-bas prog -asm out.asm -exe out.exe");
+  EXPECT_EQ(3, r.status) << r.screen;
+  for (const char* place : {"\nPROG.BAS:3: error: ", "\nPROG.BAS:5: warning: word data exceeds bounds",
+                            "\nPROG.BAS:6: warning: word data exceeds bounds"})
+    EXPECT_NE(std::string::npos, r.screen.find(place)) << place << "\n" << r.screen;
+  EXPECT_EQ(std::string::npos, r.screen.find("OUT.ASM:")) << r.screen;
+}
+}  // namespace

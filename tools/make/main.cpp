@@ -17,6 +17,7 @@
 // empty after success and holds the first error otherwise. Backslashes in
 // the paths given are read as directory separators.
 #include <stdlib.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "asm_messages.h"
 #include "debug_file.h"
 #include "project.h"
 #include "report.h"
@@ -59,6 +61,7 @@ struct Build {
   std::vector<std::string> files;   // source files as named in the project (or the document)
   std::vector<Origin> origins;      // one per line of the joined source
   Project project;
+  AsmLineMap asmMap;                // lines of PROG.ASM -> their places
 };
 
 std::string Slashes(std::string p) {
@@ -226,21 +229,87 @@ int Compile(Build& b) {
     return Fail(b, 0, why.empty() ? "orvik failed with exit status " + std::to_string(status) : why,
                 "");
   }
+  b.asmMap.Load(b.work + "/asmlines.txt");
   return 0;
+}
+
+int CountLines(const std::string& path) {
+  std::vector<std::string> lines;
+  return ReadLines(path, lines) ? static_cast<int>(lines.size()) : 0;
 }
 
 // The project's assembly files go after the compiled program, each in the
 // code section unless it says otherwise.
 int AddAssembly(Build& b) {
   if (!b.req.project || b.project.assembly.empty()) return 0;
+  int written = CountLines(b.work + "/PROG.ASM");
   std::ofstream out(b.work + "/PROG.ASM", std::ios::binary | std::ios::app);
   for (const std::string& file : b.project.assembly) {
     std::vector<std::string> lines;
     if (!ReadLines(Slashes(file), lines)) return Fail(b, 0, "cannot read the assembly file " + file, file);
     out << "section .text\r\n";
     for (const std::string& l : lines) out << l << "\r\n";
+    b.asmMap.AddFile(written + 2, static_cast<int>(lines.size()), file);
+    written += 1 + static_cast<int>(lines.size());
   }
   return out ? 0 : Fail(b, 0, "cannot write the assembly output", "");
+}
+
+bool SameNoCase(const std::string& a, const char* b) {
+  return strcasecmp(a.c_str(), b) == 0;
+}
+
+// The report of an assembler message: the line of the user's file it
+// stands on (the Basic line its code came from, the line of a project's
+// assembly file), or line 0 with the place named in the message.
+BuildError PlaceOf(const Build& b, const AsmMessage& m) {
+  BuildError e;
+  e.message = "nasm: " + m.level + ": " + m.text;
+  AsmPlace p;
+  if (!b.asmMap.Find(m.asmLine, p)) {
+    e.message += " (line " + std::to_string(m.asmLine) + " of the compiled program)";
+  } else if (SameNoCase(p.file, "PROG.BAS")) {
+    if (p.line >= 1 && static_cast<size_t>(p.line) <= b.origins.size()) {
+      const Origin& o = b.origins[p.line - 1];
+      e.line = o.line;
+      e.file = b.files[o.file];
+    }
+  } else if (p.file.compare(0, 8, "include\\") == 0) {
+    e.message += " (in the library text " + p.file + ", line " + std::to_string(p.line) + ")";
+  } else {
+    e.line = p.line;
+    e.file = p.file;
+  }
+  return e;
+}
+
+// The assembler's messages, each at its place on stderr; the first error
+// fails the build, and without one the first warning is reported while the
+// build goes on. False when the output held no message of that form.
+bool AssemblerMessages(const Build& b, const std::string& output, int status, int& rc) {
+  std::vector<AsmMessage> messages = ReadAsmMessages(output, "PROG.ASM");
+  const BuildError* firstError = nullptr;
+  const BuildError* firstWarning = nullptr;
+  std::vector<BuildError> placed;
+  for (const AsmMessage& m : messages) placed.push_back(PlaceOf(b, m));
+  for (size_t i = 0; i < placed.size(); ++i) {
+    const BuildError& e = placed[i];
+    std::string file = !e.file.empty() ? e.file : (b.files.empty() ? "" : b.files[0]);
+    std::fprintf(stderr, "make: %s:%d: %s\n", file.c_str(), e.line, e.message.c_str());
+    const BuildError*& first = messages[i].level == "warning" ? firstWarning : firstError;
+    if (!first) first = &e;
+  }
+  rc = 0;
+  if (status != 0) {
+    if (!firstError) return false;
+    rc = Fail(b, firstError->line, firstError->message, firstError->file);
+    return true;
+  }
+  if (!firstWarning) return false;
+  BuildError e = *firstWarning;
+  if (b.req.project && e.file.empty()) e.file = b.req.input;
+  WriteReport(b.req.appDir, e, b.req.project);
+  return true;
 }
 
 int Assemble(const Build& b) {
@@ -254,6 +323,9 @@ int Assemble(const Build& b) {
     if (path.empty()) return Fail(b, 0, std::string("cannot find ") + s.tool, "");
     std::string shown = b.work + "/" + s.tool + ".out";
     int status = Run(path, s.args, b.work, {}, shown);
+    int rc = 0;
+    if (std::string(s.tool) == "nasm" && AssemblerMessages(b, ReadText(shown), status, rc) && rc)
+      return rc;
     if (status != 0) {
       std::string why = FirstLine(ReadText(shown));
       return Fail(b, 0, std::string(s.tool) + " failed" + (why.empty() ? "" : ": " + why), "");

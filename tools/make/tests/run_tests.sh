@@ -65,6 +65,41 @@ expect not_a_project "$A/errfound.log" "0\\r\\nnot a project file: $P/other.ovp\
 "$A/make" -normal missing.bas "$A/ov~tmp.exe" "$A" 2>/dev/null
 expect missing_source "$A/errfound.log" "0\\r\\ncannot read the source file $A/missing.bas\\r\\n"
 
+# Assembler messages stand at the line of the user's file: the line inside
+# an ASM block, the statement whose code the assembler complains about, the
+# line of a project's assembly file.
+if command -v nasm >/dev/null; then
+  printf 'x = 2\r\nASM\r\nmov eax, [y]\r\nEND ASM\r\n' > "$A/ov~tmp.bas"
+  (cd "$A" && ./make -normal ov~tmp.bas "$A/ov~tmp.exe" "$A" 2>/dev/null)
+  [ $? -ne 0 ] || { echo "FAIL asm_block_error: make reported success"; failures=$((failures + 1)); }
+  expect asm_block_error "$A/errfound.log" "3\\r\\nnasm: error: symbol \`y' not defined\\r\\n"
+
+  printf 'RET\r\n' > "$P/main.bas"
+  printf 'RET\r\nASM\r\n  jmp nowhere\r\nEND ASM\r\n' > "$P/mod.bas"
+  printf 'AsmHello:\r\n  ret\r\n  mov eax, [missing]\r\n' > "$P/lib.asm"
+  printf 'Orvik Studio Project File\r\n100\r\n64000\r\n[Basic Files]\r\n%s\r\n[Assembly Files]\r\n%s\r\n' \
+    "$P/main.bas" "$P/lib.asm" > "$P/asm.ovp"
+  "$A/make" -project "$P/asm.ovp" "$P/asm.exe" "$A" 2>/dev/null
+  expect project_asm_file_error "$A/errfound.log" \
+    "3\\r\\nnasm: error: symbol \`missing' not defined\\r\\n$P/lib.asm\\r\\n"
+  printf 'Orvik Studio Project File\r\n100\r\n64000\r\n[Basic Files]\r\n%s\r\n%s\r\n[Assembly Files]\r\n' \
+    "$P/main.bas" "$P/mod.bas" > "$P/asm2.ovp"
+  "$A/make" -project "$P/asm2.ovp" "$P/asm.exe" "$A" 2>/dev/null
+  expect project_asm_block_error "$A/errfound.log" \
+    "3\\r\\nnasm: error: symbol \`nowhere' not defined\\r\\n$P/mod.bas\\r\\n"
+
+  # A warning is reported at its line while the program is still built.
+  if [ -x "$BIN/stubit" ]; then
+    printf 'PRINT "a"\r\ni%% = 70000\r\n' > "$A/ov~tmp.bas"
+    (cd "$A" && ./make -normal ov~tmp.bas "$A/ov~tmp.exe" "$A" 2>/dev/null)
+    rc=$?
+    expect word_data_warning "$A/errfound.log" "2\\r\\nnasm: warning: word data exceeds bounds [-w+number-overflow]\\r\\n"
+    [ $rc -eq 0 ] && [ -s "$A/ov~tmp.exe" ] && echo "ok   word_data_warning_builds" ||
+      { echo "FAIL word_data_warning_builds: exit $rc"; failures=$((failures + 1)); }
+    rm -f "$A/ov~tmp.exe"
+  fi
+fi
+
 # A wrong command line changes nothing and says how to call.
 "$A/make" -normal only-two "$A" 2>/dev/null
 [ $? -eq 2 ] && echo "ok   usage" || { echo "FAIL usage"; failures=$((failures + 1)); }
