@@ -1,6 +1,6 @@
 // make: builds one document or one project with orvik, nasm and stubit, and
-// runs the program in dosvm on request. The editor starts it as
-//   make -normal SRC EXE A [-run R [-window]]     SRC relative to A
+// runs the program in dosvm on request. The editor starts it, in A, as
+//   make -normal SRC EXE A [-run R [-window]]
 //   make -project OVP EXE A [-run R [-window]]
 // where A is the application directory (orvik, stubit, dosvm, include/ and
 // errfound.log live there) and R the root directory of the program's files.
@@ -15,7 +15,9 @@
 // which dosvm names on stderr) and the session has no time limit.
 // Every build works in a private directory of its own; errfound.log is left
 // empty after success and holds the first error otherwise. Backslashes in
-// the paths given are read as directory separators.
+// the paths given are read as directory separators, and relative paths are
+// read against the current directory. With -run, make's exit status is the
+// program's.
 #include <stdlib.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -146,18 +148,28 @@ bool TakeGdbFlag(int& argc, char** argv, std::string& port) {
   return true;
 }
 
+// A path of the command line: backslashes read as separators, and a
+// relative path read against the current directory.
+std::string FullPath(const std::string& given) {
+  std::string p = Slashes(given);
+  if (p.empty()) return p;
+  std::error_code ec;
+  fs::path full = fs::absolute(p, ec);
+  return ec ? p : full.lexically_normal().string();
+}
+
 bool ParseArgs(int argc, char** argv, Request& r) {
   if (argc != 5 && argc != 7 && argc != 8) return false;
   std::string mode = argv[1];
   if (mode != "-normal" && mode != "-project") return false;
   r.project = mode == "-project";
-  r.input = Slashes(argv[2]);
-  r.exe = Slashes(argv[3]);
-  r.appDir = Slashes(argv[4]);
+  r.input = FullPath(argv[2]);
+  r.exe = FullPath(argv[3]);
+  r.appDir = FullPath(argv[4]);
   if (argc >= 7) {
     if (std::string(argv[5]) != "-run") return false;
     r.run = true;
-    r.root = Slashes(argv[6]);
+    r.root = FullPath(argv[6]);
   }
   if (argc == 8) {
     if (std::string(argv[7]) != "-window") return false;
@@ -176,8 +188,7 @@ int JoinSources(Build& b, std::ofstream& out) {
       return Fail(b, 0, "the project lists no source file", b.req.input);
     b.files = b.project.sources;
   } else {
-    fs::path src(b.req.input);
-    b.files = {src.is_absolute() ? src.string() : (fs::path(b.req.appDir) / src).string()};
+    b.files = {b.req.input};
   }
   for (size_t f = 0; f < b.files.size(); ++f) {
     std::vector<std::string> lines;
@@ -313,6 +324,7 @@ bool AssemblerMessages(const Build& b, const std::string& output, int status, in
 }
 
 int Assemble(const Build& b) {
+  if (b.req.exe.empty()) return Fail(b, 0, "no name was given for the executable", "");
   struct Step {
     const char* tool;
     std::vector<std::string> args;
@@ -357,9 +369,12 @@ int RunProgram(const Build& b) {
   std::vector<std::string> args = {"--timeout", "none", "--root", b.req.root, exe};
   if (b.req.window && OnDisplay()) args.insert(args.begin(), {"--window", "--hold"});
   if (!b.req.gdbPort.empty()) args.insert(args.begin(), {"--gdb", b.req.gdbPort});
-  if (Run(dosvm, args, b.req.root, {}, "") < 0)
-    return Fail(b, 0, "cannot start dosvm", "");
-  return 0;
+  if (!fs::is_directory(b.req.root)) return Fail(b, 0, "the root " + b.req.root + " is not a folder", "");
+  // make ends with the program's own exit status (dosvm's: 1 after a
+  // run-time error, 125 after a fault).
+  int status = Run(dosvm, args, b.req.root, {}, "");
+  if (status < 0) return Fail(b, 0, "cannot start dosvm", "");
+  return status;
 }
 
 // The debug file beside the executable, its lines named in their own files,
@@ -393,20 +408,33 @@ int BuildAll(Build& b) {
   if (int rc = WriteDebugFile(b)) return rc;
   return b.req.run ? RunProgram(b) : 0;
 }
+
+const char kUsage[] =
+    "usage: make -normal SRC EXE APPDIR [-g] [-gdb PORT] [-run ROOT [-window]]\n"
+    "       make -project OVP EXE APPDIR [-g] [-gdb PORT] [-run ROOT [-window]]\n"
+    "       make --help\n"
+    "Compiles SRC (or the project OVP) with orvik, assembles and links it into EXE,\n"
+    "and with -run runs it in dosvm with ROOT as the root of its files. Relative\n"
+    "paths are read against the current directory. APPDIR/errfound.log is left\n"
+    "empty after success; otherwise it holds the line number, the message and,\n"
+    "for a project, the file. The exit status is 0 after success, 1 after a\n"
+    "failed build, 2 after a wrong command line and, with -run, the program's own.\n"
+    "  -g        write NAME.dbg and NAME.elf, the debug information, beside EXE\n"
+    "  -gdb PORT with -run: run the program under dosvm's debugger on\n"
+    "            127.0.0.1:PORT (implies -g)\n"
+    "  -window   show the program in a window that stays open after its end\n";
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   Build b;
   bool gdbOk = TakeGdbFlag(argc, argv, b.req.gdbPort);
   b.req.debug = TakeDebugFlag(argc, argv) || !b.req.gdbPort.empty();
   if (!gdbOk || !ParseArgs(argc, argv, b.req) || (!b.req.gdbPort.empty() && !b.req.run)) {
-    std::fprintf(stderr,
-                 "usage: make -normal SRC EXE APPDIR [-g] [-gdb PORT] [-run ROOT [-window]]\n"
-                 "       make -project OVP EXE APPDIR [-g] [-gdb PORT] [-run ROOT [-window]]\n"
-                 "  -g        write NAME.dbg and NAME.elf, the debug information, beside EXE\n"
-                 "  -gdb PORT with -run: run the program under dosvm's debugger on\n"
-                 "            127.0.0.1:PORT (implies -g)\n"
-                 "  -window   show the program in a window that stays open after its end\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   if (!ClearReport(b.req.appDir)) {
