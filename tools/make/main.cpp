@@ -346,7 +346,10 @@ int Assemble(const Build& b) {
   std::error_code ec;
   fs::copy_file(b.work + "/prog.o", b.req.exe, fs::copy_options::overwrite_existing, ec);
   if (ec) return Fail(b, 0, "cannot write " + b.req.exe + ": " + ec.message(), "");
-  chmod(b.req.exe.c_str(), 0755);
+  // A new program file: 0777 less the umask, as stubit made it.
+  mode_t mask = umask(0);
+  umask(mask);
+  chmod(b.req.exe.c_str(), 0777 & ~mask);
   return 0;
 }
 

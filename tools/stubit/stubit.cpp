@@ -9,6 +9,7 @@
 // The entry point is the global symbol _start when the object defines one,
 // else the first byte of .text (the library's start-up code comes first).
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -115,6 +116,12 @@ std::string makeExecutable(const std::string& exe, const std::vector<unsigned ch
   return "";
 }
 
+mode_t currentUmask() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return mask;
+}
+
 int runLinker(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -176,6 +183,10 @@ int main(int argc, char** argv) {
   if (error.empty() && !symbols.empty() && !writeWhole(symbols, linked))
     error = "cannot write " + symbols;
   if (error.empty() && !writeWhole(out, bytes)) error = "cannot write " + out;
+  // The executable is a new file with the mode a program's output gets
+  // (0777 less the umask); until it replaces EXE the input is untouched.
+  if (error.empty() && chmod(out.c_str(), 0777 & ~currentUmask()) != 0)
+    error = "cannot set the mode of " + out + ": " + std::strerror(errno);
   if (!error.empty()) {
     unlink(out.c_str());
     fail(error);
