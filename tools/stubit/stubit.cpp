@@ -143,7 +143,8 @@ int main(int argc, char** argv) {
     std::printf("usage: stubit [--symbols ELF] EXE\n"
                 "Links the ELF32 object that nasm -f elf32 wrote into EXE, in place, into a\n"
                 "32-bit DOS executable (its own extender, base %s, symbols kept)\n"
-                "that runs on DOS, in DOSBox and in dosvm.\n"
+                "that runs on DOS, in DOSBox and in dosvm, with the mode of a new program\n"
+                "file (0777 less the umask). When it fails, EXE is left as it was.\n"
                 "--symbols ELF keeps the linked program as ELF too: its code, data and every\n"
                 "symbol at the addresses the executable runs at, for gdb.\n", kImageBase);
     return 0;
