@@ -22,8 +22,9 @@
 
 namespace {
 // The folder the user named for the work files: TEMP, replaced by TMP when
-// that is set, each without one trailing "\"; the host's temporary folder
-// when both are empty. shown tells where the name came from.
+// that is set, each without one trailing "\"; when both are empty the
+// folder "orvik" of the user's runtime folder, else the host's temporary
+// folder. shown tells where the name came from.
 std::string NamedWorkDir(std::string& shown) {
   std::string dir;
   bool named = false;
@@ -37,6 +38,11 @@ std::string NamedWorkDir(std::string& shown) {
     }
   }
   if (!named) {
+    std::string runtime = host::UserRuntimeDir();
+    if (!runtime.empty()) {
+      shown = "in XDG_RUNTIME_DIR";
+      return runtime;
+    }
     shown = "in the system's temporary folder";
     return host::HostTempDir();
   }
@@ -84,8 +90,8 @@ void Usage() {
       " -h, --help   print this text",
       "",
       "Without options orvik asks for the three file names. The work files go to",
-      "the folder named by TMP, else TEMP, else to a private folder orvik-UID in the",
-      "system's temporary folder.",
+      "the folder named by TMP, else TEMP, else to a private folder (orvik in",
+      "XDG_RUNTIME_DIR, or orvik-UID in the system's temporary folder).",
       "",
   };
   host::Color(9);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -68,6 +69,17 @@ bool ChooseWorkDir(const std::string& named, const std::string& shown, std::stri
     return true;
   }
   return PrivateFolder(named, shown, chosen, error);
+}
+
+std::string UserRuntimeDir() {
+  const char* base = std::getenv("XDG_RUNTIME_DIR");
+  struct stat st;
+  if (!base || base[0] != '/' || stat(base, &st) != 0 || !S_ISDIR(st.st_mode) ||
+      st.st_uid != getuid() || (st.st_mode & 077) != 0)
+    return "";
+  std::string dir = std::string(base) + "/orvik";
+  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return "";
+  return dir;
 }
 
 WorkDirLock::~WorkDirLock() {

@@ -15,6 +15,10 @@ namespace host {
 bool ChooseWorkDir(const std::string& named, const std::string& shown, std::string& chosen,
                    std::string& error);
 
+// The folder "orvik" inside XDG_RUNTIME_DIR (made when missing), when that
+// names a folder of the user's that no one else can enter; "" otherwise.
+std::string UserRuntimeDir();
+
 // The exclusive lock of a work directory, held from Acquire until the lock
 // is destroyed (or the process ends). A second run waits for the first and
 // says so on stderr when the wait lasts more than a moment.

@@ -95,7 +95,7 @@ mkdir -p "$S"
 chmod 1777 "$S"
 P="$S/orvik-$(id -u)"
 run_default() {
-  (cd "$T/src" && env -u TMP -u TEMP TMPDIR="$S" "$ORVIK" -bas held.bas -asm held.asm -logtofile \
+  (cd "$T/src" && env -u TMP -u TEMP -u XDG_RUNTIME_DIR TMPDIR="$S" "$ORVIK" -bas held.bas -asm held.asm -logtofile \
      >"$T/default.out" 2>&1)
 }
 run_default
@@ -145,6 +145,18 @@ if [ "$(id -u)" = 0 ] && id nobody >/dev/null 2>&1; then
     fail "default_folder_of_another_user_refused: status $rc, '$last'"
   rm -rf "$P"
 fi
+
+# With XDG_RUNTIME_DIR (a folder of the user's that no one else can enter)
+# the work files go to its folder orvik; one that others can enter is not used.
+mkdir -m 700 "$T/xdg"
+(cd "$T/src" && env -u TMP -u TEMP XDG_RUNTIME_DIR="$T/xdg" TMPDIR="$S" "$ORVIK" -bas held.bas -asm held.asm >/dev/null 2>&1)
+[ -f "$T/xdg/orvik/fixedbas.bas" ] && [ "$(mode_of "$T/xdg/orvik")" = 700 ] && ok "runtime_folder" ||
+  fail "runtime_folder"
+rm -rf "$P"
+chmod 755 "$T/xdg"
+(cd "$T/src" && env -u TMP -u TEMP XDG_RUNTIME_DIR="$T/xdg" TMPDIR="$S" "$ORVIK" -bas held.bas -asm held.asm >/dev/null 2>&1)
+[ -f "$P/fixedbas.bas" ] && ok "open_runtime_folder_not_used" || fail "open_runtime_folder_not_used"
+rm -rf "$P"
 
 # TMP naming a folder that others can write into gets the private folder too.
 (cd "$T/src" && TMP="$S" TEMP= "$ORVIK" -bas held.bas -asm held.asm >/dev/null 2>&1)
