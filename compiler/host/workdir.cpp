@@ -60,7 +60,10 @@ bool ChooseWorkDir(const std::string& named, const std::string& shown, std::stri
     error = "The work folder " + named + " " + shown + " is not a folder";
     return false;
   }
-  if (st.st_uid == getuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0) {
+  // A folder the group can write into is the user's own only when the group
+  // is the user's own group (as with a umask of 002 and a group per user).
+  bool groupShares = (st.st_mode & S_IWGRP) != 0 && st.st_gid != getgid();
+  if (st.st_uid == getuid() && (st.st_mode & S_IWOTH) == 0 && !groupShares) {
     if (access(named.c_str(), W_OK | X_OK) != 0) {
       error = "Cannot write into the work folder " + named + " " + shown + ": " + std::strerror(errno);
       return false;

@@ -7,8 +7,9 @@
 namespace host {
 // The folder a run keeps its work files in, given the folder the user named
 // (TMP or TEMP) or the host's temporary folder. A folder that belongs to the
-// user and that no one else can write into is used as it is; any other (such
-// as /tmp) gets a private folder "orvik-UID" inside it, made with mode 0700
+// user and that no one else can write into (its group may, when that is the
+// user's own group) is used as it is; any other (such as /tmp) gets a
+// private folder "orvik-UID" inside it, made with mode 0700
 // and refused when it is a symbolic link, no folder or another user's.
 // False, with one line naming the folder in error, when neither can be used;
 // shown ("(named by TMP)") follows the folder's name in it.

@@ -163,6 +163,21 @@ rm -rf "$P"
 [ -f "$P/fixedbas.bas" ] && [ ! -e "$S/fixedbas.bas" ] && ok "shared_tmp_gets_private_folder" ||
   fail "shared_tmp_gets_private_folder"
 
+# A folder of the user's that the user's own group may write into (umask
+# 002) is used as it is; one that another group may write into is not.
+mkdir -p "$T/grp"
+chmod 775 "$T/grp"
+(cd "$T/src" && TEMP="$T/grp" TMP= "$ORVIK" -bas held.bas -asm held.asm >/dev/null 2>&1)
+[ -f "$T/grp/fixedbas.bas" ] && ok "own_group_folder_used" || fail "own_group_folder_used"
+other=$(getent group | awk -F: -v g="$(id -g)" '$3 != g { print $3; exit }')
+if [ -n "$other" ] && [ "$(id -u)" = 0 ]; then
+  mkdir -p "$T/grp2"
+  chgrp "$other" "$T/grp2" && chmod 775 "$T/grp2"
+  (cd "$T/src" && TEMP="$T/grp2" TMP= "$ORVIK" -bas held.bas -asm held.asm >/dev/null 2>&1)
+  [ -f "$T/grp2/orvik-0/fixedbas.bas" ] && [ ! -e "$T/grp2/fixedbas.bas" ] && ok "shared_group_folder_private" ||
+    fail "shared_group_folder_private"
+fi
+
 # A work file planted as a symbolic link is replaced, not written through.
 mkdir -p "$T/own"
 printf 'keep\n' > "$T/victim"
