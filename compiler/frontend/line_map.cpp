@@ -17,15 +17,23 @@ void Note(std::vector<SourceRun>& runs, int& count) {
   if (runs.empty() || runs.back().line != line) runs.push_back({count, line});
 }
 
-// The source line of work-file line n (from 1); 0 when none was noted.
-int SourceOf(const std::vector<SourceRun>& runs, int n) {
-  auto it = std::upper_bound(runs.begin(), runs.end(), n,
-                             [](int v, const SourceRun& r) { return v < r.first; });
-  return it == runs.begin() ? 0 : std::prev(it)->line;
+// The source line of work-file line n (from 1), for n that only grow; at
+// is the place in runs; 0 when no line was noted.
+int SourceOf(const std::vector<SourceRun>& runs, size_t& at, int n) {
+  while (at + 1 < runs.size() && runs[at + 1].first <= n) ++at;
+  return at < runs.size() && runs[at].first <= n ? runs[at].line : 0;
 }
 
-// The next output line came from line of file.
-void Map(const std::string& file, int line, bool step) {
+// The index of the file name in MapFiles.
+int FileIndex(const std::string& name) {
+  for (size_t i = g.MapFiles.size(); i-- > 0;)
+    if (g.MapFiles[i] == name) return static_cast<int>(i);
+  g.MapFiles.push_back(name);
+  return static_cast<int>(g.MapFiles.size()) - 1;
+}
+
+// The next output line came from line of file (an index in MapFiles).
+void Map(int file, int line, bool step) {
   int n = ++g.OutputLines;
   if (!g.OutputRuns.empty()) {
     OutputRun& last = g.OutputRuns.back();
@@ -37,24 +45,32 @@ void Map(const std::string& file, int line, bool step) {
   }
   g.OutputRuns.push_back({n, 1, file, line, step});
 }
+
+// The source file's index; it is the first file of the map.
+int SourceFile() { return g.MapFiles.empty() ? FileIndex(g.BasFile) : 0; }
 }  // namespace
 
 void NoteCodeLine() { Note(g.CodeRuns, g.CodeLines); }
 void NoteDataLine() { Note(g.DataRuns, g.DataLines); }
 
 void MapSourceCodeLine(int codeLine) {
-  int line = SourceOf(g.CodeRuns, codeLine);
-  if (line > 0) Map(g.BasFile, line, false);
+  int line = SourceOf(g.CodeRuns, g.CodeRunAt, codeLine);
+  if (line > 0) Map(SourceFile(), line, false);
   else MapGeneratedLine();
 }
 
 void MapSourceDataLine(int dataLine) {
-  int line = SourceOf(g.DataRuns, dataLine);
-  if (line > 0) Map(g.BasFile, line, false);
+  int line = SourceOf(g.DataRuns, g.DataRunAt, dataLine);
+  if (line > 0) Map(SourceFile(), line, false);
   else MapGeneratedLine();
 }
 
-void MapLibraryLine(const std::string& text, int line) { Map(text, line, true); }
+int MapLibraryText(const std::string& text) {
+  SourceFile();
+  return FileIndex(text);
+}
+
+void MapLibraryLine(int text, int line) { Map(text, line, true); }
 
 void MapGeneratedLine() { ++g.OutputLines; }
 
@@ -62,9 +78,14 @@ void WriteLineMap() {
   host::LineWriter out;
   if (!out.Open(WorkFile("asmlines.txt"), host::Access::Private))
     InternalError("cannot create the work file asmlines.txt: " + host::ErrnoText());
-  for (const OutputRun& r : g.OutputRuns)
-    out.Line(std::to_string(r.first) + "\t" + std::to_string(r.count) + "\t" + r.file + "\t" +
-             std::to_string(r.line) + "\t" + (r.step ? "1" : "0"));
+  std::string line;
+  for (const OutputRun& r : g.OutputRuns) {
+    line.clear();
+    for (int v : {r.first, r.count}) line.append(std::to_string(v)).push_back('\t');
+    line.append(g.MapFiles[r.file]).push_back('\t');
+    line.append(std::to_string(r.line)).append(r.step ? "\t1" : "\t0");
+    out.Line(line);
+  }
   if (!out.Close()) InternalError("cannot write the work file asmlines.txt");
 }
 
@@ -82,5 +103,5 @@ std::string TranslateAssemblerLine(std::string_view message, const std::string& 
   const OutputRun& r = *std::prev(it);
   if (n >= r.first + r.count) return std::string(message);
   int line = r.step ? r.line + (n - r.first) : r.line;
-  return r.file + ":" + std::to_string(line) + std::string(message.substr(end));
+  return g.MapFiles[r.file] + ":" + std::to_string(line) + std::string(message.substr(end));
 }

@@ -25,7 +25,8 @@ void NoteDataLine();
 // The output pass: the next line written to the output file came from ...
 void MapSourceCodeLine(int codeLine);   // ... the Code.txt line (from 1)
 void MapSourceDataLine(int dataLine);   // ... the Data.txt line (from 1)
-void MapLibraryLine(const std::string& text, int line);  // ... a line of a library text
+int MapLibraryText(const std::string& text);  // the number of a library text, for:
+void MapLibraryLine(int text, int line);       // ... a line of that library text
 void MapGeneratedLine();                // ... the output pass itself
 
 // Writes asmlines.txt into the work folder.

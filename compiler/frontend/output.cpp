@@ -68,12 +68,13 @@ void Copy(const std::string& hostPath, const std::string& shownName, Source sour
   ShowProgress();
   std::string resolved;
   int n = 0;
+  int text = source == Source::Library ? MapLibraryText(shownName) : 0;
   bool ok = host::ForEachLine(hostPath, [&](std::string_view line) {
     ++n;
     if (line.empty()) return;
     if (source == Source::Code) MapSourceCodeLine(n);
     else if (source == Source::Data) MapSourceDataLine(n);
-    else MapLibraryLine(shownName, n);
+    else MapLibraryLine(text, n);
     if (source == Source::Code && Resolve(line, resolved)) {
       out.Line(resolved);
     } else {

@@ -23,7 +23,7 @@ struct SourceRun {
 struct OutputRun {
   int first;             // first output line of the run (from 1)
   int count;             // output lines in the run
-  std::string file;      // the source file or "include\NAME"
+  int file;              // index in MapFiles: the source file or "include\NAME"
   int line;              // line in file of the first output line
   bool step;             // each further output line is the next line of file
 };
@@ -107,7 +107,9 @@ struct CompilerState {
   std::vector<SourceRun> CodeRuns, DataRuns;  // written by the main pass's emitter
   int CodeLines = 0, DataLines = 0;           // lines written to Code.txt and Data.txt
   std::vector<OutputRun> OutputRuns;          // written by the output pass
+  std::vector<std::string> MapFiles;          // the files the runs name
   int OutputLines = 0;                        // lines written to the output file
+  size_t CodeRunAt = 0, DataRunAt = 0;        // the output pass's place in CodeRuns, DataRuns
 
   // ---- debug information (-g) ----
   int ImplicitEndLine = 0;          // work-file line (from 1) of the END that pass 1 put in; 0 none
