@@ -158,6 +158,36 @@ chmod 755 "$T/xdg"
 [ -f "$P/fixedbas.bas" ] && ok "open_runtime_folder_not_used" || fail "open_runtime_folder_not_used"
 rm -rf "$P"
 
+# Two users in one system temporary folder: after root has compiled, another
+# user's compile works too, in a folder of its own, and cannot read root's
+# work files (needs root to act as the user nobody).
+as_nobody() { setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"; }
+if [ "$(id -u)" = 0 ] && id nobody >/dev/null 2>&1 && command -v setpriv >/dev/null &&
+   as_nobody "$ORVIK" -h >/dev/null 2>&1 && as_nobody cat "$INCLUDE/code.inc" >/dev/null 2>&1; then
+  U="$T/users"
+  mkdir -p "$U/src" "$U/sys"
+  chmod 1777 "$U/sys"
+  chmod 755 "$T" "$U" "$U/src"
+  cp "$T/src/held.bas" "$U/src/held.bas"
+  ln -s "$INCLUDE" "$U/src/include"
+  chmod 777 "$U/src"
+  (cd "$U/src" && env -u TMP -u TEMP -u XDG_RUNTIME_DIR TMPDIR="$U/sys" "$ORVIK" -bas held.bas -asm root.asm >/dev/null 2>&1)
+  uid=$(id -u nobody)
+  (cd "$U/src" && env -u TMP -u TEMP -u XDG_RUNTIME_DIR TMPDIR="$U/sys" \
+     setpriv --reuid=nobody --regid=nogroup --clear-groups "$ORVIK" -bas held.bas -asm user.asm >"$U/user.out" 2>&1)
+  rc=$?
+  if [ $rc -ne 0 ] || [ ! -s "$U/src/USER.ASM" ]; then
+    fail "two_users: the other user's compile ended with $rc: $(tail -n 1 "$U/user.out")"
+  elif [ "$(stat -c '%u %a' "$U/sys/orvik-$uid")" != "$uid 700" ]; then
+    fail "two_users: the other user's folder is $(stat -c '%u %a' "$U/sys/orvik-$uid")"
+  elif as_nobody cat "$U/sys/orvik-0/fixedbas.bas" >/dev/null 2>&1; then
+    fail "two_users: the other user can read root's work files"
+  else
+    ok "two_users"
+  fi
+  chmod 700 "$T"
+fi
+
 # TMP naming a folder that others can write into gets the private folder too.
 (cd "$T/src" && TMP="$S" TEMP= "$ORVIK" -bas held.bas -asm held.asm >/dev/null 2>&1)
 [ -f "$P/fixedbas.bas" ] && [ ! -e "$S/fixedbas.bas" ] && ok "shared_tmp_gets_private_folder" ||
