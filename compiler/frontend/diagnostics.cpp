@@ -141,9 +141,21 @@ void InternalError(const std::string& description) {
   throw CompileStop{2, 0};
 }
 
+void UserMistake(const std::string& message) {
+  FlushWork();
+  host::FreshLine();
+  host::WriteLine(message);
+  if (!g.LogFile.empty() && logFile.IsOpen()) {
+    logFile.Line(NumText(0) + " ");
+    logFile.Line(message);
+    logFile.Line(NumText(0) + " ");
+  }
+  throw CompileStop{2, 0};
+}
+
 bool OpenLog() {
   if (g.LogFile.empty()) return true;
-  return logFile.Open(host::HostPath(g.LogFile));
+  return logFile.Open(host::HostPath(g.LogFile), host::Access::Private);
 }
 
 void CloseLog() { logFile.Close(); }

@@ -4,6 +4,7 @@
 
 #include "frontend/debug_info.h"
 #include "frontend/diagnostics.h"
+#include "frontend/line_map.h"
 #include "frontend/state.h"
 #include "host/files.h"
 
@@ -45,11 +46,18 @@ void EmitCode(std::string_view line) {
   PlaceLineLabel(line);
   NoteLabelReference(line);
   code.Line(line);
+  NoteCodeLine();
 }
 
-void EmitData(std::string_view line) { data.Line(line); }
+void EmitData(std::string_view line) {
+  data.Line(line);
+  NoteDataLine();
+}
 
-bool OpenWorkOutputs() { return code.Open(WorkFile("Code.txt")) && data.Open(WorkFile("Data.txt")); }
+bool OpenWorkOutputs() {
+  return code.Open(WorkFile("Code.txt"), host::Access::Private) &&
+         data.Open(WorkFile("Data.txt"), host::Access::Private);
+}
 
 bool CloseWorkOutputs() {
   bool ok = code.Close();

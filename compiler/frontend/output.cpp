@@ -8,6 +8,7 @@
 #include "frontend/debug_info.h"
 #include "frontend/diagnostics.h"
 #include "frontend/emit.h"
+#include "frontend/line_map.h"
 #include "frontend/passes.h"
 #include "frontend/state.h"
 #include "host/files.h"
@@ -15,12 +16,33 @@
 namespace {
 host::LineWriter out;
 
-// The library texts lie in include/ of the current directory, or else in
-// include/ beside the compiler.
-std::string LibraryText(const std::string& name) {
+const char* const kLibraryTexts[] = {"code.inc",   "string.asm", "mouse.asm", "file.asm",
+                                     "math.asm",   "text.asm",   "misc.asm",  "keyb.asm",
+                                     "mem.asm",    "vga.asm",    "sprite.asm", "svga.asm",
+                                     "dpmi.asm",   "endprg.inc", "data.inc"};
+
+// The first text of the library that the folder lacks; nullptr when it holds them all.
+const char* MissingText(const std::string& dir) {
+  for (const char* name : kLibraryTexts)
+    if (!host::FileExists(host::HostPath(dir + "/" + name))) return name;
+  return nullptr;
+}
+
+// The folder of the library texts: include/ of the current directory when
+// it holds all of them, else include/ beside the compiler. A folder of that
+// name that lacks them (a project's own headers) does not hide the kit's.
+std::string LibraryFolder() {
   std::string here = host::HostPath("include");
-  std::string dir = host::IsDirectory(here) ? here : host::ExecutableDir() + "/include";
-  return host::HostPath(dir + "/" + name);
+  std::string beside = host::ExecutableDir() + "/include";
+  if (host::IsDirectory(here) && !MissingText(here)) return here;
+  if (!MissingText(beside)) return beside;
+  auto described = [](const std::string& dir) {
+    std::string shown = dir[0] == '/' ? dir : host::CurrentDir() + "/" + dir;
+    if (!host::IsDirectory(dir)) return shown + " (no such folder)";
+    return shown + " (no " + MissingText(dir) + ")";
+  };
+  UserMistake("Cannot find the run-time library: neither " + described(here) + " nor " +
+              described(beside) + " holds all its texts");
 }
 
 // The line with a GOTO, GOSUB or MEMADR placeholder made a jump, call or
@@ -34,19 +56,32 @@ bool Resolve(std::string_view line, std::string& resolved) {
   return true;
 }
 
-int outputLines = 0;  // lines of the output file written so far (through Copy)
+int outputLines = 0;  // lines of the output file written so far
 
-// `code`: the file is Code.txt, whose lines the line starts are told of.
-void Copy(const std::string& hostPath, const std::string& shownName, bool resolve, bool code = false) {
+// What a copied file is, for the line map.
+enum class Source { Code, Data, Library };
+
+// A line the output pass makes itself.
+void Put(std::string_view line) {
+  MapGeneratedLine();
+  ++outputLines;
+  out.Line(line);
+}
+
+void Copy(const std::string& hostPath, const std::string& shownName, Source source) {
   ShowProgress();
   std::string resolved;
-  int index = 0;
+  int n = 0;
+  int text = source == Source::Library ? MapLibraryText(shownName) : 0;
   bool ok = host::ForEachLine(hostPath, [&](std::string_view line) {
-    int codeLine = index++;
+    ++n;
     if (line.empty()) return;
     ++outputLines;
-    if (code) NoteOutputLine(codeLine, outputLines);
-    if (resolve && Resolve(line, resolved)) {
+    if (source == Source::Code) NoteOutputLine(n - 1, outputLines);
+    if (source == Source::Code) MapSourceCodeLine(n);
+    else if (source == Source::Data) MapSourceDataLine(n);
+    else MapLibraryLine(text, n);
+    if (source == Source::Code && Resolve(line, resolved)) {
       out.Line(resolved);
     } else {
       out.Line(line);
@@ -60,41 +95,45 @@ void WriteCleanup() {
   auto freeAll = [](int count, const char* cell, const char* skip) {
     for (int i = 0; i < count; ++i) {
       std::string n = std::to_string(i);
-      out.Line(std::string("CMP DWORD [") + cell + n + "], 0");
-      out.Line(std::string("JE ") + skip + n);
-      out.Line(std::string("mov ebx, ") + cell + n);
-      out.Line("mov si, [ebx]");
-      out.Line("mov di, [ebx+2]");
-      out.Line("Call NEAR FreeBlock");
-      out.Line(std::string(skip) + n + ":");
+      Put(std::string("CMP DWORD [") + cell + n + "], 0");
+      Put(std::string("JE ") + skip + n);
+      Put(std::string("mov ebx, ") + cell + n);
+      Put("mov si, [ebx]");
+      Put("mov di, [ebx+2]");
+      Put("Call NEAR FreeBlock");
+      Put(std::string(skip) + n + ":");
     }
   };
   freeAll(g.ArrayCount, "ArrayHandle", "SkipDA");
   freeAll(g.StringCount, "StringHandle", "SkipDS");
-  out.Line("mov ax, 4C00h");
-  out.Line("int 21h");
+  Put("mov ax, 4C00h");
+  Put("int 21h");
 }
 }  // namespace
 
 void ComposeOutput() {
+  std::string library = LibraryFolder();
   if (!out.Open(host::HostPath(g.AsmFile)))
-    InternalError("cannot create the output file " + g.AsmFile + ": " + host::ErrnoText());
-  auto lib = [](const char* name) { Copy(LibraryText(name), std::string("include\\") + name, false); };
+    UserMistake("Cannot create the assembly file " + g.AsmFile + ": " + host::ErrnoText());
+  auto lib = [&library](const char* name) {
+    Copy(host::HostPath(library + "/" + name), std::string("include\\") + name, Source::Library);
+  };
   outputLines = 0;
   lib("code.inc");
-  Copy(WorkFile("code.txt"), "the work file Code.txt", true, true);
+  Copy(WorkFile("code.txt"), "the work file Code.txt", Source::Code);
   g.CodeEndAsm = outputLines + 1;
-  if (g.DebugInfo) out.Line(std::string(kCodeEndLabel) + ":");
-  out.Line("; ---------------------------------------------------");
-  out.Line("; *             Internal routines                   *");
-  out.Line("; ---------------------------------------------------");
+  if (g.DebugInfo) Put(std::string(kCodeEndLabel) + ":");
+  Put("; ---------------------------------------------------");
+  Put("; *             Internal routines                   *");
+  Put("; ---------------------------------------------------");
   for (const char* name : {"string.asm", "mouse.asm", "file.asm", "math.asm", "text.asm",
                            "misc.asm", "keyb.asm", "mem.asm", "vga.asm", "sprite.asm",
                            "svga.asm", "dpmi.asm", "endprg.inc"})
     lib(name);
   WriteCleanup();
   lib("data.inc");
-  Copy(WorkFile("data.txt"), "the work file Data.txt", false);
-  out.Line("TmpStringSize DD " + NumText(g.TmpStringSize));
-  if (!out.Close()) InternalError("cannot write the output file " + g.AsmFile);
+  Copy(WorkFile("data.txt"), "the work file Data.txt", Source::Data);
+  Put("TmpStringSize DD " + NumText(g.TmpStringSize));
+  if (!out.Close()) UserMistake("Cannot write the assembly file " + g.AsmFile + ": " + host::ErrnoText());
+  WriteLineMap();
 }

@@ -13,12 +13,28 @@ struct LabelReference {
   std::string text;      // the statement text, for the error report
 };
 
+// A run of lines of one work file (Code.txt or Data.txt) that came from one source line.
+struct SourceRun {
+  int first;             // first line of the run in its work file (from 1)
+  int line;              // the source line
+};
+
+// A run of output lines that came from one place (see line_map.h).
+struct OutputRun {
+  int first;             // first output line of the run (from 1)
+  int count;             // output lines in the run
+  int file;              // index in MapFiles: the source file or "include\NAME"
+  int line;              // line in file of the first output line
+  bool step;             // each further output line is the next line of file
+};
+
 struct CompilerState {
   // ---- options and paths (the driver) ----
   std::string BasFile, AsmFile, ExeFile, LogFile;
   int MaxObjects = 100;             // -max
   int32_t TmpStringSize = 64000;    // -s; written last into the output
-  std::string TempDir;              // work directory, DOS form, no trailing "\"
+  std::string TempDir;              // work directory (host path) chosen and locked at start-up
+  bool LogWanted = false;           // -logtofile: LogFile is set once the work directory is known
   std::string Version = "1.0";
   bool DebugInfo = false;           // -g: line labels in the output and the debug file
 
@@ -90,6 +106,14 @@ struct CompilerState {
   bool AfterEndSub = false;         // an END SUB was compiled and no SUB or label came since
   int UnreachedLine = 0;            // source line of the first statement that no run can reach; 0 none
   std::string UnreachedText;        // that statement's text, for the warning
+
+  // ---- the line map: where output lines come from (main and output pass) ----
+  std::vector<SourceRun> CodeRuns, DataRuns;  // written by the main pass's emitter
+  int CodeLines = 0, DataLines = 0;           // lines written to Code.txt and Data.txt
+  std::vector<OutputRun> OutputRuns;          // written by the output pass
+  std::vector<std::string> MapFiles;          // the files the runs name
+  int OutputLines = 0;                        // lines written to the output file
+  size_t CodeRunAt = 0, DataRunAt = 0;        // the output pass's place in CodeRuns, DataRuns
 
   // ---- debug information (-g) ----
   int ImplicitEndLine = 0;          // work-file line (from 1) of the END that pass 1 put in; 0 none

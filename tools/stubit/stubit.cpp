@@ -9,6 +9,7 @@
 // The entry point is the global symbol _start when the object defines one,
 // else the first byte of .text (the library's start-up code comes first).
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -215,6 +216,12 @@ std::string addDebugInformation(const std::string& exe, const std::string& debug
   return stubit::addSections(linked, sections);
 }
 
+mode_t currentUmask() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return mask;
+}
+
 int runLinker(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -236,7 +243,8 @@ int main(int argc, char** argv) {
     std::printf("usage: stubit [--symbols ELF [--debug DBG] | --listing LST --lines LINES] [--stack SIZE] EXE\n"
                 "Links the ELF32 object that nasm -f elf32 wrote into EXE, in place, into a\n"
                 "32-bit DOS executable (its own extender, base %s, symbols kept)\n"
-                "that runs on DOS, in DOSBox and in dosvm.\n"
+                "that runs on DOS, in DOSBox and in dosvm, with the mode of a new program\n"
+                "file (0777 less the umask). When it fails, EXE is left as it was.\n"
                 "--symbols ELF keeps the linked program as ELF too: its code, data and every\n"
                 "symbol at the addresses the executable runs at, for gdb.\n"
                 "--debug DBG adds to it the debug information of the compiler's debug file\n"
@@ -299,6 +307,10 @@ int main(int argc, char** argv) {
   if (error.empty() && !symbols.empty() && !writeWhole(symbols, linked))
     error = "cannot write " + symbols;
   if (error.empty() && !writeWhole(out, bytes)) error = "cannot write " + out;
+  // The executable is a new file with the mode a program's output gets
+  // (0777 less the umask); until it replaces EXE the input is untouched.
+  if (error.empty() && chmod(out.c_str(), 0777 & ~currentUmask()) != 0)
+    error = "cannot set the mode of " + out + ": " + std::strerror(errno);
   if (!error.empty()) {
     unlink(out.c_str());
     fail(error);
