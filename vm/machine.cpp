@@ -1,5 +1,7 @@
-// The machine: creates the Unicorn engine, maps the memory, builds the
-// descriptor and page tables, installs the hooks and runs the program.
+// The machine: creates the engine (the one asked for; auto's native one
+// gives way to Unicorn where it cannot run), maps the memory, builds the
+// descriptor and page tables and runs the program, serving what the engine
+// hands it.
 #include "machine.h"
 
 #include <signal.h>

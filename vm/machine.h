@@ -2,9 +2,10 @@
 //   Session - what a program and the programs it starts with SHELL share:
 //             the options, the confinement root, the keystrokes still to come,
 //             the standard output stream and the time and instruction budgets.
-//   Machine - one emulated PC running one program: the Unicorn engine and its
-//             memory, the registers of the interrupt being served, and the
-//             state of every emulated service and device.
+//   Machine - one emulated PC running one program: its engine (Unicorn or
+//             native, engines/engine.h) and its memory, the registers of the
+//             interrupt being served, and the state of every emulated
+//             service and device.
 // Services are free functions `void name(Machine&)` in one file per service
 // or device; they read and write `Machine::r` and the guest memory.
 #pragma once
@@ -27,7 +28,7 @@
 #include "watchdog.h"
 
 // Graphics, timer and mouse-script devices (their own files).
-#include "confine.h"
+#include "root_paths.h"
 #include "mouse_script.h"
 #include "terminal_text.h"
 #include "timer.h"
@@ -81,7 +82,7 @@ constexpr int kExitLimit = 123;    // a limit of the sandbox was reached (disk, 
 constexpr int kExitOutput = 74;    // the standard output or a file could not be written (full disk, closed)
 
 // What runs the guest's code: the Unicorn emulator, or the processor
-// itself in a confined child process (native/); Auto: native where it can
+// itself in a confined child process (engines/native/); Auto: native where it can
 // be set up, else Unicorn.
 enum class EngineKind { Auto, Unicorn, Native };
 

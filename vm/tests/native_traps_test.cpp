@@ -1,4 +1,4 @@
-#include "native/traps.h"
+#include "traps.h"
 
 #include <gtest/gtest.h>
 

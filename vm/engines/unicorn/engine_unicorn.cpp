@@ -26,7 +26,7 @@
 #include "engine.h"
 #include "insn_length.h"
 #include "library_loader.h"
-#include "native/traps.h"
+#include "traps.h"
 
 namespace dosvm {
 
@@ -458,7 +458,7 @@ class UnicornEngine final : public Engine {
   }
 
   // A general protection fault at CS:EIP: an instruction the machine
-  // serves (native/traps.h, as on the native engine), or false for the
+  // serves (traps.h, as on the native engine), or false for the
   // program's fault.
   bool servePrivileged() {
     uint32_t eip = rawReg(Reg::Eip);
