@@ -82,8 +82,8 @@ constexpr int kExitLimit = 123;    // a limit of the sandbox was reached (disk, 
 constexpr int kExitOutput = 74;    // the standard output or a file could not be written (full disk, closed)
 
 // What runs the guest's code: the Unicorn emulator, or the processor
-// itself in a confined child process (engines/native/); Auto: native where it can
-// be set up, else Unicorn.
+// itself in a confined child process (engines/native/); Auto: native where
+// it can be set up, else Unicorn.
 enum class EngineKind { Auto, Unicorn, Native };
 
 struct Options {

@@ -1,6 +1,6 @@
 // The native engine, parent side: the guest's code runs on the processor in
-// a confined child process (child.cpp) that shares guest memory with
-// dosvm. Each trap of the guest arrives here as a Report in the mailbox
+// a confined child process (child/child.cpp) that shares guest memory
+// with dosvm. Each trap of the guest arrives here as a Report in the mailbox
 // (protocol.h); the machine's services run here, on the shared memory, and
 // the child resumes with the registers of the Reply.
 //
