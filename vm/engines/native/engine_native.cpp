@@ -550,27 +550,15 @@ class NativeEngine final : public Engine {
     uint32_t linear = baseOf(regs_[kCs]) + regs_[kEip];
     uint32_t available = linear < size_ ? std::min<uint32_t>(16, size_ - linear) : 0;
     Trap t = decodeTrap(available ? memory_ + linear : nullptr, available, regs_[kEdx]);
-    uint32_t next = regs_[kEip] + t.length;
-    uint32_t mask = t.size == 4 ? ~0u : (1u << (t.size * 8)) - 1;  // the port's width of EAX
-    switch (t.kind) {
-      case TrapKind::Interrupt: regs_[kEip] = next; client_.onInterrupt(t.vector); return false;
-      case TrapKind::PortIn: {
-        regs_[kEip] = next;
-        uint32_t v = client_.onPortIn(t.port, t.size);
-        regs_[kEax] = (regs_[kEax] & ~mask) | (v & mask);
-        return false;
-      }
-      case TrapKind::PortOut:
-        regs_[kEip] = next;
-        client_.onPortOut(t.port, t.size, regs_[kEax] & mask);
-        return false;
-      case TrapKind::Cli: regs_[kEip] = next, virtualIf_ = false, inFrame_ = false; return false;
-      case TrapKind::Sti: regs_[kEip] = next, virtualIf_ = true, inFrame_ = false; return false;
-      case TrapKind::Halt: regs_[kEip] = next, res.end = RunEnd::Halted; return true;
-      default:
-        if (!stringIo(available ? memory_ + linear : nullptr, available)) client_.onException(13);
-        return false;
+    switch (serveTrap(t, *this, client_)) {
+      case Served::Done: return false;
+      case Served::Cli: virtualIf_ = false, inFrame_ = false; return false;
+      case Served::Sti: virtualIf_ = true, inFrame_ = false; return false;
+      case Served::Halt: res.end = RunEnd::Halted; return true;
+      case Served::NotServed: break;
     }
+    if (!stringIo(available ? memory_ + linear : nullptr, available)) client_.onException(13);
+    return false;
   }
 
   // INS and OUTS: each step one port access of the machine's and one of
