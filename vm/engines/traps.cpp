@@ -6,7 +6,7 @@
 // nothing of these instructions.
 #include "traps.h"
 
-namespace dosvm::native {
+namespace dosvm::traps {
 
 namespace {
 
@@ -96,4 +96,4 @@ bool decodeStringIo(const uint8_t* code, uint32_t available, StringIo& out) {
   return true;
 }
 
-}  // namespace dosvm::native
+}  // namespace dosvm::traps

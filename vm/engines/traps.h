@@ -1,13 +1,13 @@
-// What a trap of the guest asks for, decoded by the parent from guest
-// memory (never from anything the child says beyond the registers), and
-// how it is served: the same on both engines.
+// What a trap of the guest asks for, decoded from guest memory (on the
+// native engine by the parent, never from anything the child says beyond
+// the registers), and how it is served: the same on both engines.
 #pragma once
 
 #include <cstdint>
 
 #include "engine.h"
 
-namespace dosvm::native {
+namespace dosvm::traps {
 
 enum class TrapKind { Interrupt, PortIn, PortOut, Cli, Sti, Halt, Other };
 
@@ -49,4 +49,4 @@ struct StringIo {
 // False for anything else (an address-size prefix, LOCK, bytes cut short).
 bool decodeStringIo(const uint8_t* code, uint32_t available, StringIo& out);
 
-}  // namespace dosvm::native
+}  // namespace dosvm::traps

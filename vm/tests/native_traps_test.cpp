@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-using dosvm::native::decodeTrap;
-using dosvm::native::TrapKind;
+using dosvm::traps::decodeTrap;
+using dosvm::traps::TrapKind;
 
 // What the native engine serves when the guest's instruction faults at
 // privilege 3, decoded from the bytes alone (EDX = 0x3DA for port forms).
@@ -78,8 +78,8 @@ TEST(NativeTraps, LeavesTheRestToTheFaultReport) {
 // INS and OUTS, with the prefixes the machine serves; anything else (an
 // address-size or LOCK prefix, a prefix twice, bytes cut short) is not.
 TEST(NativeTraps, DecodesStringIo) {
-  using dosvm::native::decodeStringIo;
-  using dosvm::native::StringIo;
+  using dosvm::traps::decodeStringIo;
+  using dosvm::traps::StringIo;
   struct Case {
     std::vector<uint8_t> bytes;
     bool in, rep;
@@ -180,7 +180,7 @@ class RecordingClient final : public dosvm::EngineClient {
 // HLT left to the engine, anything else untouched (EDX = 0x3DA, EAX =
 // 0x11223344, EIP = 0x1000, every port reads 0xAABBCCDD).
 TEST(NativeTraps, ServesThroughTheEngineRegisters) {
-  using dosvm::native::Served;
+  using dosvm::traps::Served;
   struct Case {
     std::vector<uint8_t> bytes;
     Served served;
@@ -209,7 +209,7 @@ TEST(NativeTraps, ServesThroughTheEngineRegisters) {
     engine.regs[int(dosvm::Reg::Eax)] = 0x11223344;
     engine.regs[int(dosvm::Reg::Edx)] = 0x3DA;
     auto t = decodeTrap(c.bytes.data(), uint32_t(c.bytes.size()), 0x3DA);
-    EXPECT_EQ(dosvm::native::serveTrap(t, engine, client), c.served);
+    EXPECT_EQ(dosvm::traps::serveTrap(t, engine, client), c.served);
     EXPECT_EQ(engine.regs[int(dosvm::Reg::Eip)], c.eip);
     EXPECT_EQ(engine.regs[int(dosvm::Reg::Eax)], c.eax);
     EXPECT_EQ(client.calls, c.calls);
@@ -225,7 +225,7 @@ TEST(NativeTraps, ServiceMayMoveEip) {
   engine.regs[int(dosvm::Reg::Eip)] = 0x1000;
   const uint8_t intn[] = {0xCD, 0x31};
   auto t = decodeTrap(intn, 2, 0);
-  EXPECT_EQ(dosvm::native::serveTrap(t, engine, client), dosvm::native::Served::Done);
+  EXPECT_EQ(dosvm::traps::serveTrap(t, engine, client), dosvm::traps::Served::Done);
   EXPECT_EQ(client.eipSeen, 0x1002u);
   EXPECT_EQ(engine.regs[int(dosvm::Reg::Eip)], 0x5000u);
 }

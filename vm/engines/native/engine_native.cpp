@@ -549,13 +549,13 @@ class NativeEngine final : public Engine {
   bool privileged(RunResult& res) {
     uint32_t linear = baseOf(regs_[kCs]) + regs_[kEip];
     uint32_t available = linear < size_ ? std::min<uint32_t>(16, size_ - linear) : 0;
-    Trap t = decodeTrap(available ? memory_ + linear : nullptr, available, regs_[kEdx]);
-    switch (serveTrap(t, *this, client_)) {
-      case Served::Done: return false;
-      case Served::Cli: virtualIf_ = false, inFrame_ = false; return false;
-      case Served::Sti: virtualIf_ = true, inFrame_ = false; return false;
-      case Served::Halt: res.end = RunEnd::Halted; return true;
-      case Served::NotServed: break;
+    traps::Trap t = traps::decodeTrap(available ? memory_ + linear : nullptr, available, regs_[kEdx]);
+    switch (traps::serveTrap(t, *this, client_)) {
+      case traps::Served::Done: return false;
+      case traps::Served::Cli: virtualIf_ = false, inFrame_ = false; return false;
+      case traps::Served::Sti: virtualIf_ = true, inFrame_ = false; return false;
+      case traps::Served::Halt: res.end = RunEnd::Halted; return true;
+      case traps::Served::NotServed: break;
     }
     if (!stringIo(available ? memory_ + linear : nullptr, available)) client_.onException(13);
     return false;
@@ -568,8 +568,8 @@ class NativeEngine final : public Engine {
   // kStringIoSteps steps leaves EIP at the instruction, which traps again
   // and goes on, as the processor lets an interrupt in between steps.
   bool stringIo(const uint8_t* code, uint32_t available) {
-    StringIo s;
-    if (!decodeStringIo(code, available, s)) return false;
+    traps::StringIo s;
+    if (!traps::decodeStringIo(code, available, s)) return false;
     uint32_t count = s.rep ? regs_[kEcx] : 1;
     uint32_t step = (regs_[kEflags] & kFlagDf) ? uint32_t(-s.size) : uint32_t(s.size);
     uint32_t port = regs_[kEdx] & 0xFFFF;

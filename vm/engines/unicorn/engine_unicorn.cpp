@@ -464,16 +464,16 @@ class UnicornEngine final : public Engine {
     uint32_t linear = segmentBase(rawReg(Reg::Cs)) + rawReg(Reg::Eip);
     uint32_t available = 0;
     while (available < 16 && guest(linear + available, 1)) available++;
-    native::Trap t = native::decodeTrap(available ? guest(linear, available) : nullptr, available, rawReg(Reg::Edx));
-    switch (native::serveTrap(t, *this, client_)) {
-      case native::Served::Done: return true;
-      case native::Served::Cli: virtualIf_ = false, inFrame_ = false; return true;
-      case native::Served::Sti: virtualIf_ = true, inFrame_ = false; return true;
-      case native::Served::Halt:
+    traps::Trap t = traps::decodeTrap(available ? guest(linear, available) : nullptr, available, rawReg(Reg::Edx));
+    switch (traps::serveTrap(t, *this, client_)) {
+      case traps::Served::Done: return true;
+      case traps::Served::Cli: virtualIf_ = false, inFrame_ = false; return true;
+      case traps::Served::Sti: virtualIf_ = true, inFrame_ = false; return true;
+      case traps::Served::Halt:
         halted_ = true;
         uc_emu_stop(uc_);
         return true;
-      case native::Served::NotServed: break;
+      case traps::Served::NotServed: break;
     }
     return false;
   }
