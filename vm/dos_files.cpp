@@ -1,6 +1,6 @@
 // INT 21h file functions by handle. Handles 0-4 are the DOS devices (console
 // input, console output, standard error, AUX and PRN); files get 5 and up.
-// Every name is resolved inside the root (confine.cpp).
+// Every name is resolved inside the root (root_paths.cpp).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -36,7 +36,7 @@ void freeMemoryInfo(Machine& m) {
   std::memset(info, 0xFF, 48);
   m.write32(p, m.heap.largestFree());
   m.write32(p + 0x14, m.heap.totalFree() / 4096);
-  m.write32(p + 0x18, m.ramSize / 4096);
+  m.write32(p + 0x18, m.ramSize() / 4096);
   m.write32(p + 0x1C, m.heap.totalFree() / 4096);
   m.succeed();
 }

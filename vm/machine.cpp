@@ -1,5 +1,7 @@
-// The machine: creates the Unicorn engine, maps the memory, builds the
-// descriptor and page tables, installs the hooks and runs the program.
+// The machine: creates the engine (the one asked for; auto's native one
+// gives way to Unicorn where it cannot run), maps the memory, builds the
+// descriptor and page tables and runs the program, serving what the engine
+// hands it.
 #include "machine.h"
 
 #include <signal.h>
@@ -60,7 +62,7 @@ Machine::Machine(Session& session, std::string program, std::vector<std::string>
 Machine::~Machine() {
   closeAllFiles(*this);
   engine.reset();
-  if (ram) munmap(ram, ramSize);
+  if (ram) munmap(ram, ramBytes);
 }
 
 EngineConfig Machine::engineConfig() const {
@@ -75,12 +77,12 @@ EngineConfig Machine::engineConfig() const {
 // The engine asked for; auto tries the native one first (start() tells
 // whether it can run here).
 void Machine::createEngine() {
-  ramSize = guestMemoryMiB(s.opt.memoryMiB) << 20;
+  ramBytes = guestMemoryMiB(s.opt.memoryMiB) << 20;
   EngineConfig config = engineConfig();
   periodicStops = config.watchStops;
   engine = s.opt.engine == EngineKind::Unicorn ? makeUnicornEngine(*this, config) : makeNativeEngine(*this, config);
-  ram = engine->allocateGuestMemory(ramSize);
-  mapBlock(0, ramSize, ram, true);
+  ram = engine->allocateGuestMemory(ramBytes);
+  mapBlock(0, ramBytes, ram, true);
 }
 
 // Auto's native engine cannot be set up here: Unicorn takes the same
@@ -121,7 +123,7 @@ void Machine::buildTables() {
     writeTable32(kPageTableBase + i * 4, page == kStackGuard ? 0 : (page | (tables ? 0x5 : 0x7)));
   }
   writeTable32(kPageDirBase, kPageTableBase | 0x7);
-  for (uint32_t i = 1; i < (ramSize >> 22); i++) writeTable32(kPageDirBase + i * 4, (i << 22) | 0x87);
+  for (uint32_t i = 1; i < (ramBytes >> 22); i++) writeTable32(kPageDirBase + i * 4, (i << 22) | 0x87);
 
   for (uint32_t n = 0; n < 256; n++) {
     uint8_t* stub = tableSpan(kStubBase + n * 4, 4);
@@ -211,7 +213,7 @@ int Machine::run() {
       screenSetCursor(*this, video.row, video.col);
     }
     uint32_t heapStart = (image.high + 0xFFF) & ~0xFFFu;
-    heap.reset(heapStart, ramSize, 16);
+    heap.reset(heapStart, ramBytes, 16);
     dosHeap.reset(kDosMemBase, kDosMemEnd, 16);
     engine->writeReg(Reg::Eip, image.entry);
     if (s.opt.gdbPort >= 0 && !parent) {

@@ -2,9 +2,10 @@
 //   Session - what a program and the programs it starts with SHELL share:
 //             the options, the confinement root, the keystrokes still to come,
 //             the standard output stream and the time and instruction budgets.
-//   Machine - one emulated PC running one program: the Unicorn engine and its
-//             memory, the registers of the interrupt being served, and the
-//             state of every emulated service and device.
+//   Machine - one emulated PC running one program: its engine (Unicorn or
+//             native, engines/engine.h) and its memory, the registers of the
+//             interrupt being served, and the state of every emulated
+//             service and device.
 // Services are free functions `void name(Machine&)` in one file per service
 // or device; they read and write `Machine::r` and the guest memory.
 #pragma once
@@ -27,7 +28,7 @@
 #include "watchdog.h"
 
 // Graphics, timer and mouse-script devices (their own files).
-#include "confine.h"
+#include "root_paths.h"
 #include "mouse_script.h"
 #include "terminal_text.h"
 #include "timer.h"
@@ -81,8 +82,8 @@ constexpr int kExitLimit = 123;    // a limit of the sandbox was reached (disk, 
 constexpr int kExitOutput = 74;    // the standard output or a file could not be written (full disk, closed)
 
 // What runs the guest's code: the Unicorn emulator, or the processor
-// itself in a confined child process (native/); Auto: native where it can
-// be set up, else Unicorn.
+// itself in a confined child process (engines/native/); Auto: native where
+// it can be set up, else Unicorn.
 enum class EngineKind { Auto, Unicorn, Native };
 
 struct Options {
@@ -293,10 +294,11 @@ class Machine final : public EngineClient, public Watched {
   // deadline): a window, a terminal or a timer handler of the program
   // wants the run loop's periodic work.
   std::atomic<bool> periodicStops{false};
-  uint32_t ramSize = 0;
-  // Guest memory made elsewhere (ramSize bytes, zero-filled, unmapped by the
+  // The size of guest memory in bytes, fixed when the memory is made.
+  uint32_t ramSize() const { return ramBytes; }
+  // Guest memory made elsewhere (`size` bytes, zero-filled, unmapped by the
   // machine): for a machine that runs no engine, such as the loader's tests.
-  void adoptMemory(uint8_t* host) { ram = host; }
+  void adoptMemory(uint8_t* host, uint32_t size) { ram = host, ramBytes = size; }
   void mapBlock(uint32_t address, uint32_t size, uint8_t* host, bool executable) {
     engine->map(address, size, host, executable);
     mapped.push_back({address, size, host, executable});
@@ -354,11 +356,11 @@ class Machine final : public EngineClient, public Watched {
   // machine's own tables (descriptor table, page tables, vector stubs,
   // read-only to the program) and of the stack guard page (nullptr else).
   // write8/16/32 answer false, writing nothing, where writeSpan refuses.
-  // The machine's own tables change only through tableSpan/writeTable32,
-  // which reach nothing else.
+  // The machine's own tables change only through writeTable32 (and the
+  // machine's private tableSpan), which reach nothing else.
   int simulateDepth = 0;               // DPMI 0300h calls being served, one inside another
   bool inRam(uint32_t address, uint32_t length) const {
-    return address <= ramSize && length <= ramSize - address;
+    return address <= ramBytes && length <= ramBytes - address;
   }
   bool writable(uint32_t address, uint32_t length) const;
   const uint8_t* readSpan(uint32_t address, uint32_t length) const {
@@ -371,7 +373,6 @@ class Machine final : public EngineClient, public Watched {
   bool write8(uint32_t address, uint8_t value);
   bool write16(uint32_t address, uint16_t value);
   bool write32(uint32_t address, uint32_t value);
-  uint8_t* tableSpan(uint32_t address, uint32_t length);
   void writeTable32(uint32_t address, uint32_t value);
   // Base of a selector's descriptor in the GDT (0 for an unknown selector).
   uint32_t segmentBase(uint16_t selector) const;
@@ -454,6 +455,10 @@ class Machine final : public EngineClient, public Watched {
 
  private:
   uint8_t* ram = nullptr;              // guest memory, also seen by the engine (see readSpan)
+  uint32_t ramBytes = 0;               // its size (ramSize())
+  // The machine's own tables (descriptor table, page tables, vector stubs):
+  // a range from the descriptor table to the PSP, else a bug of the machine.
+  uint8_t* tableSpan(uint32_t address, uint32_t length);
   // Memory the engine maps (Engine::map), kept to map it again on another
   // engine: guest memory and the frame buffer.
   struct MappedBlock {

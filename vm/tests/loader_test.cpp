@@ -24,10 +24,10 @@ class Loader : public ::testing::Test {
   Session session;
   Machine m{session, "", {}};
   void useMemory(uint32_t mib) {
-    m.ramSize = mib << 20;
-    void* p = mmap(nullptr, m.ramSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    uint32_t size = mib << 20;
+    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     ASSERT_NE(p, MAP_FAILED);
-    m.adoptMemory(static_cast<uint8_t*>(p));  // the machine unmaps it
+    m.adoptMemory(static_cast<uint8_t*>(p), size);  // the machine unmaps it
   }
   void SetUp() override { useMemory(session.opt.memoryMiB); }
   std::string loadFile(const std::string& name) {

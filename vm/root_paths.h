@@ -1,4 +1,4 @@
-// Confinement: every file and directory operation of the program names a DOS
+// Confinement of paths: every file and directory operation of the program names a DOS
 // path, which is resolved here inside one root directory of the host. "\" and
 // "/" separate components, "C:" is the only drive and names the root, a path
 // starting with a separator starts at the root, ".." never climbs above the

@@ -26,7 +26,7 @@
 #include "engine.h"
 #include "insn_length.h"
 #include "library_loader.h"
-#include "native/traps.h"
+#include "traps.h"
 
 namespace dosvm {
 
@@ -497,36 +497,24 @@ class UnicornEngine final : public Engine {
   }
 
   // A general protection fault at CS:EIP: an instruction the machine
-  // serves (native/traps.h, as on the native engine), or false for the
+  // serves (traps.h, as on the native engine), or false for the
   // program's fault.
   bool servePrivileged() {
-    uint32_t eip = rawReg(Reg::Eip);
-    uint32_t linear = segmentBase(rawReg(Reg::Cs)) + eip;
+    uint32_t linear = segmentBase(rawReg(Reg::Cs)) + rawReg(Reg::Eip);
     uint32_t available = 0;
     while (available < 16 && guest(linear + available, 1)) available++;
-    native::Trap t = native::decodeTrap(available ? guest(linear, available) : nullptr, available, rawReg(Reg::Edx));
-    uint32_t next = eip + t.length;
-    uint32_t mask = t.size == 4 ? ~0u : (1u << (t.size * 8)) - 1;  // the port's width of EAX
-    switch (t.kind) {
-      case native::TrapKind::Interrupt: rawWrite(Reg::Eip, next); client_.onInterrupt(t.vector); return true;
-      case native::TrapKind::PortIn: {
-        rawWrite(Reg::Eip, next);
-        uint32_t v = client_.onPortIn(t.port, t.size);
-        rawWrite(Reg::Eax, (rawReg(Reg::Eax) & ~mask) | (v & mask));
-        return true;
-      }
-      case native::TrapKind::PortOut:
-        rawWrite(Reg::Eip, next);
-        client_.onPortOut(t.port, t.size, rawReg(Reg::Eax) & mask);
-        return true;
-      case native::TrapKind::Cli: rawWrite(Reg::Eip, next), virtualIf_ = false, inFrame_ = false; return true;
-      case native::TrapKind::Sti: rawWrite(Reg::Eip, next), virtualIf_ = true, inFrame_ = false; return true;
-      case native::TrapKind::Halt:
-        rawWrite(Reg::Eip, next), halted_ = true;
+    traps::Trap t = traps::decodeTrap(available ? guest(linear, available) : nullptr, available, rawReg(Reg::Edx));
+    switch (traps::serveTrap(t, *this, client_)) {
+      case traps::Served::Done: return true;
+      case traps::Served::Cli: virtualIf_ = false, inFrame_ = false; return true;
+      case traps::Served::Sti: virtualIf_ = true, inFrame_ = false; return true;
+      case traps::Served::Halt:
+        halted_ = true;
         uc_emu_stop(uc_);
         return true;
-      default: return false;
+      case traps::Served::NotServed: break;
     }
+    return false;
   }
 
   // The base of a selector of the local table (0 for any other).

@@ -215,7 +215,7 @@ enum SetupStep : uint32_t {
   kStepMailbox,  // the mailbox cannot be moved to kMailboxAt
 };
 
-// child.cpp: never returns. Runs in the forked child only.
+// child/child.cpp: never returns. Runs in the forked child only.
 [[noreturn]] void runChild(const ChildSetup& setup);
 
 }  // namespace dosvm::native

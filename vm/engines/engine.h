@@ -1,6 +1,7 @@
 // The engine: what runs the guest's code. The machine sees only this
-// interface; engine_unicorn.cpp implements it on the Unicorn emulator,
-// native/engine_native.cpp on the processor itself, in a confined child.
+// interface; unicorn/engine_unicorn.cpp implements it on the Unicorn
+// emulator, native/engine_native.cpp on the processor itself, in a confined
+// child (native/child/).
 //
 // The machine owns the guest memory and the engine runs code in it. Between
 // two runs the machine reads and writes the registers; an interrupt is
@@ -177,7 +178,7 @@ class Engine {
   }
 };
 
-// engine_unicorn.cpp
+// unicorn/engine_unicorn.cpp
 std::unique_ptr<Engine> makeUnicornEngine(EngineClient& client, const EngineConfig& config);
 // native/engine_native.cpp
 std::unique_ptr<Engine> makeNativeEngine(EngineClient& client, const EngineConfig& config);

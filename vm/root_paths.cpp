@@ -1,4 +1,4 @@
-#include "confine.h"
+#include "root_paths.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -148,7 +148,7 @@ UniqueFd rootDescriptor(const ConfinedRoot& root) {
   return UniqueFd(root.fd ? fcntl(root.fd.get(), F_DUPFD_CLOEXEC, 0) : -1);
 }
 
-// Walks the components from the root, one at a time (see the top of confine.h).
+// Walks the components from the root, one at a time (see the top of root_paths.h).
 ResolvedPath walk(const ConfinedRoot& root, const std::vector<std::string>& steps, Want want) {
   std::deque<std::string> todo(steps.begin(), steps.end());
   std::vector<std::string> below;  // what the walk has reached, as on disk

@@ -9,7 +9,7 @@
 
 #include <fstream>
 
-#include "confine.h"
+#include "root_paths.h"
 
 namespace fs = std::filesystem;
 using namespace dosvm;

@@ -11,7 +11,7 @@
 
 #include <fstream>
 
-#include "confine.h"
+#include "root_paths.h"
 
 namespace fs = std::filesystem;
 using namespace dosvm;

@@ -12,7 +12,7 @@
 // child's signal handler, beside the guest.
 #include "child_console.h"
 
-#include "../text_screen.h"
+#include "text_screen.h"
 
 namespace dosvm::native {
 

@@ -1,11 +1,12 @@
 // The instructions that raise a general protection fault at privilege 3
-// and that the machine serves: INT n, IN, OUT, CLI, STI and HLT. Prefixes
+// and that the machine serves, decoded and served as both engines serve
+// them: INT n, IN, OUT, CLI, STI and HLT. Prefixes
 // count as the processor counts them: the operand size chooses the width
 // of IN and OUT, and the others (segment, address size, REP) change
 // nothing of these instructions.
 #include "traps.h"
 
-namespace dosvm::native {
+namespace dosvm::traps {
 
 namespace {
 
@@ -56,6 +57,26 @@ Trap decodeTrap(const uint8_t* code, uint32_t available, uint32_t edx) {
   }
 }
 
+Served serveTrap(const Trap& t, Engine& engine, EngineClient& client) {
+  if (t.kind == TrapKind::Other) return Served::NotServed;
+  engine.writeReg(Reg::Eip, engine.reg(Reg::Eip) + t.length);
+  uint32_t mask = t.size == 4 ? ~0u : (1u << (t.size * 8)) - 1;  // the port's width of EAX
+  switch (t.kind) {
+    case TrapKind::Interrupt: client.onInterrupt(t.vector); return Served::Done;
+    case TrapKind::PortIn: {
+      uint32_t v = client.onPortIn(t.port, t.size);
+      engine.writeReg(Reg::Eax, (engine.reg(Reg::Eax) & ~mask) | (v & mask));
+      return Served::Done;
+    }
+    case TrapKind::PortOut: client.onPortOut(t.port, t.size, engine.reg(Reg::Eax) & mask); return Served::Done;
+    case TrapKind::Cli: return Served::Cli;
+    case TrapKind::Sti: return Served::Sti;
+    case TrapKind::Halt: return Served::Halt;
+    case TrapKind::Other: break;
+  }
+  return Served::NotServed;
+}
+
 bool decodeStringIo(const uint8_t* code, uint32_t available, StringIo& out) {
   StringIo s;
   bool wide16 = false;
@@ -75,4 +96,4 @@ bool decodeStringIo(const uint8_t* code, uint32_t available, StringIo& out) {
   return true;
 }
 
-}  // namespace dosvm::native
+}  // namespace dosvm::traps

@@ -1,6 +1,6 @@
 // The native engine, parent side: the guest's code runs on the processor in
-// a confined child process (child.cpp) that shares guest memory with
-// dosvm. Each trap of the guest arrives here as a Report in the mailbox
+// a confined child process (child/child.cpp) that shares guest memory
+// with dosvm. Each trap of the guest arrives here as a Report in the mailbox
 // (protocol.h); the machine's services run here, on the shared memory, and
 // the child resumes with the registers of the Reply.
 //
@@ -549,28 +549,16 @@ class NativeEngine final : public Engine {
   bool privileged(RunResult& res) {
     uint32_t linear = baseOf(regs_[kCs]) + regs_[kEip];
     uint32_t available = linear < size_ ? std::min<uint32_t>(16, size_ - linear) : 0;
-    Trap t = decodeTrap(available ? memory_ + linear : nullptr, available, regs_[kEdx]);
-    uint32_t next = regs_[kEip] + t.length;
-    uint32_t mask = t.size == 4 ? ~0u : (1u << (t.size * 8)) - 1;  // the port's width of EAX
-    switch (t.kind) {
-      case TrapKind::Interrupt: regs_[kEip] = next; client_.onInterrupt(t.vector); return false;
-      case TrapKind::PortIn: {
-        regs_[kEip] = next;
-        uint32_t v = client_.onPortIn(t.port, t.size);
-        regs_[kEax] = (regs_[kEax] & ~mask) | (v & mask);
-        return false;
-      }
-      case TrapKind::PortOut:
-        regs_[kEip] = next;
-        client_.onPortOut(t.port, t.size, regs_[kEax] & mask);
-        return false;
-      case TrapKind::Cli: regs_[kEip] = next, virtualIf_ = false, inFrame_ = false; return false;
-      case TrapKind::Sti: regs_[kEip] = next, virtualIf_ = true, inFrame_ = false; return false;
-      case TrapKind::Halt: regs_[kEip] = next, res.end = RunEnd::Halted; return true;
-      default:
-        if (!stringIo(available ? memory_ + linear : nullptr, available)) client_.onException(13);
-        return false;
+    traps::Trap t = traps::decodeTrap(available ? memory_ + linear : nullptr, available, regs_[kEdx]);
+    switch (traps::serveTrap(t, *this, client_)) {
+      case traps::Served::Done: return false;
+      case traps::Served::Cli: virtualIf_ = false, inFrame_ = false; return false;
+      case traps::Served::Sti: virtualIf_ = true, inFrame_ = false; return false;
+      case traps::Served::Halt: res.end = RunEnd::Halted; return true;
+      case traps::Served::NotServed: break;
     }
+    if (!stringIo(available ? memory_ + linear : nullptr, available)) client_.onException(13);
+    return false;
   }
 
   // INS and OUTS: each step one port access of the machine's and one of
@@ -580,8 +568,8 @@ class NativeEngine final : public Engine {
   // kStringIoSteps steps leaves EIP at the instruction, which traps again
   // and goes on, as the processor lets an interrupt in between steps.
   bool stringIo(const uint8_t* code, uint32_t available) {
-    StringIo s;
-    if (!decodeStringIo(code, available, s)) return false;
+    traps::StringIo s;
+    if (!traps::decodeStringIo(code, available, s)) return false;
     uint32_t count = s.rep ? regs_[kEcx] : 1;
     uint32_t step = (regs_[kEflags] & kFlagDf) ? uint32_t(-s.size) : uint32_t(s.size);
     uint32_t port = regs_[kEdx] & 0xFFFF;

@@ -1,4 +1,4 @@
-#include "confine.h"
+#include "root_paths.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
