@@ -185,7 +185,7 @@ void readCharNoEcho(Machine& m) { m.r.setAl(readConsoleChar(m)); }
 void writeDollarString(Machine& m) {
   uint32_t p = m.linear(m.r.ds, m.r.edx);
   for (uint32_t i = 0;; i++) {
-    const uint8_t* c = m.at(p + i, 1);
+    const uint8_t* c = m.readSpan(p + i, 1);
     if (!c) return m.badPointer(p, i + 1);
     if (*c == '$') break;
     consoleWrite(m, *c);
@@ -197,11 +197,11 @@ void writeDollarString(Machine& m) {
 // INT 21h AH=0Ah: buffered keyboard input (DS:EDX: max, count, characters)
 void bufferedInput(Machine& m) {
   uint32_t p = m.linear(m.r.ds, m.r.edx);
-  uint8_t* head = m.writableAt(p, 2);
+  uint8_t* head = m.writeSpan(p, 2);
   if (!head) return m.badPointer(p, 2);
   uint32_t max = head[0];
   if (max == 0) return;
-  uint8_t* buf = m.writableAt(p + 2, max);
+  uint8_t* buf = m.writeSpan(p + 2, max);
   if (!buf) return m.badPointer(p, max + 2);
   uint32_t n = 0;
   for (;;) {

@@ -61,7 +61,7 @@ int runChild(Machine& m, const ResolvedPath& program, int file, const std::strin
   child.cwd = m.cwd;
   child.dosProgramPath = dosPathOf(program.components);
   int code = child.run();
-  std::memcpy(m.ram + kTextBase, child.ram + kTextBase, 4000);
+  std::memcpy(m.writeSpan(kTextBase, 4000), child.readSpan(kTextBase, 4000), 4000);
   m.video = child.video;  // one screen: its mode, cursor, palette and registers as the child left them
   vgaHandOver(m, child);  // vga_device.cpp: the graphics mode and frame
   screenSetCursor(m, m.video.row, m.video.col);
@@ -133,7 +133,7 @@ bool commandTail(Machine& m, std::string& out) {
   if (!m.inRam(block, 12)) return m.badPointer(block, 12), false;
   uint16_t sel = m.read16(block + 10);
   uint32_t p = m.linear(sel ? sel : m.r.ds, m.read32(block + 6));
-  const uint8_t* tail = m.at(p, 1);
+  const uint8_t* tail = m.readSpan(p, 1);
   if (!tail || !m.inRam(p + 1, tail[0])) return m.badPointer(p, tail ? tail[0] + 1u : 1u), false;
   out.assign(reinterpret_cast<const char*>(tail + 1), tail[0]);
   return true;

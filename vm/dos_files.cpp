@@ -1,6 +1,6 @@
 // INT 21h file functions by handle. Handles 0-4 are the DOS devices (console
 // input, console output, standard error, AUX and PRN); files get 5 and up.
-// Every name is resolved inside the root (confine.cpp).
+// Every name is resolved inside the root (root_paths.cpp).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -138,7 +138,7 @@ void readFile(Machine& m) {
   int fd = handleOf(m, m.r.bx());
   uint32_t p = m.linear(m.r.ds, m.r.edx), n = m.r.ecx;
   if (fd == kFree) return m.failWith(kErrInvalidHandle);
-  uint8_t* buf = m.writableAt(p, n);
+  uint8_t* buf = m.writeSpan(p, n);
   if (!buf) return m.badPointer(p, n);
   if (fd == kConsoleIn) {  // a line from the keyboard, echoed, ending in CR LF
     uint32_t got = 0;
@@ -213,7 +213,7 @@ void writeFile(Machine& m) {
   int fd = handleOf(m, m.r.bx());
   uint32_t p = m.linear(m.r.ds, m.r.edx), n = m.r.ecx;
   if (fd == kFree) return m.failWith(kErrInvalidHandle);
-  const uint8_t* buf = m.at(p, n);
+  const uint8_t* buf = m.readSpan(p, n);
   if (!buf) return m.badPointer(p, n);
   if (fd == kConsoleOut || fd == kConsoleIn || fd == kConsoleErr) {
     auto put = fd == kConsoleErr ? consoleWriteError : consoleWrite;

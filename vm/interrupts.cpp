@@ -67,7 +67,7 @@ void routeInterrupt(Machine& m) {
   uint8_t n = m.intNo;
   // A vector the program installed gets the interrupt, unless the interrupt
   // comes from the built-in stub that the program chained to.
-  bool fromStub = m.r.eip == kStubBase + n * 4u + 2;
+  bool fromStub = m.r.cs == m.sel(kStubSel) && m.r.eip == n * 4u + 2;
   if (m.programVector[n] && !fromStub) {
     DOSVM_TRACE(kTraceInt, "INT %02Xh AX=%04X -> program handler %04X:%08X", n, m.r.ax(), m.pmVectors[n].selector,
                 m.pmVectors[n].offset);
@@ -82,7 +82,7 @@ void routeInterrupt(Machine& m) {
   if (fromStub) {
     constexpr uint32_t kStatusFlags = 0x08D5;  // OF SF ZF AF PF CF
     uint32_t saved = m.linear(m.r.ss, m.r.esp + 8);
-    if (m.inRam(saved, 4)) m.write32(saved, (m.read32(saved) & ~kStatusFlags) | (m.r.eflags & kStatusFlags));
+    if (!m.write32(saved, (m.read32(saved) & ~kStatusFlags) | (m.r.eflags & kStatusFlags))) m.frameRefused(saved, 4, "a chained service");
   }
 }
 

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "confine.h"
+#include "root_paths.h"
 #include "machine.h"
 #include "option_numbers.h"
 #include "services.h"

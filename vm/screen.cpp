@@ -21,7 +21,7 @@ struct ScreenView {
   text::Screen s;
   explicit ScreenView(Machine& machine)
       : m(machine),
-        s{machine.ram + kTextBase, machine.ram + text::kCursorOffset, machine.video.row,
+        s{machine.writeSpan(kTextBase, text::kCols * text::kRows * 2), machine.writeSpan(text::kCursorOffset, 2), machine.video.row,
           machine.video.col, machine.video.scrolledSinceMove} {}
   ~ScreenView() { m.video.row = s.row, m.video.col = s.col, m.video.scrolledSinceMove = s.scrolledSinceMove; }
 };

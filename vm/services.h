@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "confine.h"
+#include "root_paths.h"
 #include "machine.h"
 
 namespace dosvm {

@@ -110,7 +110,6 @@ struct Numeric {
   void Point(const NumericWord&, const std::string& inner);
   void VarPtr(const NumericWord&, const std::string& inner);
   void Lof(const NumericWord&, const std::string& inner);
-  void GetVect(const NumericWord&, const std::string& inner);
   void Val(const NumericWord&, const std::string& inner);
   void ScreenLimit(const NumericWord& f, const std::string&);
 };
@@ -332,21 +331,6 @@ void Numeric::Lof(const NumericWord&, const std::string& inner) {
     EmitCode("MOV EAX, EBX");
 }
 
-// GETVECT(n): the offset of the protected-mode vector n, from DPMI
-void Numeric::GetVect(const NumericWord&, const std::string& inner) {
-  Save();
-  CompileNumeric(inner, 4);
-  EmitCode("MOV BL, AL");
-  EmitCode("MOV AX, 204h");
-  EmitCode("INT 31h");
-  if (loaded) {
-    EmitCode("MOV EBX, EDX");
-    EmitPop("EAX");
-  } else {
-    EmitCode("MOV EAX, EDX");
-  }
-}
-
 // VAL(s)
 void Numeric::Val(const NumericWord&, const std::string& inner) {
   Save();
@@ -418,7 +402,7 @@ const NumericWord kNumericWords[] = {
     {"SEEK", Use::kFunction, 0, kPlain, nullptr,
      {"SHL EAX, 2", "ADD EAX, filepos", "MOV EBX, [EAX]", "INC EBX"}, Result::kEbx, kMarks},
     {"LOF", Use::kFunction, 0, &Numeric::Lof, nullptr, {}, Result::kEax, kMarks},
-    {"GETVECT", Use::kFunction, 0, &Numeric::GetVect, nullptr, {}, Result::kEax, kMarks},
+    {"GETVECT", Use::kFunction, 0, kPlain, nullptr, {"CALL GetVect"}, Result::kEax, kMarks},
     {"PEEK", Use::kFunction, 0, kPlain, nullptr, {"XOR EBX, EBX", "MOV BL, [EAX]"}, Result::kEbx,
      kMarks},
     {"PEEKW", Use::kFunction, 0, kPlain, nullptr, {"XOR EBX, EBX", "MOV BX, [EAX]"}, Result::kEbx,

@@ -139,9 +139,21 @@ void InternalError(const std::string& description) {
   throw CompileStop{2, 0};
 }
 
+void UserMistake(const std::string& message) {
+  FlushWork();
+  host::FreshLine();
+  host::WriteLine(message);
+  if (!g.LogFile.empty() && g.LogWriter.IsOpen()) {
+    g.LogWriter.Line(NumText(0) + " ");
+    g.LogWriter.Line(message);
+    g.LogWriter.Line(NumText(0) + " ");
+  }
+  throw CompileStop{2, 0};
+}
+
 bool OpenLog() {
   if (g.LogFile.empty()) return true;
-  return g.LogWriter.Open(host::HostPath(g.LogFile));
+  return g.LogWriter.Open(host::HostPath(g.LogFile), host::Access::Private);
 }
 
 void CloseLog() { g.LogWriter.Close(); }

@@ -121,10 +121,13 @@ const Keyword* FindKeyword(const std::string& lowerWord) {
   return it == index.end() ? nullptr : it->second;
 }
 
-// ASM ... END ASM | ENDASM | }: the lines between are copied unchanged
+// ASM ... END ASM | ENDASM | }: the lines between are copied unchanged; a
+// block that is never closed is error 99 at its ASM line
 void CompileAsmBlock(int, int) {
+  int openLine = ReportedLine();
+  std::string openText = g.SourceLine;
   for (;;) {
-    if (!NextWorkLine()) InternalError("the inline assembler block is not closed");
+    if (!NextWorkLine()) ReportErrorAt(99, openLine, openText);
     std::string word = Lower(ReadWord());
     if (word == "endasm" || word == "}") break;
     if (word == "end" && Lower(ReadWord()) == "asm") break;

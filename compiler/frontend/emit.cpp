@@ -4,6 +4,7 @@
 
 #include "frontend/debug_info.h"
 #include "frontend/diagnostics.h"
+#include "frontend/line_map.h"
 #include "frontend/state.h"
 #include "host/files.h"
 
@@ -43,13 +44,18 @@ void EmitCode(std::string_view line) {
   PlaceLineLabel(line);
   NoteLabelReference(line);
   g.CodeWriter.Line(line);
+  NoteCodeLine();
 }
 
-void EmitData(std::string_view line) { g.DataWriter.Line(line); }
+void EmitData(std::string_view line) {
+  g.DataWriter.Line(line);
+  NoteDataLine();
+}
 
 void EmitPush(std::string_view operand) {
   EmitCodeOf("PUSH ", operand);
   ++g.StackDepth;
+  NoteStackMove(operand, +1);
 }
 
 void EmitPop(std::string_view operand) {
@@ -57,6 +63,7 @@ void EmitPop(std::string_view operand) {
     InternalError("a POP " + std::string(operand) + " without a PUSH before it");
   --g.StackDepth;
   EmitCodeOf("POP ", operand);
+  NoteStackMove(operand, -1);
 }
 
 void CheckStackBalanced() {
@@ -65,7 +72,10 @@ void CheckStackBalanced() {
                 " value(s) on the run-time stack");
 }
 
-bool OpenWorkOutputs() { return g.CodeWriter.Open(WorkFile("Code.txt")) && g.DataWriter.Open(WorkFile("Data.txt")); }
+bool OpenWorkOutputs() {
+  return g.CodeWriter.Open(WorkFile("Code.txt"), host::Access::Private) &&
+         g.DataWriter.Open(WorkFile("Data.txt"), host::Access::Private);
+}
 
 bool CloseWorkOutputs() {
   bool ok = g.CodeWriter.Close();

@@ -10,7 +10,8 @@ void EmitData(std::string_view line);
 
 // "PUSH operand" and "POP operand": the only way a handler puts a value on the
 // run-time stack and takes it back, so that the main pass counts the depth in
-// g.StackDepth. A POP with nothing pushed is an internal error.
+// g.StackDepth (and, with -g, the depth the stack labels give; see
+// NoteStackMove). A POP with nothing pushed is an internal error.
 void EmitPush(std::string_view operand);
 void EmitPop(std::string_view operand);
 // At the end of a statement every value its code pushed has been popped

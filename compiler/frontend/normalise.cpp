@@ -134,8 +134,10 @@ void NormaliseSource() {
   std::vector<std::string> lines;
   std::string source = host::HostPath(g.BasFile);
   if (!host::ReadLines(source, lines))
-    InternalError("cannot open the source file " + g.BasFile + ": " + host::ErrnoText());
-  if (!g.FixedWriter.Open(WorkFile("fixedbas.bas")))
+    UserMistake("Cannot open the source file " + g.BasFile + ": " + host::ErrnoText());
+  // A UTF-8 byte-order mark at the start of the file is no part of its text.
+  if (!lines.empty() && lines[0].compare(0, 3, "\xEF\xBB\xBF") == 0) lines[0].erase(0, 3);
+  if (!g.FixedWriter.Open(WorkFile("fixedbas.bas"), host::Access::Private))
     InternalError("cannot create the work file fixedbas.bas: " + host::ErrnoText());
   g.SelectLevels.clear();
   bool endWritten = false;
@@ -179,7 +181,7 @@ void WriteSubRecords() {
     std::string word = Lower(ReadWord());
     if (!InAsmBlock(word, inAsm) && word == "sub") WriteSubRecord();
   }
-  if (!host::WriteWhole(WorkFile("subs.txt"), g.SubRecords))
+  if (!host::WriteWhole(WorkFile("subs.txt"), g.SubRecords, host::Access::Private))
     InternalError("cannot write the work file subs.txt: " + host::ErrnoText());
 }
 

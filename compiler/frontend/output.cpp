@@ -5,19 +5,42 @@
 #include <vector>
 
 #include "data/objects.h"
+#include "frontend/debug_info.h"
 #include "frontend/diagnostics.h"
 #include "frontend/emit.h"
+#include "frontend/line_map.h"
 #include "frontend/passes.h"
 #include "frontend/state.h"
 #include "host/files.h"
 
 namespace {
-// The library texts lie in include/ of the current directory, or else in
-// include/ beside the compiler.
-std::string LibraryText(const std::string& name) {
+const char* const kLibraryTexts[] = {"code.inc",   "string.asm", "mouse.asm", "file.asm",
+                                     "math.asm",   "text.asm",   "misc.asm",  "keyb.asm",
+                                     "mem.asm",    "vga.asm",    "sprite.asm", "svga.asm",
+                                     "dpmi.asm",   "endprg.inc", "data.inc"};
+
+// The first text of the library that the folder lacks; nullptr when it holds them all.
+const char* MissingText(const std::string& dir) {
+  for (const char* name : kLibraryTexts)
+    if (!host::FileExists(host::HostPath(dir + "/" + name))) return name;
+  return nullptr;
+}
+
+// The folder of the library texts: include/ of the current directory when
+// it holds all of them, else include/ beside the compiler. A folder of that
+// name that lacks them (a project's own headers) does not hide the kit's.
+std::string LibraryFolder() {
   std::string here = host::HostPath("include");
-  std::string dir = host::IsDirectory(here) ? here : host::ExecutableDir() + "/include";
-  return host::HostPath(dir + "/" + name);
+  std::string beside = host::ExecutableDir() + "/include";
+  if (host::IsDirectory(here) && !MissingText(here)) return here;
+  if (!MissingText(beside)) return beside;
+  auto described = [](const std::string& dir) {
+    std::string shown = dir[0] == '/' ? dir : host::CurrentDir() + "/" + dir;
+    if (!host::IsDirectory(dir)) return shown + " (no such folder)";
+    return shown + " (no " + MissingText(dir) + ")";
+  };
+  UserMistake("Cannot find the run-time library: neither " + described(here) + " nor " +
+              described(beside) + " holds all its texts");
 }
 
 // The line with a GOTO, GOSUB or MEMADR placeholder made a jump, call or
@@ -31,12 +54,29 @@ bool Resolve(std::string_view line, std::string& resolved) {
   return true;
 }
 
-void Copy(const std::string& hostPath, const std::string& shownName, bool resolve) {
+// What a copied file is, for the line map.
+enum class Source { Code, Data, Library };
+
+// A line the output pass makes itself.
+void Put(std::string_view line) {
+  MapGeneratedLine();
+  g.OutputWriter.Line(line);
+}
+
+void Copy(const std::string& hostPath, const std::string& shownName, Source source) {
   ShowProgress();
   std::string resolved;
+  int n = 0;
+  int text = source == Source::Library ? MapLibraryText(shownName) : 0;
   bool ok = host::ForEachLine(hostPath, [&](std::string_view line) {
+    ++n;
     if (line.empty()) return;
-    if (resolve && Resolve(line, resolved)) {
+    // g.OutputLines counts the lines the map has placed: this one is the next.
+    if (source == Source::Code) NoteOutputLine(n - 1, g.OutputLines + 1);
+    if (source == Source::Code) MapSourceCodeLine(n);
+    else if (source == Source::Data) MapSourceDataLine(n);
+    else MapLibraryLine(text, n);
+    if (source == Source::Code && Resolve(line, resolved)) {
       g.OutputWriter.Line(resolved);
     } else {
       g.OutputWriter.Line(line);
@@ -50,38 +90,44 @@ void WriteCleanup() {
   auto freeAll = [](int count, const char* cell, const char* skip) {
     for (int i = 0; i < count; ++i) {
       std::string n = std::to_string(i);
-      g.OutputWriter.Line(std::string("CMP DWORD [") + cell + n + "], 0");
-      g.OutputWriter.Line(std::string("JE ") + skip + n);
-      g.OutputWriter.Line(std::string("mov ebx, ") + cell + n);
-      g.OutputWriter.Line("mov si, [ebx]");
-      g.OutputWriter.Line("mov di, [ebx+2]");
-      g.OutputWriter.Line("Call NEAR FreeBlock");
-      g.OutputWriter.Line(std::string(skip) + n + ":");
+      Put(std::string("CMP DWORD [") + cell + n + "], 0");
+      Put(std::string("JE ") + skip + n);
+      Put(std::string("mov ebx, ") + cell + n);
+      Put("mov si, [ebx]");
+      Put("mov di, [ebx+2]");
+      Put("Call NEAR FreeBlock");
+      Put(std::string(skip) + n + ":");
     }
   };
   freeAll(g.ArrayCount, "ArrayHandle", "SkipDA");
   freeAll(g.StringCount, "StringHandle", "SkipDS");
-  g.OutputWriter.Line("mov ax, 4C00h");
-  g.OutputWriter.Line("int 21h");
+  Put("mov ax, 4C00h");
+  Put("int 21h");
 }
 }  // namespace
 
 void ComposeOutput() {
+  std::string library = LibraryFolder();
   if (!g.OutputWriter.Open(host::HostPath(g.AsmFile)))
-    InternalError("cannot create the output file " + g.AsmFile + ": " + host::ErrnoText());
-  auto lib = [](const char* name) { Copy(LibraryText(name), std::string("include\\") + name, false); };
+    UserMistake("Cannot create the assembly file " + g.AsmFile + ": " + host::ErrnoText());
+  auto lib = [&library](const char* name) {
+    Copy(host::HostPath(library + "/" + name), std::string("include\\") + name, Source::Library);
+  };
   lib("code.inc");
-  Copy(WorkFile("code.txt"), "the work file Code.txt", true);
-  g.OutputWriter.Line("; ---------------------------------------------------");
-  g.OutputWriter.Line("; *             Internal routines                   *");
-  g.OutputWriter.Line("; ---------------------------------------------------");
+  Copy(WorkFile("code.txt"), "the work file Code.txt", Source::Code);
+  g.CodeEndAsm = g.OutputLines + 1;
+  if (g.DebugInfo) Put(std::string(kCodeEndLabel) + ":");
+  Put("; ---------------------------------------------------");
+  Put("; *             Internal routines                   *");
+  Put("; ---------------------------------------------------");
   for (const char* name : {"string.asm", "mouse.asm", "file.asm", "math.asm", "text.asm",
                            "misc.asm", "keyb.asm", "mem.asm", "vga.asm", "sprite.asm",
                            "svga.asm", "dpmi.asm", "endprg.inc"})
     lib(name);
   WriteCleanup();
   lib("data.inc");
-  Copy(WorkFile("data.txt"), "the work file Data.txt", false);
-  g.OutputWriter.Line("TmpStringSize DD " + NumText(g.TmpStringSize));
-  if (!g.OutputWriter.Close()) InternalError("cannot write the output file " + g.AsmFile);
+  Copy(WorkFile("data.txt"), "the work file Data.txt", Source::Data);
+  Put("TmpStringSize DD " + NumText(g.TmpStringSize));
+  if (!g.OutputWriter.Close()) UserMistake("Cannot write the assembly file " + g.AsmFile + ": " + host::ErrnoText());
+  WriteLineMap();
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/files.h"
+#include "host/workdir.h"
 
 struct LabelReference {
   std::string name;      // label name as written after GOTO/GOSUB/MEMADR
@@ -50,12 +51,29 @@ struct SelectLevel {
   bool caseOpen = false;    // a CASE of this level has written an IF still to be closed
 };
 
+// A run of lines of one work file (Code.txt or Data.txt) that came from one source line.
+struct SourceRun {
+  int first;             // first line of the run in its work file (from 1)
+  int line;              // the source line
+};
+
+// A run of output lines that came from one place (see line_map.h).
+struct OutputRun {
+  int first;             // first output line of the run (from 1)
+  int count;             // output lines in the run
+  int file;              // index in MapFiles: the source file or "include\NAME"
+  int line;              // line in file of the first output line
+  bool step;             // each further output line is the next line of file
+};
+
 struct CompilerState {
   // ---- options and paths (the driver) ----
   std::string BasFile, AsmFile, ExeFile, LogFile;
   int MaxObjects = 100;             // -max
   int32_t TmpStringSize = 64000;    // -s; written last into the output
-  std::string TempDir;              // work directory, DOS form, no trailing "\"
+  std::string TempDir;              // work directory (host path) chosen and locked at start-up
+  bool LogWanted = false;           // -logtofile: LogFile is set once the work directory is known
+  host::WorkDirLock WorkLock;       // the lock of TempDir, held from its choice to the end of the run
   std::string Version = "1.0";
   bool DebugInfo = false;           // -g: line labels in the output and the debug file
 
@@ -125,11 +143,29 @@ struct CompilerState {
   size_t NextWorkLine = 0;          // index in WorkLines of the next line to compile
   int SpinnerPhase = 0;             // picture of the progress spinner shown next
 
+  // ---- the line map: where output lines come from (main and output pass) ----
+  std::vector<SourceRun> CodeRuns, DataRuns;  // written by the main pass's emitter
+  int CodeLines = 0, DataLines = 0;           // lines written to Code.txt and Data.txt
+  std::vector<OutputRun> OutputRuns;          // written by the output pass
+  std::vector<std::string> MapFiles;          // the files the runs name
+  int OutputLines = 0;                        // lines written to the output file
+  size_t CodeRunAt = 0, DataRunAt = 0;        // the output pass's place in CodeRuns, DataRuns
+
   // ---- debug information (-g) ----
   int ImplicitEndLine = 0;          // work-file line (from 1) of the END that pass 1 put in; 0 none
   int PendingLineLabel = 0;         // source line whose label goes before the next instruction; 0 none
   std::vector<int> LabelledLines;   // source lines that got a line label, in the order of the code
   std::vector<uint8_t> LineLabelled;  // per source line (from 1): its label has been placed
+  int StackBytes = 0;               // bytes the compiled code has pushed at this point of the code (-g)
+  bool StackDepthMoved = false;     // a PUSH or POP came last: a stack label goes before the next instruction
+  std::vector<int> StackLabels;     // per stack label (BasLineStackN): the depth from its address on
+  bool RawAsmLine = false;          // the next Code.txt line is the user's own assembler (no stack label)
+  // Without -g the line starts are noted instead of labelled (for the line
+  // file of the executable's fault reports):
+  int CodeLinesSeen = 0;            // Code.txt lines emitted so far (the main pass)
+  std::vector<std::pair<int, int>> LineStarts;  // (Code.txt line from 0, source line), in code order
+  std::vector<int> LineStartAsm;    // per LineStarts entry: its line of the output file (the output pass)
+  int CodeEndAsm = 0;               // the output file's line after the last Code.txt line
 };
 
 extern CompilerState g;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -107,8 +108,21 @@ bool ReadLines(const std::string& hostPath, std::vector<std::string>& lines) {
   return true;
 }
 
-bool WriteWhole(const std::string& hostPath, std::string_view text) {
-  std::FILE* f = std::fopen(hostPath.c_str(), "wb");
+namespace {
+// The file opened for writing, created as the access asks.
+std::FILE* Create(const std::string& hostPath, Access access) {
+  if (access == Access::Shared) return std::fopen(hostPath.c_str(), "wb");
+  if (unlink(hostPath.c_str()) != 0 && errno != ENOENT) return nullptr;
+  int fd = open(hostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return nullptr;
+  std::FILE* f = fdopen(fd, "wb");
+  if (!f) close(fd);
+  return f;
+}
+}  // namespace
+
+bool WriteWhole(const std::string& hostPath, std::string_view text, Access access) {
+  std::FILE* f = Create(hostPath, access);
   if (!f) return false;
   bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   ok = (std::fclose(f) == 0) && ok;
@@ -122,6 +136,11 @@ std::string ExecutableDir() {
   std::string p(buf, static_cast<size_t>(n));
   size_t slash = p.rfind('/');
   return slash == std::string::npos ? "." : (slash == 0 ? "/" : p.substr(0, slash));
+}
+
+std::string CurrentDir() {
+  char buf[4096];
+  return getcwd(buf, sizeof buf) ? std::string(buf) : std::string(".");
 }
 
 std::string HostTempDir() {
@@ -150,7 +169,7 @@ LineWriter& LineWriter::operator=(LineWriter&& other) noexcept {
   return *this;
 }
 
-bool LineWriter::Open(const std::string& hostPath) {
+bool LineWriter::Open(const std::string& hostPath, Access access) {
   Close();
   path_ = hostPath;
   failed_ = false;
@@ -158,7 +177,7 @@ bool LineWriter::Open(const std::string& hostPath) {
     errno = EISDIR;
     return false;
   }
-  file_ = std::fopen(hostPath.c_str(), "wb");
+  file_ = Create(hostPath, access);
   buffer_.clear();
   return file_ != nullptr;
 }

@@ -91,9 +91,7 @@ void CompileSetVect(int, int) {
     Compile(handler);
     EmitCode("MOV EDX, EAX");
   }
-  EmitCode("MOV CX, DS");
-  EmitCode("MOV AX, 205h");
-  EmitCode("INT 31h");
+  EmitCode("CALL SetVect");
 }
 
 // RANDOMIZE seed

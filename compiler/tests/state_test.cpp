@@ -2,7 +2,9 @@
 // entry makes them): a run that stops in the middle of a line, with blocks
 // open, a value pushed and work files half written, leaves nothing behind
 // that changes the next run's output.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -19,7 +21,9 @@ namespace {
 class Runs : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("orvik-runs-" + std::to_string(getpid()));
+    // The host's temporary folder as it was before a test named its own.
+    static const fs::path root = fs::temp_directory_path();
+    dir_ = root / ("orvik-runs-" + std::to_string(getpid()));
     fs::create_directories(dir_);
     setenv("TEMP", dir_.c_str(), 1);
     setenv("TMP", "", 1);
@@ -35,8 +39,17 @@ class Runs : public ::testing::Test {
     ss << in.rdbuf();
     return ss.str();
   }
-  int Compile(const char* source, const char* output) {
-    return RunCompiler(Upper("-bas " + (dir_ / source).string() + " -asm " + (dir_ / output).string()));
+  int Compile(const char* source, const char* output, const char* options = "") {
+    return RunCompiler(Upper("-bas " + (dir_ / source).string() + " -asm " + (dir_ / output).string() +
+                             options));
+  }
+  // The work folder's lock can be taken: no run holds it any more.
+  bool LockIsFree() {
+    int fd = open((dir_ / "orvik.lock").c_str(), O_RDWR);
+    if (fd < 0) return false;
+    bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
+    close(fd);
+    return free;
   }
   fs::path dir_;
 };
@@ -62,5 +75,34 @@ TEST_F(Runs, AStoppedRunLeavesNothingForTheNext) {
   EXPECT_EQ(1, Compile("bad.bas", "bad.asm"));
   ASSERT_EQ(0, Compile("good.bas", "second.asm"));
   EXPECT_EQ(first, Read("SECOND.ASM"));
+}
+
+// The line map, the stack labels of -g and the line file start afresh, and
+// the work folder is free again after every run, the stopped one too.
+TEST_F(Runs, AStoppedRunLeavesNoMapsAndNoLock) {
+  Write("good.bas",
+        "DIMS t$\n"
+        "t$ = \"ab\"\n"
+        "x = 1 + LEN(t$)\n"
+        "IF x > 2 THEN x = 0\n");
+  Write("bad.bas",
+        "t$ = \"ab\"\n"
+        "x = 1 + LEN(t$)\n"
+        "y = 2 + LEN(nothing)\n");
+  for (const char* options : {" -g", ""}) {
+    SCOPED_TRACE(options);
+    ASSERT_EQ(0, Compile("good.bas", "first.asm", options));
+    EXPECT_TRUE(LockIsFree());
+    const std::string debug = *options ? Read("FIRST.DBG") : Read("lines.dbg");
+    const std::string map = Read("asmlines.txt");
+    ASSERT_NE(std::string::npos, map.find("\t3\t0\r\n"));  // the line of LEN has its run
+    if (*options) ASSERT_NE(std::string::npos, debug.find("\nstack\tBasLineStack0\t4\r\n"));
+    EXPECT_EQ(1, Compile("bad.bas", "bad.asm", options));
+    EXPECT_TRUE(LockIsFree());
+    ASSERT_EQ(0, Compile("good.bas", "second.asm", options));
+    EXPECT_TRUE(LockIsFree());
+    EXPECT_EQ(debug, *options ? Read("SECOND.DBG") : Read("lines.dbg"));
+    EXPECT_EQ(map, Read("asmlines.txt"));
+  }
 }
 }  // namespace

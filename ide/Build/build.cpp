@@ -111,7 +111,9 @@ bool Build::writeTempSource(Editor* editor, const QString& title) {
 bool Build::startMake(const QStringList& arguments, const QString& title) {
     const QString program = MakeCommand::program(AppDir::path());
     QString error;
-    if (RunAndWait::run(program, arguments, error))
+    // make reads relative paths against its working directory: the
+    // temporary source ov~tmp.bas lies in the application's data directory.
+    if (RunAndWait::run(program, arguments, error, AppDir::dataPath()))
         return true;
     // Without this the last report (or none) would read as the outcome.
     m_dialogs.message(Icon::Stop, Buttons::Ok, title,

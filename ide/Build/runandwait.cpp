@@ -5,8 +5,11 @@
 #include <QGuiApplication>
 #include <QProcess>
 
-bool RunAndWait::run(const QString& program, const QStringList& arguments, QString& error) {
+bool RunAndWait::run(const QString& program, const QStringList& arguments, QString& error,
+                     const QString& workingDirectory) {
     QProcess process;
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.setInputChannelMode(QProcess::ForwardedInputChannel);
     const bool busy = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;

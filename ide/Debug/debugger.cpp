@@ -133,6 +133,8 @@ void Debugger::start(Mode mode) {
     setState(State::Starting);
     m_watch->setState(QStringLiteral("Building the program..."));
     m_watch->show();
+    // make reads relative paths (the temporary source) against its working directory.
+    m_make->setWorkingDirectory(AppDir::dataPath());
     m_make->start(MakeCommand::program(AppDir::path()), arguments);
 }
 

@@ -5,7 +5,7 @@
 ; dflt_stubs / dflt_entry (the default handler of every vector: reflection
 ; to real mode), dflt_timer, reflect_hw, dflt_reflect, deliver_ticks (the
 ; ticks the BIOS counted in real mode, for the program's timer handler),
-; vector_hooked, call_vector.
+; vector_hooked, call_vector, break_check, break_flush, break_exit.
 ;
 ; How a vector is routed:
 ;  - gates 00h-0Fh are processor exceptions (faults.asm);
@@ -63,6 +63,7 @@ int_entry:
         jb      .route
         cmp     bl, PIC_PM_BASE + 7
         ja      .route
+        call    break_check             ; Ctrl-Break or Ctrl-C ends the program
         sub     bl, PIC_PM_BASE - 08h   ; IRQ 0-7 are vectors 08h-0Fh
 .route:
         mov     eax, [pm_vectors + ebx * 8]
@@ -120,6 +121,11 @@ dflt_entry:
         and     eax, 08D5h              ; OF SF ZF AF PF CF
         and     dword [esp + 32 + 20 + 4 + 8], ~08D5h
         or      [esp + 32 + 20 + 4 + 8], eax
+        cmp     byte [esp + 32 + 20], 16h
+        jne     .results
+        cmp     word [esp + 28], CTRL_C_KEY ; the BIOS shows or hands out Ctrl-C
+        je      break_flush
+.results:
         popad                           ; the results (ESP's slot is skipped)
         add     esp, 20 + 4
         call    deliver_ticks
@@ -320,3 +326,73 @@ call_vector:
         add     esp, 8
         pop     eax
         ret
+
+; ---------------------------------------------------------------------------
+; break_check: end the program when the BIOS saw Ctrl-Break (rm_int1b) or
+; Ctrl-C waits in its keyboard buffer (which is then emptied, so DOS does not
+; read it after the exit). Called for every hardware interrupt in protected
+; mode, so a program that calls neither DOS nor the BIOS is stopped as well.
+;  IN:  DS = SEL_SDATA32, interrupts disabled
+;  OUT: returns when there is no break; else jumps to break_exit
+;  Preserves: every register and the flags
+; ---------------------------------------------------------------------------
+CTRL_C_KEY      equ 2E03h               ; the BIOS key word of Ctrl-C
+BIOS_KBD_HEAD   equ 41Ah                ; flat addresses in the BIOS data area
+BIOS_KBD_TAIL   equ 41Ch
+BIOS_KBD_START  equ 480h
+BIOS_KBD_END    equ 482h
+break_check:
+        cmp     byte [break_seen], 0
+        jne     break_exit
+        pushfd
+        push    eax
+        push    ecx
+        push    es
+        mov     ax, SEL_DATA32
+        mov     es, ax
+        movzx   eax, word [es:BIOS_KBD_HEAD]
+        mov     ecx, 16                 ; the buffer holds 16 words at most
+.key:
+        cmp     ax, [es:BIOS_KBD_TAIL]
+        je      .none
+        cmp     byte [es:eax + 400h], 03h
+        je      .ctrl_c
+        add     eax, 2
+        cmp     ax, [es:BIOS_KBD_END]
+        jb      .next
+        mov     ax, [es:BIOS_KBD_START]
+.next:
+        loop    .key
+.none:
+        pop     es
+        pop     ecx
+        pop     eax
+        popfd
+        ret
+.ctrl_c:
+        ; falls through (the stack does not matter any more)
+
+; break_flush: empty the BIOS keyboard buffer, then break_exit (jump here)
+break_flush:
+        cli
+        mov     ax, SEL_DATA32
+        mov     es, ax
+        mov     ax, [es:BIOS_KBD_TAIL]
+        mov     [es:BIOS_KBD_HEAD], ax
+        ; falls through
+
+; ---------------------------------------------------------------------------
+; break_exit: end the program as an interrupted one: exit code EXIT_BREAK and
+; the message of rm_int23 (jump here, any stack, interrupts disabled)
+; ---------------------------------------------------------------------------
+break_exit:
+        cli
+        mov     ax, SEL_SDATA32
+        mov     ds, ax
+        mov     es, ax
+        mov     esi, msg_break
+        mov     edi, exit_msg
+        call    put_str
+        mov     byte [edi], 0
+        mov     byte [exit_code], EXIT_BREAK
+        jmp     pm_leave

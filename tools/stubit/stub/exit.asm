@@ -81,6 +81,7 @@ rm_leave:
         mov     ss, ax
         mov     sp, rm_stack_top
         call    rm_dos_state
+        call    restore_vectors
         call    pic_clear_isr
         cmp     byte [pic_masks_kept], 0
         je      .masks
@@ -96,6 +97,32 @@ rm_leave:
         mov     ah, 4Ch
         mov     al, [exit_code]
         int     21h
+
+; ---------------------------------------------------------------------------
+; restore_vectors: put back the real-mode vectors the program set (DPMI
+; 0201h) as they were at the start, so none points into freed memory
+;  IN:  real mode, DS = stub_seg, interrupts disabled
+;  OUT: those vectors as in rm_vectors_saved
+;  Preserves: every register but the flags
+; ---------------------------------------------------------------------------
+restore_vectors:
+        pushad
+        push    es
+        xor     ax, ax
+        mov     es, ax
+        xor     ebx, ebx
+.vector:
+        bt      [rm_vectors_set], ebx
+        jnc     .next
+        mov     eax, [rm_vectors_saved + ebx * 4]
+        mov     [es:ebx * 4], eax
+.next:
+        inc     ebx
+        cmp     ebx, 256
+        jb      .vector
+        pop     es
+        popad
+        ret
 
 ; ---------------------------------------------------------------------------
 ; pic_clear_isr: end every interrupt still in service at the PICs, so that a

@@ -155,6 +155,37 @@ put_hex:
         jmp     hex_digits
 
 ; ---------------------------------------------------------------------------
+; put_dec: write EAX in decimal without leading zeros
+;  IN:  EAX = the number, ES:EDI = where to
+;  OUT: EDI after the digits
+;  Preserves: every other register
+; ---------------------------------------------------------------------------
+put_dec:
+        push    eax
+        push    ecx
+        push    edx
+        mov     ecx, 10
+        push    dword -1                ; the end of the digits
+.divide:
+        xor     edx, edx
+        div     ecx
+        push    edx
+        test    eax, eax
+        jnz     .divide
+.write:
+        pop     eax
+        cmp     eax, -1
+        je      .done
+        add     al, '0'
+        stosb
+        jmp     .write
+.done:
+        pop     edx
+        pop     ecx
+        pop     eax
+        ret
+
+; ---------------------------------------------------------------------------
 ; put_hex_short: write EAX in hexadecimal without leading zeros
 ;  IN:  EAX = the number, ES:EDI = where to
 ;  OUT: EDI after the digits

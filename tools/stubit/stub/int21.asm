@@ -240,18 +240,18 @@ dos_set_vector:
         movzx   ebx, byte [ebp+F_EAX]
         mov     cx, [ebp+F_DS]
         mov     edx, [ebp+F_EDX]
+        cmp     cx, SEL_DATA32
+        jne     .set
+        mov     cx, SEL_CODE32
+.set:
         call    set_pm_vector
         ret
 
-; set_pm_vector: pm_vectors[EBX] = CX:EDX, SEL_DATA32 meaning SEL_CODE32.
+; set_pm_vector: pm_vectors[EBX] = CX:EDX.
 ;  OUT: CF clear, or CF set and AX = 8022h when CX is no code selector
 ;  Preserves: all other registers
 set_pm_vector:
         movzx   eax, cx
-        cmp     ax, SEL_DATA32
-        jne     .check
-        mov     ax, SEL_CODE32
-.check:
         call    code_selector
         jc      .bad
         pushfd

@@ -3,7 +3,8 @@
 ;
 ; Routines: rm_stub_state (set), rm_dos_state (undo), pic_base, and the
 ; real-mode handlers rm_irq_fwd (IRQ 0-7 at their moved vectors), rm_int1c
-; (counts timer ticks), rm_int23 (Ctrl-Break), rm_int24 (critical errors).
+; (counts timer ticks), rm_int1b (the BIOS's Ctrl-Break), rm_int23 (DOS's
+; Ctrl-Break), rm_int24 (critical errors).
 ;
 ; While the stub runs, the master PIC sends IRQ 0-7 to PIC_PM_BASE..+7, so
 ; in protected mode they cannot be mistaken for processor exceptions. In
@@ -30,6 +31,8 @@ rm_stub_state:
         mov     [old_int23], eax
         mov     eax, [es:24h * 4]
         mov     [old_int24], eax
+        mov     eax, [es:1Bh * 4]
+        mov     [old_int1b], eax
         mov     ax, cs
         shl     eax, 16
         mov     ax, rm_int1c
@@ -38,6 +41,8 @@ rm_stub_state:
         mov     [es:23h * 4], eax
         mov     ax, rm_int24
         mov     [es:24h * 4], eax
+        mov     ax, rm_int1b
+        mov     [es:1Bh * 4], eax
         xor     bx, bx
 .irq:
         mov     si, bx
@@ -85,6 +90,8 @@ rm_dos_state:
         mov     [es:23h * 4], eax
         mov     eax, [old_int24]
         mov     [es:24h * 4], eax
+        mov     eax, [old_int1b]
+        mov     [es:1Bh * 4], eax
         xor     si, si
 .irq:
         mov     eax, [old_irq_vecs + si]
@@ -126,6 +133,7 @@ pic_base:
         call    io_delay
         mov     al, ah
         out     21h, al
+        call    vcpi_pic                ; a VCPI server must know it
         ret
 
 ; io_delay: give an old bus time between port writes. Preserves everything.
@@ -152,6 +160,15 @@ rm_irq_fwd:
 rm_int1c:
         inc     word [cs:rm_ticks]
         jmp     far [cs:old_int1c]
+
+; ---------------------------------------------------------------------------
+; rm_int1b: real-mode INT 1Bh (the BIOS keyboard handler calls it for
+; Ctrl-Break): note the break; the next interrupt in protected mode ends the
+; program (break_check), also in a loop that calls neither DOS nor the BIOS
+; ---------------------------------------------------------------------------
+rm_int1b:
+        mov     byte [cs:break_seen], 1
+        iret
 
 ; ---------------------------------------------------------------------------
 ; rm_int23: Ctrl-Break (DOS calls it from inside a DOS function): end the

@@ -41,6 +41,8 @@ _start:
   je FrameOutside
   cmp al, 'O'
   je TimerFrameOutside
+  cmp al, 'N'
+  je StubFlagsInTables
   exit 1
 
 FetchFrame:                     ; code fetched from the frame buffer
@@ -95,6 +97,16 @@ TimerFrameOutside:              ; the timer interrupt's frame would lie outside 
   mov esp, 0F0000010h
 .spin:
   jmp .spin
+
+StubFlagsInTables:              ; a built-in stub entered with its flags word on the null descriptor
+  mov ax, 0204h                 ; the built-in handler of INT 21h: INT 21h, IRETD
+  mov bl, 21h
+  int 31h
+  mov [BuiltIn], edx
+  mov [BuiltIn + 4], cx
+  mov ah, 30h                   ; get the DOS version: a service that ends with status flags
+  mov esp, 0FF8h                ; EIP, CS at 0FF8h; the flags would go to 1000h
+  jmp far [BuiltIn]
 
 SoftInt6:                       ; INT 6 raised by the program, not a fault
   int 6
@@ -216,6 +228,8 @@ ByteF4:                         ; a loop whose block follows a byte F4 (not a HL
   exit 0
 
 section .data
+BuiltIn dd 0
+        dw 0
 OverlayName db "overlay.bin", 0
 Routine:
   mov eax, 1
