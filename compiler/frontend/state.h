@@ -96,6 +96,9 @@ struct CompilerState {
   int PendingLineLabel = 0;         // source line whose label goes before the next instruction; 0 none
   std::vector<int> LabelledLines;   // source lines that got a line label, in the order of the code
   std::vector<uint8_t> LineLabelled;  // per source line (from 1): its label has been placed
+
+  // ---- the outline mode ----
+  void (*LineWatch)(bool after) = nullptr;  // called around each work line the main pass compiles
 };
 
 extern CompilerState g;
