@@ -223,7 +223,13 @@ void CodeEdit::highlightCurrentLine() {
         stop.cursor = m_execution;
         selections.append(stop);
     }
+    selections.append(m_marks);
     setExtraSelections(selections);
+}
+
+void CodeEdit::setMarks(const QList<QTextEdit::ExtraSelection>& marks) {
+    m_marks = marks;
+    highlightCurrentLine();
 }
 
 void CodeEdit::toggleBreakpoint(int line) {

@@ -53,6 +53,9 @@ public:
     // 0 shows none.
     void setExecutionLine(int line);
     int executionLine() const;
+    // Marks of the editor's helpers (the error found while typing), drawn
+    // after the current line and the execution line.
+    void setMarks(const QList<QTextEdit::ExtraSelection>& marks);
 
 signals:
     void breakpointsChanged();
@@ -74,6 +77,7 @@ private:
     QList<QTextCursor> m_breakpoints;
     QTextCursor m_execution;
     bool m_executionShown = false;
+    QList<QTextEdit::ExtraSelection> m_marks;
     Highlighter* m_highlighter = nullptr;
     bool m_assembly = false;
 };
