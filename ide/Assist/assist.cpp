@@ -1,12 +1,13 @@
 #include "Assist/assist.h"
 
+#include "Assist/completion.h"
 #include "Assist/livecheck.h"
 #include "Editor/codeedit.h"
 #include "Editor/editor.h"
 
 namespace Assist {
 void attach(Editor& editor, Documents& documents) {
-    (void)documents;
     new LiveCheck(editor.text());
+    new Completion(editor.text(), documents);
 }
 } // namespace Assist

@@ -4,12 +4,15 @@
 #include "fakemake.h"
 #include "fixture.h"
 
+#include "Assist/completion.h"
 #include "Assist/compilerquery.h"
 #include "Assist/livecheck.h"
 #include "Editor/codeedit.h"
 #include "Editor/editor.h"
 #include "Main/mainframe.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDir>
 #include <QFile>
 #include <QHelpEvent>
@@ -42,7 +45,22 @@ private slots:
     void errorLineHasTheTooltip();
     void checkWritesNothingBesideTheSourceOrInTheAppDir();
     void assemblyIsNotChecked();
+    void completionListsForAPrefix_data();
+    void completionListsForAPrefix();
+    void completionTakenWithEnterOrTabAndUndoneInOneStep();
+    void completionOfAnotherDocumentsNames();
 };
+
+namespace {
+const QByteArray declarations =
+    "DIM total AS LONG\r\nCONST limit = 10\r\nstart:\r\nDIM grid(10) AS BYTE\r\n"
+    "show 1\r\nEND\r\nSUB show(count)\r\n  PRINT STR$(count)\r\nEND SUB\r\n";
+
+QStringList sorted(QStringList l) {
+    l.sort(Qt::CaseInsensitive);
+    return l;
+}
+} // namespace
 
 void AssistTest::init() {
     appDir = std::make_unique<FakeMake>();
@@ -178,6 +196,84 @@ void AssistTest::assemblyIsNotChecked() {
     QTest::qWait(LiveCheck::Delay * 3);
     QVERIFY(!live()->upToDate());
     QCOMPARE(markedLines(), QList<int>{});
+}
+
+void AssistTest::completionListsForAPrefix_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("a long and a word") << "to" << QStringList{"TO", "total    long"};
+    QTest::newRow("a SUB with its parameters, a statement") << "s"
+        << QStringList{"SCREEN", "SELECT", "SETCLIP", "SETCOL", "SETSTRING", "SETTRANSCOLOR",
+                       "SEEK", "SETVECT", "SETVOFFS", "SGN", "SHELL", "SHL", "show (count)", "SLEEP",
+                       "SPACE$", "start    label", "STEP", "STR$", "STRING$", "SUB"};
+    QTest::newRow("a constant, in any case") << "LIM" << QStringList{"limit    const"};
+    QTest::newRow("an array and a parameter") << "c" << QStringList{"CASE", "CHDIR", "CHR$",
+        "CLEARKEYBUFFER", "CLOSE", "CLS", "COLOR", "COMMAND$", "CONST", "count    long"};
+    QTest::newRow("grid") << "gr" << QStringList{"grid    array"};
+    QTest::newRow("nothing") << "qqq" << QStringList{};
+}
+
+void AssistTest::completionListsForAPrefix() {
+    QFETCH(QString, typed);
+    QFETCH(QStringList, shown);
+    openDocument(QStringLiteral("names.bas"), declarations);
+    QTRY_VERIFY_WITH_TIMEOUT(live()->upToDate(), 15000);
+    CodeEdit* t = f.activeText();
+    t->setFocus();
+    t->moveCursor(QTextCursor::End);
+    t->insertPlainText(typed);
+    QTest::keyClick(t, Qt::Key_Space, Qt::ControlModifier);
+    Completion* c = Completion::of(t);
+    QVERIFY(c);
+    QCOMPARE(sorted(c->shown()), sorted(shown));
+    QCOMPARE(c->completer()->popup()->isVisible(), !shown.isEmpty());
+    // Ctrl+Space wrote no blank.
+    QVERIFY(t->crlfText().endsWith(typed));
+}
+
+void AssistTest::completionTakenWithEnterOrTabAndUndoneInOneStep() {
+    openDocument(QStringLiteral("take.bas"), declarations);
+    QTRY_VERIFY_WITH_TIMEOUT(live()->upToDate(), 15000);
+    CodeEdit* t = f.activeText();
+    Completion* c = Completion::of(t);
+    t->setFocus();
+    t->moveCursor(QTextCursor::End);
+    // Three letters open the list by themselves.
+    QTest::keyClicks(t, QStringLiteral("sho"));
+    QTRY_VERIFY(c->completer()->popup()->isVisible());
+    QCOMPARE(c->shown(), QStringList{"show (count)"});
+    QTest::keyClick(t, Qt::Key_Return);
+    QVERIFY(!c->completer()->popup()->isVisible());
+    QVERIFY2(t->crlfText().endsWith("END SUB\r\nshow"), qPrintable(t->crlfText().right(20)));
+    t->undo();
+    QVERIFY(t->crlfText().endsWith("END SUB\r\nsho"));
+    // Tab takes the entry too; two letters alone do not open the list.
+    QTest::keyClick(t, Qt::Key_Return);
+    QTest::keyClicks(t, QStringLiteral("li"));
+    QTest::qWait(50);
+    QVERIFY(!c->completer()->popup()->isVisible());
+    QTest::keyClicks(t, QStringLiteral("m"));
+    QTRY_VERIFY2(c->completer()->popup()->isVisible(), qPrintable(c->prefix() + "|" + c->shown().join(',') + "|" + t->crlfText().right(30)));
+    QTest::keyClick(t, Qt::Key_Tab);
+    QVERIFY(t->crlfText().endsWith("\r\nlimit"));
+    // Escape closes the list and leaves the letters.
+    QTest::keyClicks(t, QStringLiteral(" = tot"));
+    QTRY_VERIFY(c->completer()->popup()->isVisible());
+    QTest::keyClick(t, Qt::Key_Escape);
+    QVERIFY(!c->completer()->popup()->isVisible());
+    QVERIFY(t->crlfText().endsWith("\r\nlimit = tot"));
+}
+
+void AssistTest::completionOfAnotherDocumentsNames() {
+    openDocument(QStringLiteral("lib.bas"), "DIM shared_total AS LONG\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(live()->upToDate(), 15000);
+    openDocument(QStringLiteral("main.bas"), "x = 1\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(live()->upToDate(), 15000);
+    CodeEdit* t = f.activeText();
+    t->moveCursor(QTextCursor::End);
+    t->insertPlainText(QStringLiteral("shared"));
+    QVERIFY(Completion::of(t)->open());
+    QCOMPARE(Completion::of(t)->shown(), QStringList{"shared_total    long"});
 }
 
 QTEST_MAIN(AssistTest)
