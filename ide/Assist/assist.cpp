@@ -2,6 +2,7 @@
 
 #include "Assist/completion.h"
 #include "Assist/livecheck.h"
+#include "Assist/navigator.h"
 #include "Editor/codeedit.h"
 #include "Editor/editor.h"
 
@@ -9,5 +10,6 @@ namespace Assist {
 void attach(Editor& editor, Documents& documents) {
     new LiveCheck(editor.text());
     new Completion(editor.text(), documents);
+    new Navigator(editor.text(), documents);
 }
 } // namespace Assist

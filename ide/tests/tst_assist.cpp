@@ -6,6 +6,10 @@
 
 #include "Assist/completion.h"
 #include "Assist/compilerquery.h"
+#include "Assist/findinfiles.h"
+#include "Assist/navigator.h"
+#include "Assist/resultlist.h"
+#include "Documents/documents.h"
 #include "Assist/livecheck.h"
 #include "Editor/codeedit.h"
 #include "Editor/editor.h"
@@ -14,6 +18,9 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QFile>
 #include <QHelpEvent>
 #include <QStatusBar>
@@ -49,6 +56,11 @@ private slots:
     void completionListsForAPrefix();
     void completionTakenWithEnterOrTabAndUndoneInOneStep();
     void completionOfAnotherDocumentsNames();
+    void goToDefinitionAcrossTheProject_data();
+    void goToDefinitionAcrossTheProject();
+    void ctrlClickGoesToTheDefinition();
+    void referencesListedAndEachAJump();
+    void findInFilesOfTheProjectAndOfAFolder();
 };
 
 namespace {
@@ -274,6 +286,156 @@ void AssistTest::completionOfAnotherDocumentsNames() {
     t->insertPlainText(QStringLiteral("shared"));
     QVERIFY(Completion::of(t)->open());
     QCOMPARE(Completion::of(t)->shown(), QStringList{"shared_total    long"});
+}
+
+namespace {
+const QByteArray libSource = "counter = 0\r\nDIM v AS LONG\r\nEND\r\nSUB addup(v)\r\n"
+                             "  counter = counter + v\r\nEND SUB\r\n";
+const QByteArray mainSource = "DIM limit AS LONG\r\nlimit = 3\r\nagain:\r\nlimit = limit - 1\r\n"
+                              "IF limit > 0 THEN GOTO again\r\naddup 2\r\n";
+} // namespace
+
+// A project of main.bas and lib.bas, loaded, both outlines there; main.bas shown.
+static void loadTwoFileProject(Fixture& f) {
+    const QString lib = f.writeFile(QStringLiteral("lib.bas"), libSource);
+    const QString main = f.writeFile(QStringLiteral("main.bas"), mainSource);
+    const QString ovp = f.writeFile(QStringLiteral("p.ovp"),
+        ("Orvik Studio Project File\r\n100\r\n64000\r\n[Basic Files]\r\n" + main + "\r\n" + lib +
+         "\r\n[Assembly Files]\r\n").toLatin1());
+    f.dialogs.fileName(ovp);
+    QVERIFY(f.trigger(QStringLiteral("lproject")));
+    for (const QString& file : {lib, main}) {
+        Editor* e = f.editorCaptioned(file);
+        QVERIFY2(e, qPrintable(file));
+        QTRY_VERIFY_WITH_TIMEOUT(LiveCheck::of(e->text())->upToDate(), 15000);
+    }
+    f.frame->documents().showDocument(f.editorCaptioned(main)->slot());
+}
+
+// Puts the caret on the first letter of the column-th character of line.
+static void caretAt(CodeEdit* t, int line, int column) {
+    QTextCursor c(t->document()->findBlockByNumber(line - 1));
+    c.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, column - 1);
+    t->setTextCursor(c);
+}
+
+static int caretLine(CodeEdit* t) { return t->textCursor().blockNumber() + 1; }
+
+void AssistTest::goToDefinitionAcrossTheProject_data() {
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("target");
+    QTest::newRow("a SUB of the other file") << 6 << 3 << "addup" << "lib.bas" << 4;
+    QTest::newRow("a label, from its GOTO") << 5 << 27 << "again" << "main.bas" << 3;
+    QTest::newRow("a DIM, caret at the name's end") << 4 << 14 << "limit" << "main.bas" << 1;
+}
+
+void AssistTest::goToDefinitionAcrossTheProject() {
+    QFETCH(int, line);
+    QFETCH(int, column);
+    QFETCH(QString, name);
+    QFETCH(QString, file);
+    QFETCH(int, target);
+    loadTwoFileProject(f);
+    CodeEdit* t = f.activeText();
+    QCOMPARE(f.active()->caption(), f.path("main.bas"));
+    caretAt(t, line, column);
+    QCOMPARE(Navigator::of(t)->nameAtCaret(), name);
+    QTest::keyClick(t, Qt::Key_F12);
+    QTRY_COMPARE(f.active()->caption(), f.path(file));
+    QCOMPARE(caretLine(f.activeText()), target);
+    // The text is unchanged: F12 typed nothing.
+    QCOMPARE(Fixture::readBytes(f.path("main.bas")), mainSource);
+    QCOMPARE(f.editorCaptioned(f.path("main.bas"))->text()->crlfText().toLatin1(), mainSource);
+}
+
+void AssistTest::ctrlClickGoesToTheDefinition() {
+    loadTwoFileProject(f);
+    CodeEdit* t = f.activeText();
+    QTextCursor c(t->document()->findBlockByNumber(5));
+    c.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 2);
+    const QPoint at = t->cursorRect(c).center();
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+    QTRY_COMPARE(f.active()->caption(), f.path("lib.bas"));
+    QCOMPARE(caretLine(f.activeText()), 4);
+    // A click without Ctrl only moves the caret.
+    CodeEdit* lib = f.activeText();
+    const QPoint first = lib->cursorRect(QTextCursor(lib->document()->firstBlock())).center();
+    QTest::mouseClick(lib->viewport(), Qt::LeftButton, Qt::NoModifier, first);
+    QCOMPARE(f.active()->caption(), f.path("lib.bas"));
+    QCOMPARE(caretLine(lib), 1);
+}
+
+void AssistTest::referencesListedAndEachAJump() {
+    loadTwoFileProject(f);
+    CodeEdit* t = f.activeText();
+    caretAt(t, 4, 1);
+    QTest::keyClick(t, Qt::Key_F12, Qt::ShiftModifier);
+    auto* w = f.frame->findChild<ResultList*>(QStringLiteral("References"));
+    QVERIFY(w);
+    QVERIFY(w->isVisible());
+    const QString main = f.path("main.bas");
+    QStringList rows;
+    for (int i = 0; i < w->list()->count(); ++i)
+        rows << w->list()->item(i)->text();
+    QCOMPARE(rows, (QStringList{main + "(1): DIM limit AS LONG", main + "(2): limit = 3",
+                                main + "(4): limit = limit - 1",
+                                main + "(5): IF limit > 0 THEN GOTO again"}));
+    // A name of the other file lists its lines there; a line jumps to its use.
+    caretAt(t, 6, 1);
+    QTest::keyClick(t, Qt::Key_F12, Qt::ShiftModifier);
+    const QString lib = f.path("lib.bas");
+    QCOMPARE(w->list()->count(), 1);
+    QCOMPARE(w->list()->item(0)->text(), lib + "(4): SUB addup(v)");
+    caretAt(t, 1, 5);
+    QTest::keyClick(t, Qt::Key_F12, Qt::ShiftModifier);  // "limit" again
+    QCOMPARE(w->list()->count(), 4);
+    emit w->list()->itemActivated(w->list()->item(2));
+    QCOMPARE(f.active()->caption(), main);
+    QCOMPARE(caretLine(f.activeText()), 4);
+}
+
+void AssistTest::findInFilesOfTheProjectAndOfAFolder() {
+    loadTwoFileProject(f);
+    f.writeFile(QStringLiteral("other.bas"), "' not open\r\nADDUP 7\r\n");
+    f.writeFile(QStringLiteral("notes.txt"), "addup\r\n");
+    QTest::keyClick(f.activeText(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    auto* w = f.frame->findChild<FindInFiles*>(QStringLiteral("FindInFiles"));
+    QVERIFY(w);
+    QVERIFY(w->isVisible());
+    const QString main = f.path("main.bas"), lib = f.path("lib.bas");
+    auto rows = [w] {
+        QStringList r;
+        for (int i = 0; i < w->list()->count(); ++i)
+            r << w->list()->item(i)->text();
+        return r;
+    };
+    // The project: the open documents, in the order of their slots.
+    w->textField()->setText(QStringLiteral("AddUp"));
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("find")), Qt::LeftButton);
+    QCOMPARE(rows(), (QStringList{main + "(6): addup 2", lib + "(4): SUB addup(v)"}));
+    // A folder: its source files, open or not, by name; other files are not searched.
+    w->folderField()->setText(f.dir->path());
+    w->find();
+    const QString other = f.path("other.bas");
+    QCOMPARE(rows(), (QStringList{lib + "(4): SUB addup(v)", main + "(6): addup 2", other + "(2): ADDUP 7"}));
+    // An unsaved change counts, and a jump opens a file that was not open.
+    CodeEdit* libText = f.editorCaptioned(lib)->text();
+    libText->moveCursor(QTextCursor::End);
+    libText->insertPlainText(QStringLiteral("' addup is done\n"));
+    w->find();
+    QCOMPARE(rows().size(), 4);
+    QCOMPARE(rows()[1], lib + "(7): ' addup is done");
+    w->jump(3);
+    QCOMPARE(f.active()->caption(), other);
+    QCOMPARE(caretLine(f.activeText()), 2);
+    // Nothing found, and an empty text, list nothing.
+    w->textField()->setText(QStringLiteral("no such text"));
+    w->find();
+    QCOMPARE(rows(), QStringList{});
+    QVERIFY(FindInFiles::search(f.frame->documents(), QString(), QString()).isEmpty());
 }
 
 QTEST_MAIN(AssistTest)
