@@ -60,6 +60,7 @@ struct OutlineState {
   int openSub = -1;         // number of the procedure being compiled, -1 outside one
   int subFirst = 0;
   std::vector<std::pair<std::string, int>> words;  // lower-case word, line
+  std::vector<int> selectLines;  // the SELECT lines of the open SELECT blocks (pass 1)
 };
 OutlineState outline;
 
@@ -80,6 +81,17 @@ void FindSubLines() {
     outline.definitions.push_back({"sub", std::string(SubRecordName(record)), line,
                                    std::string(SubRecordParameters(record))});
     ++record;
+  }
+}
+
+// After each source line of pass 1: a SELECT CASE opened or closed there.
+void WatchSelect() {
+  std::vector<int>& open = outline.selectLines;
+  if (g.SelectDepth > static_cast<int>(open.size())) {
+    open.push_back(g.PassOneLine);
+  } else if (g.SelectDepth < static_cast<int>(open.size()) && !open.empty()) {
+    outline.blocks.push_back({"select", open.back(), g.PassOneLine});
+    open.pop_back();
   }
 }
 
@@ -150,6 +162,7 @@ bool RunPasses(const std::string& source, FirstError& error, void (*watch)(bool)
   g.LogFile = dir.path + "/orvik.log";
   CreateTables();
   g.LineWatch = watch;
+  if (watch) g.PassOneWatch = WatchSelect;
   {
     Silence quiet;
     try {
@@ -163,6 +176,7 @@ bool RunPasses(const std::string& source, FirstError& error, void (*watch)(bool)
     CloseLog();
   }
   g.LineWatch = nullptr;
+  g.PassOneWatch = nullptr;
   error = ReadLog(g.LogFile);
   return true;
 }

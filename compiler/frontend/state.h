@@ -99,6 +99,7 @@ struct CompilerState {
 
   // ---- the outline mode ----
   void (*LineWatch)(bool after) = nullptr;  // called around each work line the main pass compiles
+  void (*PassOneWatch)() = nullptr;         // called after each source line pass 1 has read
 };
 
 extern CompilerState g;
