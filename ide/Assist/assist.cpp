@@ -1,6 +1,7 @@
 #include "Assist/assist.h"
 
 #include "Assist/completion.h"
+#include "Assist/folding.h"
 #include "Assist/livecheck.h"
 #include "Assist/navigator.h"
 #include "Editor/codeedit.h"
@@ -8,7 +9,8 @@
 
 namespace Assist {
 void attach(Editor& editor, Documents& documents) {
-    new LiveCheck(editor.text());
+    auto* live = new LiveCheck(editor.text());
+    new Folding(editor.text(), live);
     new Completion(editor.text(), documents);
     new Navigator(editor.text(), documents);
 }

@@ -159,7 +159,12 @@ int CodeEdit::lineNumberAreaWidth() const {
 }
 
 void CodeEdit::updateLineNumberAreaWidth() {
-    setViewportMargins(lineNumberAreaWidth(), 0, 0, 0);
+    setViewportMargins(lineNumberAreaWidth() + m_extraMargin, 0, 0, 0);
+}
+
+void CodeEdit::setExtraMargin(int width) {
+    m_extraMargin = width;
+    updateLineNumberAreaWidth();
 }
 
 void CodeEdit::updateLineNumberArea(const QRect& rect, int dy) {

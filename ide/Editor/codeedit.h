@@ -56,6 +56,10 @@ public:
     // Marks of the editor's helpers (the error found while typing), drawn
     // after the current line and the execution line.
     void setMarks(const QList<QTextEdit::ExtraSelection>& marks);
+    // Room kept free right of the line numbers for a helper's own margin
+    // (the folding marks).
+    void setExtraMargin(int width);
+    int extraMargin() const { return m_extraMargin; }
 
 signals:
     void breakpointsChanged();
@@ -78,6 +82,7 @@ private:
     QTextCursor m_execution;
     bool m_executionShown = false;
     QList<QTextEdit::ExtraSelection> m_marks;
+    int m_extraMargin = 0;
     Highlighter* m_highlighter = nullptr;
     bool m_assembly = false;
 };

@@ -7,6 +7,7 @@
 #include "Assist/completion.h"
 #include "Assist/compilerquery.h"
 #include "Assist/findinfiles.h"
+#include "Assist/folding.h"
 #include "Assist/navigator.h"
 #include "Assist/resultlist.h"
 #include "Documents/documents.h"
@@ -61,6 +62,12 @@ private slots:
     void ctrlClickGoesToTheDefinition();
     void referencesListedAndEachAJump();
     void findInFilesOfTheProjectAndOfAFolder();
+    void foldingRangesOfNestedBlocks();
+    void foldingHidesTheInnerLinesAndTheMarginToggles();
+    void foldOpensWhenItsBlockIsGone();
+    void closerForALine_data();
+    void closerForALine();
+    void enterClosesTheBlockAndUndoTakesTheCloserAway();
 };
 
 namespace {
@@ -436,6 +443,166 @@ void AssistTest::findInFilesOfTheProjectAndOfAFolder() {
     w->find();
     QCOMPARE(rows(), QStringList{});
     QVERIFY(FindInFiles::search(f.frame->documents(), QString(), QString()).isEmpty());
+}
+
+namespace {
+const QByteArray nested =
+    "x = 1\r\n"                 // 1
+    "show 2\r\n"                // 2
+    "DO WHILE x < 3\r\n"        // 3
+    "  FOR i = 1 TO 2\r\n"      // 4
+    "    IF i = 2 THEN\r\n"     // 5
+    "      x = x + 1\r\n"       // 6
+    "    END IF\r\n"            // 7
+    "  NEXT\r\n"                // 8
+    "LOOP\r\n"                  // 9
+    "SELECT CASE x\r\n"         // 10
+    "CASE 3\r\n"                // 11
+    "  x = 0\r\n"               // 12
+    "END SELECT\r\n"            // 13
+    "asm\r\n"                   // 14
+    " nop\r\n"                  // 15
+    "end asm\r\n"               // 16
+    "END\r\n"                   // 17
+    "SUB show(n)\r\n"           // 18
+    "  IF n = 2 THEN x = 0\r\n" // 19
+    "  PRINT STR$(n)\r\n"       // 20
+    "END SUB\r\n";              // 21
+
+QString blocksText(const QList<OutlineBlock>& blocks) {
+    QStringList l;
+    for (const OutlineBlock& b : blocks)
+        l << QStringLiteral("%1 %2-%3").arg(b.kind).arg(b.first).arg(b.last);
+    return l.join(QLatin1String(", "));
+}
+
+QList<int> hiddenLines(CodeEdit* t) {
+    QList<int> lines;
+    for (QTextBlock b = t->document()->begin(); b.isValid(); b = b.next())
+        if (!b.isVisible())
+            lines << b.blockNumber() + 1;
+    return lines;
+}
+} // namespace
+
+void AssistTest::foldingRangesOfNestedBlocks() {
+    openDocument(QStringLiteral("nested.bas"), nested);
+    QTRY_VERIFY_WITH_TIMEOUT(live()->upToDate(), 15000);
+    QCOMPARE(live()->errorLine(), 0);
+    Folding* fold = Folding::of(f.activeText());
+    QVERIFY(fold);
+    // The single-line IF of line 19 is no block; the CASE's IF (11-13) is
+    // one, a line shorter than its SELECT.
+    QCOMPARE(blocksText(fold->foldable()),
+             QStringLiteral("do 3-9, for 4-8, if 5-7, select 10-13, if 11-13, asm 14-16, sub 18-21"));
+}
+
+void AssistTest::foldingHidesTheInnerLinesAndTheMarginToggles() {
+    openDocument(QStringLiteral("nested.bas"), nested);
+    QTRY_VERIFY_WITH_TIMEOUT(live()->upToDate(), 15000);
+    CodeEdit* t = f.activeText();
+    Folding* fold = Folding::of(t);
+    QVERIFY(fold->toggle(4));
+    QVERIFY(fold->isFolded(4));
+    QCOMPARE(hiddenLines(t), (QList<int>{5, 6, 7}));
+    // A nested fold inside a folded one, then the outer DO.
+    QVERIFY(fold->toggle(3));
+    QCOMPARE(hiddenLines(t), (QList<int>{4, 5, 6, 7, 8}));
+    QVERIFY(fold->toggle(3));
+    QCOMPARE(hiddenLines(t), (QList<int>{5, 6, 7}));
+    QVERIFY(!fold->toggle(6));  // no block begins there
+    // A click on the SUB's mark in the margin folds it, a second one opens it.
+    auto* margin = static_cast<FoldMargin*>(fold->margin());
+    QVERIFY(margin->isVisible());
+    QVERIFY(margin->x() >= t->lineNumberAreaWidth());
+    const int top = margin->topOf(18);
+    QVERIFY(top >= 0);
+    QTest::mouseClick(margin, Qt::LeftButton, Qt::NoModifier, QPoint(5, top + t->fontMetrics().height() / 2));
+    QCOMPARE(hiddenLines(t), (QList<int>{5, 6, 7, 19, 20}));
+    QTest::mouseClick(margin, Qt::LeftButton, Qt::NoModifier, QPoint(5, top + t->fontMetrics().height() / 2));
+    QCOMPARE(hiddenLines(t), (QList<int>{5, 6, 7}));
+    // The text is untouched by folding.
+    QCOMPARE(t->crlfText().toLatin1(), nested);
+}
+
+void AssistTest::foldOpensWhenItsBlockIsGone() {
+    openDocument(QStringLiteral("nested.bas"), nested);
+    QTRY_VERIFY_WITH_TIMEOUT(live()->upToDate(), 15000);
+    CodeEdit* t = f.activeText();
+    Folding* fold = Folding::of(t);
+    QVERIFY(fold->toggle(14));
+    QVERIFY(fold->toggle(18));
+    QCOMPARE(hiddenLines(t), (QList<int>{15, 19, 20}));
+    // The ASM block becomes two plain lines: its fold goes, the SUB's stays.
+    QTextCursor c(t->document()->findBlockByNumber(13));
+    c.select(QTextCursor::LineUnderCursor);
+    c.insertText(QStringLiteral("x = 5"));
+    c = QTextCursor(t->document()->findBlockByNumber(15));
+    c.select(QTextCursor::LineUnderCursor);
+    c.insertText(QStringLiteral("x = 6"));
+    c = QTextCursor(t->document()->findBlockByNumber(14));
+    c.select(QTextCursor::LineUnderCursor);
+    c.insertText(QStringLiteral("x = 7"));
+    QTRY_VERIFY_WITH_TIMEOUT(live()->upToDate(), 15000);
+    QCOMPARE(live()->errorLine(), 0);
+    QVERIFY(!fold->isFolded(14));
+    QCOMPARE(hiddenLines(t), (QList<int>{19, 20}));
+}
+
+void AssistTest::closerForALine_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("closer");
+    QTest::newRow("IF THEN") << "IF x = 1 THEN" << "END IF";
+    QTest::newRow("if then, lower case, comment") << "  if x = 1 then ' test" << "END IF";
+    QTest::newRow("single-line IF") << "IF x = 1 THEN PRINT \"a\"" << "";
+    QTest::newRow("FOR") << "  FOR i = 1 TO 3" << "NEXT";
+    QTest::newRow("DO") << "DO WHILE x < 3" << "LOOP";
+    QTest::newRow("SELECT CASE") << "SELECT CASE x" << "END SELECT";
+    QTest::newRow("SELECT alone") << "SELECT x" << "";
+    QTest::newRow("SUB") << "SUB show (n)" << "END SUB";
+    QTest::newRow("ASM") << "asm" << "END ASM";
+    QTest::newRow("assignment") << "format = 1" << "";
+    QTest::newRow("comment") << "' IF x THEN" << "";
+    QTest::newRow("empty") << "" << "";
+}
+
+void AssistTest::closerForALine() {
+    QFETCH(QString, line);
+    QFETCH(QString, closer);
+    QCOMPARE(Folding::closerFor(line), closer);
+}
+
+void AssistTest::enterClosesTheBlockAndUndoTakesTheCloserAway() {
+    openDocument(QStringLiteral("close.bas"), "x = 1\r\n");
+    CodeEdit* t = f.activeText();
+    t->setFocus();
+    t->moveCursor(QTextCursor::End);
+    QTest::keyClicks(t, QStringLiteral("IF x = 1 THEN"));
+    QTest::keyClick(t, Qt::Key_Escape);  // no completion list in the way
+    QTest::keyClick(t, Qt::Key_Return);
+    QCOMPARE(t->crlfText(), QStringLiteral("x = 1\r\nIF x = 1 THEN\r\n\r\nEND IF"));
+    QCOMPARE(t->textCursor().blockNumber(), 2);
+    QTest::keyClicks(t, QStringLiteral("  x = 2"));
+    QCOMPARE(t->crlfText(), QStringLiteral("x = 1\r\nIF x = 1 THEN\r\n  x = 2\r\nEND IF"));
+    // Enter again inside the block, after a line opening nothing: no closer.
+    QTest::keyClick(t, Qt::Key_Return);
+    QCOMPARE(t->crlfText(), QStringLiteral("x = 1\r\nIF x = 1 THEN\r\n  x = 2\r\n\r\nEND IF"));
+    // An indented FOR gets its NEXT at its indentation; undo takes the NEXT only.
+    QTest::keyClicks(t, QStringLiteral("  FOR i = 1 TO 3"));
+    QTest::keyClick(t, Qt::Key_Escape);
+    QTest::keyClick(t, Qt::Key_Return);
+    QCOMPARE(t->crlfText(),
+             QStringLiteral("x = 1\r\nIF x = 1 THEN\r\n  x = 2\r\n  FOR i = 1 TO 3\r\n\r\n  NEXT\r\nEND IF"));
+    t->undo();
+    QCOMPARE(t->crlfText(),
+             QStringLiteral("x = 1\r\nIF x = 1 THEN\r\n  x = 2\r\n  FOR i = 1 TO 3\r\n\r\nEND IF"));
+    // A block closed already gets no second closer.
+    QTextCursor c(t->document()->findBlockByNumber(1));
+    c.movePosition(QTextCursor::EndOfBlock);
+    t->setTextCursor(c);
+    QTest::keyClick(t, Qt::Key_Return);
+    QCOMPARE(t->crlfText(),
+             QStringLiteral("x = 1\r\nIF x = 1 THEN\r\n\r\n  x = 2\r\n  FOR i = 1 TO 3\r\n\r\nEND IF"));
 }
 
 QTEST_MAIN(AssistTest)
