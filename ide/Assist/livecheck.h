@@ -22,7 +22,7 @@ class QTemporaryDir;
 class LiveCheck : public QObject {
     Q_OBJECT
 public:
-    static constexpr int Delay = 300;
+    static constexpr int Delay = 200;
 
     explicit LiveCheck(CodeEdit* edit);
     ~LiveCheck() override;
