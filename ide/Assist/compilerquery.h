@@ -45,6 +45,11 @@ struct CompilerWord {
 };
 
 namespace CompilerQuery {
+// A character of a name as the editor picks one out of a line for the
+// helpers: letters, digits, "_" and the "$" of a string.
+inline bool isNameChar(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
 // The compiler beside the editor.
 QString program();
 // The words of `orvik -words`, asked once per run of the editor; empty when

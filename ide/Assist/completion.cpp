@@ -17,9 +17,6 @@
 namespace {
 const int completionRole = Qt::UserRole + 1;
 
-bool isWordChar(QChar c) {
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
-}
 } // namespace
 
 Completion::Completion(CodeEdit* edit, Documents& documents)
@@ -48,7 +45,7 @@ QString Completion::prefix() const {
     const QTextCursor c = m_edit->textCursor();
     const QString line = c.block().text();
     int start = c.positionInBlock();
-    while (start > 0 && isWordChar(line[start - 1]))
+    while (start > 0 && CompilerQuery::isNameChar(line[start - 1]))
         --start;
     return line.mid(start, c.positionInBlock() - start);
 }

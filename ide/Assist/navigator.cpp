@@ -12,9 +12,6 @@
 #include <QTextBlock>
 
 namespace {
-bool isWordChar(QChar c) {
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
-}
 
 QString lineText(CodeEdit* t, int line) {
     return t->document()->findBlockByNumber(line - 1).text();
@@ -37,9 +34,9 @@ QString Navigator::nameAtCaret() const {
     const QTextCursor c = m_edit->textCursor();
     const QString line = c.block().text();
     int start = c.positionInBlock(), end = start;
-    while (start > 0 && isWordChar(line[start - 1]))
+    while (start > 0 && CompilerQuery::isNameChar(line[start - 1]))
         --start;
-    while (end < line.size() && isWordChar(line[end]))
+    while (end < line.size() && CompilerQuery::isNameChar(line[end]))
         ++end;
     return line.mid(start, end - start);
 }
