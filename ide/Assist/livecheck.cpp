@@ -3,6 +3,7 @@
 #include "Documents/textfile.h"
 #include "Editor/codeedit.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QMainWindow>
@@ -35,6 +36,8 @@ LiveCheck::LiveCheck(CodeEdit* edit) : QObject(edit), m_edit(edit) {
     connect(&m_timer, &QTimer::timeout, this, &LiveCheck::checkNow);
     connect(edit->document(), &QTextDocument::contentsChanged, this, &LiveCheck::schedule);
     edit->viewport()->installEventFilter(this);
+    // The status bar tells the error of the document being worked on.
+    connect(edit, &CodeEdit::focusReceived, this, &LiveCheck::showStatus);
     schedule();
 }
 
@@ -137,12 +140,19 @@ void LiveCheck::showStatus() {
     if (!frame)
         return;
     const QString text = errorText();
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus != m_edit && qobject_cast<CodeEdit*>(focus))
+        return;  // another document is being worked on
+    // The bar remembers which message was an error of a check, so that a
+    // clean check takes only such a message away.
+    QStatusBar* bar = frame->statusBar();
+    const char* const shown = "checkMessage";
     if (!text.isEmpty()) {
-        frame->statusBar()->showMessage(QStringLiteral("Line %1: %2").arg(m_outline.errorLine).arg(text));
-        m_statusShown = true;
-    } else if (m_statusShown) {
-        frame->statusBar()->clearMessage();
-        m_statusShown = false;
+        const QString message = QStringLiteral("Line %1: %2").arg(m_outline.errorLine).arg(text);
+        bar->showMessage(message);
+        bar->setProperty(shown, message);
+    } else if (!bar->currentMessage().isEmpty() && bar->currentMessage() == bar->property(shown).toString()) {
+        bar->clearMessage();
     }
 }
 

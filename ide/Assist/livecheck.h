@@ -57,5 +57,4 @@ private:
     int m_generation = 0;   // counts the changes of the text
     int m_answered = -1;    // the change the outline belongs to
     Outline m_outline;
-    bool m_statusShown = false;
 };

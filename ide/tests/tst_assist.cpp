@@ -53,6 +53,7 @@ private slots:
     void errorLineHasTheTooltip();
     void checkWritesNothingBesideTheSourceOrInTheAppDir();
     void assemblyIsNotChecked();
+    void statusBarTellsTheErrorOfTheDocumentInFocus();
     void completionListsForAPrefix_data();
     void completionListsForAPrefix();
     void completionTakenWithEnterOrTabAndUndoneInOneStep();
@@ -208,6 +209,24 @@ void AssistTest::checkWritesNothingBesideTheSourceOrInTheAppDir() {
              QStringList{QStringLiteral("clean.bas")});
     QCOMPARE(QDir(appDir->appDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), appBefore);
     QCOMPARE(Fixture::readBytes(f.path(QStringLiteral("clean.bas"))), QByteArray("PRINT undefinedname\r\n"));
+}
+
+void AssistTest::statusBarTellsTheErrorOfTheDocumentInFocus() {
+    Editor* faulty = openDocument(QStringLiteral("faulty.bas"), "x = 1\r\nGOTO away\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(live()->errorLine(), 2, 15000);
+    Editor* clean = openDocument(QStringLiteral("clean.bas"), "x = 1\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(live()->upToDate(), 15000);
+    // The clean document was checked while in focus: the other's error went.
+    QCOMPARE(status(), QString());
+    f.frame->documents().showDocument(faulty->slot());
+    QTRY_COMPARE(status(), QStringLiteral("Line 2: Error 6: Object not defined"));
+    f.frame->documents().showDocument(clean->slot());
+    QTRY_COMPARE(status(), QString());
+    // A message of another command is left alone by a clean check.
+    f.frame->statusBar()->showMessage(QStringLiteral("Compiled to x.exe"));
+    f.activeText()->insertPlainText(QStringLiteral("y = 2\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(live()->upToDate(), 15000);
+    QCOMPARE(status(), QStringLiteral("Compiled to x.exe"));
 }
 
 void AssistTest::assemblyIsNotChecked() {
