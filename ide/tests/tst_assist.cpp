@@ -176,6 +176,9 @@ void AssistTest::olderCheckIsCancelledByANewerEdit() {
     CodeEdit* t = f.activeText();
     t->moveCursor(QTextCursor::End);
     t->insertPlainText(QStringLiteral("PRINT nothing\n"));
+    // Every answer that reaches the document, by its error line.
+    QList<int> answers;
+    connect(live(), &LiveCheck::outlineChanged, this, [&answers, this] { answers << live()->errorLine(); });
     live()->checkNow();  // a check of the faulty text is under way...
     t->undo();  // ...when the faulty line is taken out again
     QCOMPARE(t->crlfText(), QStringLiteral("x = 1\r\n"));
@@ -183,6 +186,9 @@ void AssistTest::olderCheckIsCancelledByANewerEdit() {
     QTRY_VERIFY_WITH_TIMEOUT(live()->upToDate(), 15000);
     QCOMPARE(live()->errorLine(), 0);
     QCOMPARE(markedLines(), QList<int>{});
+    // The answer for the faulty text never arrived, not even for a moment.
+    QTest::qWait(LiveCheck::Delay);
+    QCOMPARE(answers, QList<int>{0});
 }
 
 void AssistTest::errorLineHasTheTooltip() {
