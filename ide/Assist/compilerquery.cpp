@@ -3,6 +3,8 @@
 #include "Build/appdir.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -27,6 +29,25 @@ Outline Outline::parse(const QString& text) {
         }
     }
     return o;
+}
+
+void Outline::keepAfterError(const Outline& older, int shift) {
+    if (errorLine == 0)
+        return;
+    for (const OutlineName& n : older.names)
+        if (n.line + shift > errorLine && !find(n.name))
+            names.append({n.kind, n.name, n.line + shift, n.detail});
+    QList<int> firsts;
+    for (const OutlineBlock& b : blocks)
+        firsts << b.first;
+    for (const OutlineBlock& b : older.blocks)
+        if (b.first + shift > errorLine && !firsts.contains(b.first + shift))
+            blocks.append({b.kind, b.first + shift, b.last + shift});
+    std::stable_sort(blocks.begin(), blocks.end(),
+                     [](const OutlineBlock& a, const OutlineBlock& b) { return a.first < b.first; });
+    for (const OutlineUse& u : older.uses)
+        if (u.line + shift > errorLine)
+            uses.append({u.key, u.line + shift});
 }
 
 const OutlineName* Outline::find(const QString& name) const {

@@ -35,6 +35,10 @@ struct Outline {
 
     // Reads the compiler's answer; lines it does not know are passed over.
     static Outline parse(const QString& text);
+    // The main pass stops at the first error: what an older outline knew
+    // below this one's error line is taken over, its lines moved by shift
+    // (the lines the text has gained since), unless this one knows it.
+    void keepAfterError(const Outline& older, int shift);
     // The definition of the name (any letter case), null when none.
     const OutlineName* find(const QString& name) const;
 };

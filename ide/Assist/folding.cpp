@@ -64,8 +64,10 @@ QList<OutlineBlock> Folding::foldable() const {
 bool Folding::toggle(int firstLine) {
     for (const OutlineBlock& b : foldable())
         if (b.first == firstLine) {
-            if (!m_folded.remove(firstLine))
-                m_folded.insert(firstLine);
+            const qsizetype before = m_folded.size();
+            m_folded.removeIf([firstLine](const QTextCursor& c) { return c.blockNumber() + 1 == firstLine; });
+            if (m_folded.size() == before)
+                m_folded.append(QTextCursor(m_edit->document()->findBlockByNumber(firstLine - 1)));
             apply();
             return true;
         }
@@ -75,8 +77,9 @@ bool Folding::toggle(int firstLine) {
 // Every line is shown but the inner lines of the folded blocks.
 void Folding::apply() {
     QSet<int> hidden;
+    const QSet<int> folded = foldedLines();
     for (const OutlineBlock& b : foldable())
-        if (m_folded.contains(b.first))
+        if (folded.contains(b.first))
             for (int line = b.first + 1; line < b.last; ++line)
                 hidden.insert(line);
     QTextDocument* doc = m_edit->document();
@@ -104,12 +107,19 @@ void Folding::apply() {
     m_margin->update();
 }
 
+QSet<int> Folding::foldedLines() const {
+    QSet<int> lines;
+    for (const QTextCursor& c : m_folded)
+        lines.insert(c.blockNumber() + 1);
+    return lines;
+}
+
+// A fold stays while a block begins on its line.
 void Folding::outlineChanged() {
-    QSet<int> kept;
+    QSet<int> firsts;
     for (const OutlineBlock& b : foldable())
-        if (m_folded.contains(b.first))
-            kept.insert(b.first);
-    m_folded = kept;
+        firsts.insert(b.first);
+    m_folded.removeIf([&firsts](const QTextCursor& c) { return !firsts.contains(c.blockNumber() + 1); });
     apply();
 }
 

@@ -15,6 +15,7 @@
 
 #include <QObject>
 #include <QSet>
+#include <QTextCursor>
 #include <QWidget>
 
 class CodeEdit;
@@ -28,7 +29,7 @@ public:
 
     // The blocks that can be folded: more than two lines, by first line.
     QList<OutlineBlock> foldable() const;
-    bool isFolded(int firstLine) const { return m_folded.contains(firstLine); }
+    bool isFolded(int firstLine) const { return foldedLines().contains(firstLine); }
     // Folds or unfolds the block that begins on the line; false when none does.
     bool toggle(int firstLine);
     QWidget* margin() const;
@@ -45,11 +46,15 @@ private:
     void outlineChanged();
     void closeBlockAfterEnter();
     void placeMargin();
+    // The lines the folds stand on now.
+    QSet<int> foldedLines() const;
 
     CodeEdit* m_edit;
     LiveCheck* m_live;
     FoldMargin* m_margin;
-    QSet<int> m_folded;   // first lines of the folded blocks
+    // The first lines of the folded blocks, as cursors at their starts, so
+    // that a fold stays on its line while lines above it come and go.
+    QList<QTextCursor> m_folded;
 };
 
 // The margin widget: paints the marks and takes the clicks.

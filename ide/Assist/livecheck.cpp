@@ -94,8 +94,8 @@ void LiveCheck::checkNow() {
     env.insert(QStringLiteral("TMPDIR"), m_dir->path());
     p->setProcessEnvironment(env);
     p->setWorkingDirectory(m_dir->path());
-    const int generation = m_generation;
-    connect(p, &QProcess::finished, this, [this, p, generation] { finished(p, generation); });
+    const int generation = m_generation, lines = m_edit->document()->blockCount();
+    connect(p, &QProcess::finished, this, [this, p, generation, lines] { finished(p, generation, lines); });
     connect(p, &QProcess::errorOccurred, this, [p](QProcess::ProcessError e) {
         if (e == QProcess::FailedToStart)
             p->deleteLater();
@@ -103,13 +103,17 @@ void LiveCheck::checkNow() {
     p->start(CompilerQuery::program(), {QStringLiteral("-outline"), file});
 }
 
-void LiveCheck::finished(QProcess* process, int generation) {
+void LiveCheck::finished(QProcess* process, int generation, int lines) {
     process->deleteLater();
     if (process == m_process)
         m_process.clear();
     if (generation != m_generation || process->exitStatus() != QProcess::NormalExit)
         return;
-    m_outline = Outline::parse(QString::fromLatin1(process->readAllStandardOutput()));
+    Outline fresh = Outline::parse(QString::fromLatin1(process->readAllStandardOutput()));
+    if (m_answered >= 0)
+        fresh.keepAfterError(m_outline, lines - m_outlineLines);
+    m_outline = fresh;
+    m_outlineLines = lines;
     m_answered = generation;
     showMark();
     showStatus();

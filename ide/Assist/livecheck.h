@@ -5,8 +5,11 @@
 // cancels the check under way. The first error's line is marked in the text
 // (a red wavy underline on a tinted line), its number and message go to the
 // frame's status bar and are the tooltip of that line; a clean check takes
-// the mark away. The latest outline also serves completion and the jumps to
-// definitions. Assembly documents are not checked.
+// the mark away. The latest outline also serves completion, the jumps to
+// definitions and folding; below an error it keeps what the outline before
+// knew there (the compiler stops at the error), so a name or a fold further
+// down does not vanish while a line is being typed. Assembly documents are
+// not checked.
 #include "Assist/compilerquery.h"
 
 #include <QObject>
@@ -46,7 +49,7 @@ protected:
 
 private:
     void schedule();
-    void finished(QProcess* process, int generation);
+    void finished(QProcess* process, int generation, int lines);
     void showMark();
     void showStatus();
 
@@ -57,4 +60,5 @@ private:
     int m_generation = 0;   // counts the changes of the text
     int m_answered = -1;    // the change the outline belongs to
     Outline m_outline;
+    int m_outlineLines = 0; // the lines of the text the outline is of
 };

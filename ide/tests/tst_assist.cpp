@@ -66,6 +66,8 @@ private slots:
     void foldingRangesOfNestedBlocks();
     void foldingHidesTheInnerLinesAndTheMarginToggles();
     void foldOpensWhenItsBlockIsGone();
+    void foldAndNamesBelowAnErrorStayWhileTyping();
+    void keepAfterErrorTakesOnlyWhatLiesBelow();
     void closerForALine_data();
     void closerForALine();
     void enterClosesTheBlockAndUndoTakesTheCloserAway();
@@ -572,6 +574,56 @@ void AssistTest::foldOpensWhenItsBlockIsGone() {
     QCOMPARE(live()->errorLine(), 0);
     QVERIFY(!fold->isFolded(14));
     QCOMPARE(hiddenLines(t), (QList<int>{19, 20}));
+}
+
+void AssistTest::foldAndNamesBelowAnErrorStayWhileTyping() {
+    openDocument(QStringLiteral("nested.bas"), nested);
+    QTRY_VERIFY_WITH_TIMEOUT(live()->upToDate(), 15000);
+    CodeEdit* t = f.activeText();
+    Folding* fold = Folding::of(t);
+    QVERIFY(fold->toggle(18));
+    QCOMPARE(hiddenLines(t), (QList<int>{19, 20}));
+    // A faulty line typed at the top: the compiler stops there.
+    QTextCursor c(t->document());
+    c.insertText(QStringLiteral("PRINT nothing$\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(live()->upToDate(), 15000);
+    QCOMPARE(live()->errorLine(), 1);
+    // The SUB, one line further down now, stays folded; its names and the
+    // blocks below the error are still known.
+    QVERIFY(fold->isFolded(19));
+    QCOMPARE(hiddenLines(t), (QList<int>{20, 21}));
+    QCOMPARE(blocksText(fold->foldable()),
+             QStringLiteral("do 4-10, for 5-9, if 6-8, select 11-14, if 12-14, asm 15-17, sub 19-22"));
+    QVERIFY(live()->outline().find(QStringLiteral("x")));
+    QCOMPARE(live()->outline().find(QStringLiteral("i"))->line, 5);
+    // The fault taken out again: the fold is back on line 18.
+    t->undo();
+    QTRY_VERIFY_WITH_TIMEOUT(live()->upToDate(), 15000);
+    QCOMPARE(live()->errorLine(), 0);
+    QVERIFY(fold->isFolded(18));
+    QCOMPARE(hiddenLines(t), (QList<int>{19, 20}));
+    QCOMPARE(live()->outline().find(QStringLiteral("i"))->line, 4);
+}
+
+void AssistTest::keepAfterErrorTakesOnlyWhatLiesBelow() {
+    const Outline older = Outline::parse(QStringLiteral(
+        "sub\tshow\t9\tn\nlong\ta\t1\nlong\tb\t6\nlong\tc\t8\nblock\tfor\t2\t4\n"
+        "block\tsub\t9\t11\nuse\ta\t1\nuse\tc\t8\n"));
+    Outline fresh = Outline::parse(QStringLiteral(
+        "sub\tshow\t10\tn\nlong\ta\t1\nuse\ta\t1\nerror\t3\t6\tObject not defined\n"));
+    fresh.keepAfterError(older, 1);  // one line was added above line 3
+    QStringList names;
+    for (const OutlineName& n : fresh.names)
+        names << QStringLiteral("%1 %2").arg(n.name).arg(n.line);
+    QCOMPARE(names, (QStringList{"show 10", "a 1", "b 7", "c 9"}));
+    QCOMPARE(blocksText(fresh.blocks), QStringLiteral("sub 10-12"));
+    QCOMPARE(fresh.uses.size(), 2);
+    QCOMPARE(fresh.uses[1].key, QStringLiteral("c"));
+    QCOMPARE(fresh.uses[1].line, 9);
+    // Without an error nothing is taken over.
+    Outline clean = Outline::parse(QStringLiteral("long\ta\t1\n"));
+    clean.keepAfterError(older, 0);
+    QCOMPARE(clean.names.size(), 1);
 }
 
 void AssistTest::closerForALine_data() {
