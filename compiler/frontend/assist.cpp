@@ -75,7 +75,7 @@ void FindSubLines() {
   for (size_t i = 0; i < lines.size() && record < g.SubCount; ++i) {
     LineScope scope{lines[i]};
     std::string w = ReadWord();
-    if (w != "eof" && w.back() == ':') w = ReadWord();
+    if (w != "eof" && !w.empty() && w.back() == ':') w = ReadWord();
     if (Lower(w) != "sub") continue;
     int line = i < g.SourceLineOf.size() ? g.SourceLineOf[i] : static_cast<int>(i + 1);
     outline.definitions.push_back({"sub", std::string(SubRecordName(record)), line,
@@ -218,7 +218,7 @@ void GatherWords(const std::string& text, int line, int depth) {
     std::string inner;
     std::string w = ReadWord(inner);
     if (w == "eof") break;
-    if (w.back() == ':') w.pop_back();
+    if (!w.empty() && w.back() == ':') w.pop_back();
     if (!w.empty() && w[0] != '"' && w[0] != '.') outline.words.emplace_back(NameKey(w), line);
     if (!inner.empty() && depth < 16) GatherWords(inner, line, depth + 1);
   }
