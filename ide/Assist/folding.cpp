@@ -158,15 +158,11 @@ void Folding::closeBlockAfterEnter() {
     // Already closed: the next line at the opener's indentation is the closer.
     for (QTextBlock next = c.block().next(); next.isValid(); next = next.next()) {
         const QString text = next.text();
-        if (text.trimmed().isEmpty())
-            continue;
-        if (indentOf(text).size() <= indent.size()) {
-            if (text.simplified().startsWith(closer, Qt::CaseInsensitive))
-                return;
-            break;
-        }
-        if (indentOf(text).size() > indent.size())
-            continue;
+        if (text.trimmed().isEmpty() || indentOf(text).size() > indent.size())
+            continue;  // blank, or inside the block
+        if (text.simplified().startsWith(closer, Qt::CaseInsensitive))
+            return;
+        break;
     }
     const int caret = c.position();
     c.beginEditBlock();
