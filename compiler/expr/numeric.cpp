@@ -508,3 +508,9 @@ int ExpressionKind(std::string_view text) {
   if (w[0] == '"') return 3;
   return LookupObject(std::string_view(w)).kind == kString ? 3 : 5;
 }
+
+void ForEachFunctionWord(void (*each)(const char* word, bool yieldsString)) {
+  for (const char* word : kNumericWords)
+    if (word[0] >= 'a' && word[0] <= 'z') each(word, false);
+  for (const char* word : kStringFunctions) each(word, true);
+}

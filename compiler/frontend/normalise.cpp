@@ -164,6 +164,7 @@ void NormaliseSource() {
     } else {
       Write(g.SourceLine, lineNo);
     }
+    if (g.PassOneWatch) g.PassOneWatch();
   }
   if (!endWritten) {
     Write("END", lineNo);
