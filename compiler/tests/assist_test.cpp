@@ -122,7 +122,8 @@ TEST(AssistErrors, MissingFileIsReportedAsAnError) {
   EXPECT_EQ(usage.out, "");
   Answer r = Orvik(base, tmp, "-check nosuch.bas");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out.substr(0, r.out.find('\t', r.out.find('\t') + 1) + 1), "0\t4\t") << r.out;
+  EXPECT_EQ(r.out.substr(0, r.out.find('\t', r.out.find('\t') + 1) + 1), "0\t0\t") << r.out;
+  EXPECT_NE(r.out.find("nosuch.bas"), std::string::npos) << r.out;
   EXPECT_TRUE(Entries(tmp).empty());
   fs::remove_all(base);
 }
