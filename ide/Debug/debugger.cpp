@@ -122,8 +122,15 @@ void Debugger::start(Mode mode) {
     m_stopMessage.clear();
     m_stopLine = 0;
     m_make = new QProcess(this);
-    m_make->setProcessChannelMode(QProcess::ForwardedOutputChannel);
-    m_make->setInputChannelMode(QProcess::ForwardedInputChannel);
+    if (Build::runWindowShown()) {
+        // The program is seen in its window; its copy of the output on the
+        // standard output would only fill a log.
+        m_make->setStandardOutputFile(QProcess::nullDevice());
+        m_make->setStandardInputFile(QProcess::nullDevice());
+    } else {
+        m_make->setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        m_make->setInputChannelMode(QProcess::ForwardedInputChannel);
+    }
     connect(m_make, &QProcess::readyReadStandardError, this, &Debugger::readMakeErrors);
     connect(m_make, &QProcess::finished, this, &Debugger::makeFinished);
     connect(m_make, &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {

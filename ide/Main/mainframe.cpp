@@ -317,6 +317,11 @@ void MainFrame::treeDoubleClick() {
 }
 
 void MainFrame::closeEvent(QCloseEvent* event) {
+    // A running program is ended first, if the user wants that.
+    if (!m_build->askEndRun()) {
+        event->ignore();
+        return;
+    }
     // Every document is asked first; one the user keeps stops the shut-down.
     if (!m_documents->closeAllDocuments(true)) {
         event->ignore();

@@ -10,6 +10,7 @@
 #include "Build/build.h"
 #include "Build/errorreport.h"
 #include "Build/makecommand.h"
+#include "Build/runlock.h"
 #include "Compile/compilewindow.h"
 #include "Documents/documents.h"
 #include "Editor/codeedit.h"
@@ -21,6 +22,7 @@
 #include "ShowErrors/showerrors.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -58,7 +60,8 @@ class BuildTest : public QObject {
         click(build().compileWindow(), "Command3");
         return true;
     }
-    static void click(QWidget* w, const char* name);
+    // Clicks a button; a build it starts is waited for.
+    void click(QWidget* w, const char* name);
 
 private slots:
     void init();
@@ -94,6 +97,9 @@ private slots:
     void projectOptionsShowTheLoadedProject();
     void projectOptionsReachTheProjectFile();
     void runWaitsForTheDriver();
+    void environmentIsLockedDuringARun();
+    void closingDuringARunAsks_data();
+    void closingDuringARunAsks();
     void missingDriverIsReported();
     void unwritableSourceIsReported();
     void unsavedProjectIsNotBuilt();
@@ -151,6 +157,7 @@ void BuildTest::click(QWidget* w, const char* name) {
     auto* b = w->findChild<QPushButton*>(QString::fromLatin1(name));
     QVERIFY2(b, name);
     QTest::mouseClick(b, Qt::LeftButton);
+    QVERIFY(f.waitForBuild());
 }
 
 // The lines themselves, for the application directory /ov.
@@ -241,6 +248,7 @@ void BuildTest::keysRunAndGoToTheLine() {
     make->setReport("3\r\nObject not defined\r\n");
     e->text()->setFocus();
     QTest::keyClick(e->text(), Qt::Key_F5);
+    QVERIFY(f.waitForBuild());
     QVERIFY(make->ran());
     ShowErrors* w = shownErrors();
     QVERIFY(w);
@@ -726,6 +734,75 @@ void BuildTest::runWaitsForTheDriver() {
     ShowErrors* w = shownErrors();
     QVERIFY(w);
     QCOMPARE(labelText(w, "Label5"), QString("late error"));
+}
+
+void BuildTest::environmentIsLockedDuringARun() {
+    // While the driver works the environment goes on but takes nothing:
+    // no key reaches the document, no second run starts; the status bar
+    // says why. Afterwards the keyboard is the document's again.
+    Editor* e = newDocument("PRINT 1");
+    QVERIFY(e);
+    e->text()->setFocus();
+    make->setHeld();
+    f.entry("runp")->trigger();
+    QVERIFY(build().busy());
+    QTRY_VERIFY(make->heldPid() > 0);
+    QVERIFY(!f.frame->isEnabled());
+    auto* label = f.frame->findChild<QLabel*>("runningLabel");
+    QVERIFY(label && label->isVisible());
+    QCOMPARE(label->text(), RunLock::RunningText);
+    QTest::keyClicks(e->text(), "xy");
+    QTest::keyClick(e->text(), Qt::Key_F5);
+    f.entry("runp")->trigger();
+    f.button("Run")->trigger();
+    QCOMPARE(e->text()->crlfText(), QString("PRINT 1"));
+    make->letGo();
+    QVERIFY(f.waitForBuild());
+    QCOMPARE(make->runs(), 1);
+    QVERIFY(f.frame->isEnabled());
+    QVERIFY(!label->isVisible());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(e->text()));
+    QTest::keyClicks(e->text(), "z");
+    QVERIFY(e->text()->crlfText().contains('z'));
+}
+
+void BuildTest::closingDuringARunAsks_data() {
+    QTest::addColumn<bool>("end");
+    QTest::newRow("the program goes on") << false;
+    QTest::newRow("the program is ended") << true;
+}
+
+void BuildTest::closingDuringARunAsks() {
+    QFETCH(bool, end);
+    QVERIFY(openDocument("p.bas", "PRINT 1\r\n"));
+    make->setHeld();
+    f.entry("runp")->trigger();
+    QTRY_VERIFY(make->heldPid() > 0);
+    const qint64 pid = make->heldPid();
+    FakeMake::write(A() + "/ov~tmp.exe", "MZ");
+    f.dialogs.answer(end ? Answer::Yes : Answer::No);
+    QCOMPARE(f.frame->close(), end);
+    QCOMPARE(f.dialogs.messages().size(), 1);
+    const auto ask = f.dialogs.messages().first();
+    QCOMPARE(ask.icon, Icon::Question);
+    QCOMPARE(ask.buttons, DialogService::Buttons::YesNo);
+    QCOMPARE(ask.title, QString("Program running"));
+    QCOMPARE(ask.text, QString("A program is still running.\r\nEnd it and close Orvik Studio ?"));
+    if (!end) {
+        // Still running, still locked.
+        QVERIFY(build().busy());
+        QVERIFY(!f.frame->isEnabled());
+        QVERIFY(QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)));
+        make->letGo();
+        QVERIFY(f.waitForBuild());
+        return;
+    }
+    QVERIFY(!build().busy());
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)));
+    QVERIFY(!QFile::exists(A() + "/ov~tmp.bas"));
+    QVERIFY(!QFile::exists(A() + "/ov~tmp.exe"));
+    // No report is read for a run that was ended.
+    QVERIFY(!shownErrors());
 }
 
 void BuildTest::missingDriverIsReported() {

@@ -1,0 +1,84 @@
+#include "Build/makeprocess.h"
+
+#include "Build/processtree.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+#include <csignal>
+
+MakeProcess::MakeProcess(QObject* parent) : QObject(parent) {}
+
+MakeProcess::~MakeProcess() {
+    if (isRunning())
+        end();
+}
+
+bool MakeProcess::start(const QString& program, const QStringList& arguments, bool windowShown,
+                        QString& error) {
+    delete m_process;
+    m_process = new QProcess(this);
+    if (windowShown) {
+        // The program shows itself in its window and reads its keys there;
+        // its copy of the output on the standard output is of no use to
+        // anybody. The driver's own complaints still reach stderr.
+        m_process->setStandardOutputFile(QProcess::nullDevice());
+        m_process->setStandardInputFile(QProcess::nullDevice());
+        m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    } else {
+        m_process->setProcessChannelMode(QProcess::ForwardedChannels);
+        m_process->setInputChannelMode(QProcess::ForwardedInputChannel);
+    }
+    connect(m_process, &QProcess::finished, this, &MakeProcess::finished);
+    m_process->start(program, arguments);
+    // Only the start is waited for (the program image replaced the fork).
+    if (m_process->waitForStarted(-1))
+        return true;
+    const QFileInfo info(program);
+    if (!info.exists())
+        error = QStringLiteral("The file does not exist.");
+    else if (!info.isExecutable() || info.isDir())
+        error = QStringLiteral("The file is not an executable program.");
+    else
+        error = m_process->errorString();
+    delete m_process;
+    m_process = nullptr;
+    return false;
+}
+
+bool MakeProcess::isRunning() const {
+    return m_process && m_process->state() != QProcess::NotRunning;
+}
+
+qint64 MakeProcess::processId() const {
+    return isRunning() ? m_process->processId() : 0;
+}
+
+void MakeProcess::end() {
+    if (!isRunning())
+        return;
+    const qint64 make = m_process->processId();
+    // The program first, then the driver that waits for it. The list is
+    // taken once: a program whose driver is gone is no longer found by its
+    // ancestry. What is still there after a while is killed.
+    QList<qint64> started = ProcessTree::descendantsOf(make);
+    started.prepend(make);
+    for (int sig : {SIGTERM, SIGKILL}) {
+        for (auto it = started.crbegin(); it != started.crend(); ++it)
+            if (ProcessTree::isAlive(*it))
+                ::kill(pid_t(*it), sig);
+        m_process->waitForFinished(sig == SIGTERM ? 5000 : -1);
+        bool anyLeft = false;
+        for (int i = 0; i < 100; ++i) {
+            anyLeft = false;
+            for (qint64 pid : started)
+                anyLeft = anyLeft || ProcessTree::isAlive(pid);
+            if (!anyLeft)
+                break;
+            QThread::msleep(20);
+        }
+        if (!anyLeft)
+            return;
+    }
+}
