@@ -171,7 +171,14 @@ void RunWindowTest::runShowsTheProgram() {
     openProgram(project, "PRINT \"Hello from Ov\"\r\nOPEN \"nothere.txt\" FOR INPUT AS 1\r\n");
     const QString picture = f.path("window.png");
     HeldWindowWatcher watcher(picture);
-    QVERIFY(f.trigger("runp"));
+    QStringList out;
+    {
+        // The output is shown in the window only, not copied to Ov's own.
+        CapturedOutput capture(f.path("out.txt"));
+        QVERIFY(f.trigger("runp"));
+        out = capture.lines();
+    }
+    QVERIFY2(!out.join('\n').contains("Hello from Ov"), qPrintable(out.join('\n')));
     QCOMPARE(watcher.finish(), 0);
     QCOMPARE(readBack(picture, "screen"),
              QString("Hello from Ov\nRun-time error: file not found: nothere.txt"));
