@@ -50,9 +50,14 @@ MainFrame::MainFrame(DialogService& dialogs, QWidget* parent)
     buildFrame();
     routeCommands();
     startUp();
+    FrameWindows::setDocumentFocus(*this, [this]() -> QWidget* {
+        Editor* e = m_documents->activeEditor();
+        return e ? e->text() : nullptr;
+    });
 }
 
 MainFrame::~MainFrame() {
+    FrameWindows::setDocumentFocus(*this, nullptr);
     delete m_search;
     delete m_replace;
     delete m_subBrowser;
@@ -228,32 +233,26 @@ bool MainFrame::requireDocument() {
 }
 
 void MainFrame::showSearchWindow() {
+    // One window, kept from its first showing: every opening holds the
+    // frame until the window goes (Cancel, Escape, the close box), and the
+    // keyboard then goes back to the document.
     if (!m_search) {
-        // First showing (or the first after the close box ended it): take
-        // the selected text and hold the frame until the window goes.
         m_search = new SearchBox;
-        if (Editor* e = m_documents->activeEditor()) {
-            const QString selected = e->text()->crlfSelectedText();
-            if (!selected.isEmpty())
-                m_search->searchText()->setText(selected);
-        }
         connect(m_search, &SearchBox::searchRequested, this, [this](const QString& text, int caseFlag) {
             m_commands->enableSearchAgain();
             m_documents->lastSearchText = text;
             m_documents->lastSearchCase = caseFlag;
             m_documents->findText(text, caseFlag);
         });
-        // Hiding the window (Cancel, Escape, the close box) frees the frame.
-        connect(m_search, &SearchBox::cancelled, this, [this] {
-            activateWindow();
-            setFocus();
-        });
-        connect(m_search, &SearchBox::closedByBox, this, [this] {
-            m_search->deleteLater();
-            m_search = nullptr;
-        });
-        FrameWindows::hold(*this, m_search);
     }
+    // The selected text is what the user wants to find.
+    if (!m_search->isVisible())
+        if (Editor* e = m_documents->activeEditor()) {
+            const QString selected = e->text()->crlfSelectedText();
+            if (!selected.isEmpty() && !selected.contains(QLatin1Char('\n')))
+                m_search->searchText()->setText(selected);
+        }
+    FrameWindows::hold(*this, m_search);
     FrameWindows::present(*this, m_search, m_search->searchText());
 }
 
@@ -305,6 +304,7 @@ void MainFrame::showSubsBrowser() {
     if (!m_subBrowser)
         m_subBrowser = new SubBrowser(*m_documents, m_images);
     FrameWindows::attach(*this, m_subBrowser);
+    FrameWindows::returnFocus(*this, m_subBrowser);
     m_subBrowser->showBrowser();
 }
 
