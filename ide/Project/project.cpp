@@ -136,7 +136,12 @@ bool Project::loadProject(const QString& path) {
     QList<int> created;
     auto loadList = [&](const QStringList& paths, std::array<int, ProjectData::EntryCount>& entries) {
         int k = 0;
-        for (const QString& file : paths) {
+        for (const QString& listed : paths) {
+            // A relative path is the project file's folder's, whatever the
+            // working directory.
+            const QString file = ProjectFile::resolve(listed, path);
+            if (ProjectFile::isRelative(listed))
+                m_data.relativePaths.insert(file);
             QString fileText;
             QString why;
             // A listed file that cannot be read is reported and left out:
@@ -218,7 +223,11 @@ bool Project::saveProject(int mode, const QString& given) {
             } else {
                 // A file left unsaved keeps the project from being built.
                 allSaved = m_documents.saveEditor(e) && allSaved;
-                paths << e->caption();
+                // A file the project named relative to its folder is named
+                // so again (relative to where the project file now goes).
+                paths << (m_data.relativePaths.contains(e->caption())
+                              ? ProjectFile::relativeTo(e->caption(), path)
+                              : e->caption());
             }
         }
     };
