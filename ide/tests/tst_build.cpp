@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
 #include <QTextBlock>
@@ -67,6 +68,7 @@ private slots:
     void init();
     void cleanup();
 
+    void readOnlyAppDirKeepsFilesPerUser_data();
     void readOnlyAppDirKeepsFilesPerUser();
     void commandLineTable_data();
     void commandLineTable();
@@ -883,15 +885,37 @@ void BuildTest::textBeyondEightBitsIsBuiltOnlyWhenConfirmed() {
     QCOMPARE(FakeMake::read(f.path("main.bas")), QByteArray("PRINT 1\r\n"));
 }
 
+void BuildTest::readOnlyAppDirKeepsFilesPerUser_data() {
+    QTest::addColumn<QString>("appDir");
+    QTest::addColumn<bool>("writable");
+    QTest::addColumn<bool>("itself");
+    // A writable copy of the user's holds the editor's files itself.
+    QTest::newRow("a copy in /opt") << "/opt/kit" << true << true;
+    QTest::newRow("the build tree") << "/home/u/orvik/build/bin" << true << true;
+    QTest::newRow("a name that only begins like /usr") << "/usrkit/bin" << true << true;
+    // An installed one sends them to the user's own directory, even when
+    // the user could write there (root).
+    QTest::newRow("read-only copy") << "/opt/kit" << false << false;
+    QTest::newRow("package, ordinary user") << "/usr/lib/orvik" << false << false;
+    QTest::newRow("package, root") << "/usr/lib/orvik" << true << false;
+    QTest::newRow("local installation, root") << "/usr/local/lib/orvik" << true << false;
+}
+
 void BuildTest::readOnlyAppDirKeepsFilesPerUser() {
-    // A writable application directory holds the editor's files itself.
-    QCOMPARE(AppDir::dataDirFor(QStringLiteral("/opt/kit"), true), QStringLiteral("/opt/kit"));
-    // An installed, read-only one sends them to a directory of the user's,
-    // which exists afterwards and is not the application directory.
-    const QString own = AppDir::dataDirFor(QStringLiteral("/opt/kit"), false);
-    QVERIFY(!own.isEmpty());
-    QVERIFY(own != QStringLiteral("/opt/kit"));
-    QVERIFY(QFileInfo(own).isDir());
+    QFETCH(QString, appDir);
+    QFETCH(bool, writable);
+    QFETCH(bool, itself);
+    const QString dir = AppDir::dataDirFor(appDir, writable);
+    if (itself) {
+        QCOMPARE(dir, appDir);
+        return;
+    }
+    // The user's directory, which exists afterwards.
+    QVERIFY(!dir.isEmpty());
+    QVERIFY(!dir.startsWith(appDir));
+    QVERIFY(!dir.startsWith("/usr/"));
+    QCOMPARE(dir, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    QVERIFY(QFileInfo(dir).isDir());
 }
 
 QTEST_MAIN(BuildTest)
