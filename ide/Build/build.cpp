@@ -85,6 +85,14 @@ ProjectOptions* Build::optionsWindow() {
                     m_data.tempStringSize = size;
                     m_data.maxObjects = max;
                 });
+        // A value the compiler would refuse is not kept: the user is told
+        // which box is wrong and corrects it.
+        connect(m_options, &ProjectOptions::refused, this,
+                [this](const QString& problem, QLineEdit* field) {
+                    m_dialogs.message(Icon::Exclamation, Buttons::Ok,
+                                      QStringLiteral("Project Options"), problem);
+                    FrameWindows::present(m_frame, m_options, field);
+                });
     }
     return m_options;
 }
@@ -324,19 +332,17 @@ void Build::showProjectOptions() {
 }
 
 int Build::lineOffset(const QString& text, int line) {
-    // Positions are 1-based; the offsets returned are the caret's, 0-based.
-    const qsizetype length = text.size();
-    int current = 1;
-    for (qsizetype i = 1; i <= length - 1; ++i) {
-        if (line == current)
-            return int(i);
-        if (text[i - 1] == QLatin1Char('\r') && text[i] == QLatin1Char('\n')) {
-            ++current;
-            if (line == current)
-                return int(std::min(i + 2, length));
-        }
+    // The caret goes to the start of the line (its column 1).
+    if (line < 1)
+        return -1;
+    qsizetype at = 0;
+    for (int current = 1; current < line; ++current) {
+        at = text.indexOf(QStringLiteral("\r\n"), at);
+        if (at < 0)
+            return -1;
+        at += 2;
     }
-    return -1;
+    return int(at);
 }
 
 void Build::gotoLine(int line, const QString& fileName, int projectState) {

@@ -71,11 +71,11 @@ public:
     // for a single document (a project's report names its own file).
     // Returns true when an error was shown.
     bool readErrorReport(const QString& fileName, bool project);
-    // Puts the caret just after the first character of the line, in the
+    // Puts the caret at the start of the line (column 1), in the
     // window captioned fileName (the active one when there is none).
     void gotoLine(int line, const QString& fileName, int projectState);
-    // The caret offset GotoLine uses for a line of text (CR LF line ends),
-    // -1 when the line is below 1 or beyond the text.
+    // The offset of the start of a line of text (CR LF line ends), -1 when
+    // the line is below 1 or beyond the text.
     static int lineOffset(const QString& text, int line);
 
     // The windows, created on first use.

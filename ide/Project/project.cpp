@@ -70,12 +70,16 @@ void Project::setCaption(const QString& caption) {
 }
 
 // Step 1 of create and load: with documents open, ask, then close them.
+// The question names what is about to happen ("create" or "load").
 bool Project::askToCloseDocuments(const QString& title) {
     if (!m_documents.anyDocumentOpen())
         return true;
+    const QString what = title == QLatin1String("Create Project") ? QStringLiteral("create")
+                                                                  : QStringLiteral("load");
     const Answer answer = m_dialogs.message(
         Icon::Exclamation, Buttons::YesNo, title,
-        QStringLiteral("This will close all windows, are you\r\nsure  you  want  to  load a project ?"));
+        QStringLiteral("This will close all windows, are you\r\nsure  you  want  to  %1 a project ?")
+            .arg(what));
     return answer == Answer::Yes;
 }
 

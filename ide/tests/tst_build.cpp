@@ -97,6 +97,8 @@ private slots:
     void projectCompileErrorIsShown();
     void projectOptionsWindow();
     void projectOptionsShowTheLoadedProject();
+    void projectOptionsRefuseWhatTheCompilerRefuses_data();
+    void projectOptionsRefuseWhatTheCompilerRefuses();
     void projectOptionsReachTheProjectFile();
     void runWaitsForTheDriver();
     void environmentIsLockedDuringARun();
@@ -258,7 +260,7 @@ void BuildTest::keysRunAndGoToTheLine() {
     w->activateWindow();
     QTest::keyClick(w, Qt::Key_Return);
     QVERIFY(!w->isVisible());
-    QCOMPARE(e->text()->crlfSelectionStart(), 19); // line 3 starts at 18
+    QCOMPARE(e->text()->crlfSelectionStart(), 18); // line 3 starts at 18, column 1
 }
 
 void BuildTest::pathWithBlanksStaysOneWord() {
@@ -342,11 +344,12 @@ void BuildTest::errorWindowShowsReportAndGoesToLine() {
     e->text()->setCrlfSelection(0, 3);
     click(w, "Command1");
     QVERIFY(!w->isVisible());
-    // Nine lines of 7 + 2 characters, two of 8 + 2: line 12 starts at 101.
-    QCOMPARE(e->text()->crlfSelectionStart(), 102);
+    // Nine lines of 7 + 2 characters, two of 8 + 2: line 12 starts at 101,
+    // where the caret goes (column 1).
+    QCOMPARE(e->text()->crlfSelectionStart(), 101);
     QCOMPARE(e->text()->crlfSelectionLength(), 0);
     QCOMPARE(e->text()->textCursor().block().blockNumber(), 11);
-    QCOMPARE(e->text()->textCursor().positionInBlock(), 1);
+    QCOMPARE(e->text()->textCursor().positionInBlock(), 0);
 }
 
 void BuildTest::errorWindowAtStart() {
@@ -375,21 +378,21 @@ void BuildTest::errorWindowAtStart() {
     QVERIFY(!w->isVisible());
 }
 
-// Text lines: "A", "BC", "" and "D" (no line end after D).
+// Text lines: "A", "BC", "" and "D" (no line end after D): offsets A 0,
+// CR LF 1-2, B 3, C 4, CR LF 5-6, CR LF 7-8, D 9. The caret goes to the
+// start of the line, column 1.
 void BuildTest::gotoLine_data() {
     QTest::addColumn<QString>("label");
     QTest::addColumn<int>("caret"); // -1: the caret stays where it was
-    QTest::newRow("line 1") << "1" << 1;
-    QTest::newRow("line 2") << "2" << 4;
-    // Offset 8 lies between the empty line's CR and LF; a caret cannot sit
-    // there, so it stands at that line's only place, offset 7.
+    QTest::newRow("line 1") << "1" << 0;
+    QTest::newRow("line 2") << "2" << 3;
     QTest::newRow("empty line 3") << "3" << 7;
-    QTest::newRow("last line") << "4" << 10;
+    QTest::newRow("last line") << "4" << 9;
     QTest::newRow("beyond the text") << "5" << -1;
     QTest::newRow("line 0") << "0" << -1;
     QTest::newRow("negative") << "-2" << -1;
     QTest::newRow("not a number") << "word" << -1;
-    QTest::newRow("leading number") << " 2x" << 4;
+    QTest::newRow("leading number") << " 2x" << 3;
 }
 
 void BuildTest::gotoLine() {
@@ -434,7 +437,7 @@ void BuildTest::projectErrorGoesToItsFile() {
     // The file's window comes back, active, with the caret in line 3.
     QVERIFY(!mod->isHidden());
     QCOMPARE(f.active(), mod);
-    QCOMPARE(mod->text()->crlfSelectionStart(), 15); // line 3 starts at 14
+    QCOMPARE(mod->text()->crlfSelectionStart(), 14); // line 3 starts at 14
     QCOMPARE(main->text()->crlfSelectionStart(), 0);
 }
 
@@ -450,7 +453,7 @@ void BuildTest::errorGoesToTheDocumentThatWasRun() {
     QCOMPARE(f.active(), other);
     click(build().errorWindow(), "Command1");
     QCOMPARE(f.active(), run);
-    QCOMPARE(run->text()->crlfSelectionStart(), 10); // line 2 starts at 9
+    QCOMPARE(run->text()->crlfSelectionStart(), 9); // line 2 starts at 9
     QCOMPARE(other->text()->crlfSelectionStart(), 0);
 }
 
@@ -656,7 +659,7 @@ void BuildTest::projectOptionsWindow() {
     QVERIFY(w->isVisible());
     QVERIFY(!f.frame->isEnabled());
     QCOMPARE(w->objectName(), QString("ProjectOptions"));
-    QCOMPARE(w->windowTitle(), QString("ProjectOptions"));
+    QCOMPARE(w->windowTitle(), QString("Project Options"));
     QCOMPARE(labelText(w, "Label1"), QString("Temp String Size"));
     QCOMPARE(labelText(w, "Label2"), QString("Max Objects"));
     QCOMPARE(w->tempStringSize()->objectName(), QString("Text1"));
@@ -691,6 +694,60 @@ void BuildTest::projectOptionsWindow() {
     w->close();
     QVERIFY(f.frame->isEnabled());
     QCOMPARE(f.frame->projectData().tempStringSize, QString("1000"));
+}
+
+void BuildTest::projectOptionsRefuseWhatTheCompilerRefuses_data() {
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<QString>("max");
+    QTest::addColumn<QString>("message"); // "" when Set takes them
+    const QString sizeMessage = "Temp String Size must be a whole number from 1 to 2147483647.";
+    const QString maxMessage = "Max Objects must be a whole number from 1 to 32767.";
+    QTest::newRow("letters as size") << "abc" << "100" << sizeMessage;
+    QTest::newRow("empty size") << "" << "100" << sizeMessage;
+    QTest::newRow("zero size") << "0" << "100" << sizeMessage;
+    QTest::newRow("negative size") << "-5" << "100" << sizeMessage;
+    QTest::newRow("fraction as size") << "1.5" << "100" << sizeMessage;
+    QTest::newRow("size too big") << "2147483648" << "100" << sizeMessage;
+    QTest::newRow("largest size") << "2147483647" << "100" << "";
+    QTest::newRow("letters as max") << "64000" << "x1" << maxMessage;
+    QTest::newRow("max too big") << "64000" << "32768" << maxMessage;
+    QTest::newRow("largest max") << "64000" << "32767" << "";
+    QTest::newRow("smallest of both") << "1" << "1" << "";
+    QTest::newRow("both wrong: the size is named") << "a" << "b" << sizeMessage;
+}
+
+void BuildTest::projectOptionsRefuseWhatTheCompilerRefuses() {
+    // A value the compiler's -s or -max would refuse is not kept (it would
+    // end in a compile error without a line); the message names the box,
+    // and the window stays with that box to correct.
+    QFETCH(QString, size);
+    QFETCH(QString, max);
+    QFETCH(QString, message);
+    loadProject({{"main.bas", "PRINT 1\r\n"}});
+    QVERIFY(f.trigger("poptions"));
+    ProjectOptions* w = build().optionsWindow();
+    w->tempStringSize()->setText(size);
+    w->maxObjects()->setText(max);
+    click(w, "Command1");
+    if (message.isEmpty()) {
+        QVERIFY(f.dialogs.messages().isEmpty());
+        QVERIFY(!w->isVisible());
+        QCOMPARE(f.frame->projectData().tempStringSize, size);
+        QCOMPARE(f.frame->projectData().maxObjects, max);
+        return;
+    }
+    QCOMPARE(f.dialogs.messages().size(), 1);
+    const auto m = f.dialogs.messages().first();
+    QCOMPARE(m.icon, Icon::Exclamation);
+    QCOMPARE(m.title, QString("Project Options"));
+    QCOMPARE(m.text, message);
+    QVERIFY(w->isVisible());
+    QVERIFY(!f.frame->isEnabled());
+    QCOMPARE(f.frame->projectData().tempStringSize, QString("64000"));
+    QCOMPARE(f.frame->projectData().maxObjects, QString("100"));
+    QLineEdit* wrong = message.startsWith("Temp") ? w->tempStringSize() : w->maxObjects();
+    QCOMPARE(w->focusWidget(), static_cast<QWidget*>(wrong));
+    click(w, "Command2");
 }
 
 void BuildTest::projectOptionsShowTheLoadedProject() {

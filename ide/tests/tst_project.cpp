@@ -155,7 +155,7 @@ void ProjectTest::createAsksWhenDocumentsAreOpen() {
     QCOMPARE(question.buttons, DialogService::Buttons::YesNo);
     QCOMPARE(question.title, QString("Create Project"));
     QCOMPARE(question.text,
-             QString("This will close all windows, are you\r\nsure  you  want  to  load a project ?"));
+             QString("This will close all windows, are you\r\nsure  you  want  to  create a project ?"));
     if (Answer(answer) == Answer::Yes) {
         QCOMPARE(f.openCount(), 0);
         QCOMPARE(f.frame->projectData().state, 1);
