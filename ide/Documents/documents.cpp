@@ -46,11 +46,16 @@ Editor* Documents::createWindow() {
     m_area.addSubWindow(e);
     e->hide();
     CodeEdit* text = e->text();
+    // The flag and the "*" follow the text: an edit sets them, and undoing
+    // back to the text last saved (or read) clears them. A document marked
+    // unsaved for another reason (unnamed, changed on disk) cannot get back
+    // to that state by undo (see setModified).
     connect(text->document(), &QTextDocument::modificationChanged, this, [this, e](bool changed) {
-        if (changed) {
-            m_modified[std::clamp(e->slot(), 0, SlotCount)] = -1;
-            e->setWindowModified(true);
-        }
+        // An unnamed document has no saved text to come back to.
+        if (!changed && FileNames::isUntitled(e->caption()))
+            return;
+        m_modified[std::clamp(e->slot(), 0, SlotCount)] = changed ? -1 : 0;
+        e->setWindowModified(changed);
     });
     connect(text, &CodeEdit::focusReceived, this,
             [this, e] { m_commands.applySaveRuleOnFocus(e->caption()); });
@@ -87,8 +92,7 @@ void Documents::setModified(int slot, bool modified) {
     if (slot == SlotCount || !m_windows[slot])
         return;
     m_windows[slot]->setWindowModified(modified);
-    if (!modified)
-        m_windows[slot]->text()->document()->setModified(false);
+    m_windows[slot]->text()->document()->setModified(modified);
 }
 
 bool Documents::checkFreeSlot() {

@@ -67,6 +67,8 @@ private slots:
 
     void windowMenu();
     void unsavedMarker();
+    void unsavedMarkerFollowsUndo();
+    void ctrlSOnAnUnnamedDocumentAsksForAName();
     void caretPlaceInTheStatusBar();
     void recentFiles();
     void replace();
@@ -103,6 +105,62 @@ void ComfortsTest::windowMenu() {
 
 // The title bar marks unsaved changes; the caption, by which the file is
 // known everywhere, stays the path.
+void ComfortsTest::unsavedMarkerFollowsUndo() {
+    // Undo back to the text last read or saved clears the mark and the
+    // unsaved flag, redo sets them again.
+    Editor* e = open("u.bas", "A\r\n");
+    Documents& docs = f.frame->documents();
+    CodeEdit* t = e->text();
+    f.typeText("x");
+    QVERIFY(e->isWindowModified());
+    QTest::keyClick(t, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(t->crlfText(), QString("A\r\n"));
+    QVERIFY(!e->isWindowModified());
+    QVERIFY(!docs.isModified(e->slot()));
+    QTest::keyClick(t, Qt::Key_Y, Qt::ControlModifier);
+    QVERIFY(e->isWindowModified());
+    QVERIFY(docs.isModified(e->slot()));
+    // Saved with the x: undoing the x is a change again, undoing back to
+    // the saved text is not.
+    QVERIFY(f.trigger("save"));
+    QVERIFY(!e->isWindowModified());
+    QTest::keyClick(t, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(e->isWindowModified());
+    QTest::keyClick(t, Qt::Key_Y, Qt::ControlModifier);
+    QVERIFY(!e->isWindowModified());
+    QVERIFY(!docs.isModified(e->slot()));
+    // A document marked unsaved for another reason stays so through undo:
+    // a new one, never saved.
+    QVERIFY(f.trigger("new"));
+    Editor* n = f.active();
+    f.typeText("y");
+    QTest::keyClick(n->text(), Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(n->isWindowModified());
+    QVERIFY(docs.isModified(n->slot()));
+}
+
+void ComfortsTest::ctrlSOnAnUnnamedDocumentAsksForAName() {
+    // "Save" is greyed for an unnamed document, but Ctrl+S is not lost: it
+    // asks for a name and saves there.
+    QVERIFY(f.trigger("new"));
+    Editor* e = f.active();
+    QVERIFY(!f.entry("save")->isEnabled());
+    const QString path = f.path("named.bas");
+    f.dialogs.fileName(path);
+    e->text()->setFocus();
+    QTest::keyClick(e->text(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(f.dialogs.calls().size(), 1);
+    QCOMPARE(f.dialogs.calls().first().kind, QString("save"));
+    QCOMPARE(e->caption(), path);
+    QCOMPARE(Fixture::readBytes(path), QByteArray("' Orvik Studio v1.00\r\n"));
+    // Named now: Ctrl+S saves without asking.
+    QVERIFY(f.entry("save")->isEnabled());
+    f.typeText("z");
+    QTest::keyClick(e->text(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(f.dialogs.calls().size(), 1);
+    QVERIFY(Fixture::readBytes(path).contains('z'));
+}
+
 void ComfortsTest::unsavedMarker() {
     Editor* e = open("m.bas", "A\r\n");
     const QString path = f.path("m.bas");
