@@ -4,9 +4,6 @@
 
 #include <QFileInfo>
 #include <QProcess>
-#include <QThread>
-
-#include <csignal>
 
 MakeProcess::MakeProcess(QObject* parent) : QObject(parent) {}
 
@@ -56,29 +53,6 @@ qint64 MakeProcess::processId() const {
 }
 
 void MakeProcess::end() {
-    if (!isRunning())
-        return;
-    const qint64 make = m_process->processId();
-    // The program first, then the driver that waits for it. The list is
-    // taken once: a program whose driver is gone is no longer found by its
-    // ancestry. What is still there after a while is killed.
-    QList<qint64> started = ProcessTree::descendantsOf(make);
-    started.prepend(make);
-    for (int sig : {SIGTERM, SIGKILL}) {
-        for (auto it = started.crbegin(); it != started.crend(); ++it)
-            if (ProcessTree::isAlive(*it))
-                ::kill(pid_t(*it), sig);
-        m_process->waitForFinished(sig == SIGTERM ? 5000 : -1);
-        bool anyLeft = false;
-        for (int i = 0; i < 100; ++i) {
-            anyLeft = false;
-            for (qint64 pid : started)
-                anyLeft = anyLeft || ProcessTree::isAlive(pid);
-            if (!anyLeft)
-                break;
-            QThread::msleep(20);
-        }
-        if (!anyLeft)
-            return;
-    }
+    if (isRunning())
+        ProcessTree::endAll(*m_process);
 }

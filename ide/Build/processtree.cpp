@@ -3,6 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QProcess>
+#include <QThread>
+
+#include <csignal>
 
 namespace {
 // The parent field of /proc/PID/stat: after the command name in
@@ -66,4 +70,32 @@ QList<qint64> ProcessTree::descendantsOf(qint64 ancestor) {
         }
     }
     return out;
+}
+
+void ProcessTree::endAll(QProcess& process) {
+    if (process.state() == QProcess::NotRunning)
+        return;
+    const qint64 root = process.processId();
+    // The program first, then the driver that waits for it. The list is
+    // taken once: a program whose driver is gone is no longer found by its
+    // ancestry.
+    QList<qint64> started = descendantsOf(root);
+    started.prepend(root);
+    for (int sig : {SIGTERM, SIGKILL}) {
+        for (auto it = started.crbegin(); it != started.crend(); ++it)
+            if (isAlive(*it))
+                ::kill(pid_t(*it), sig);
+        process.waitForFinished(sig == SIGTERM ? 5000 : -1);
+        bool anyLeft = false;
+        for (int i = 0; i < 100; ++i) {
+            anyLeft = false;
+            for (qint64 pid : started)
+                anyLeft = anyLeft || isAlive(pid);
+            if (!anyLeft)
+                break;
+            QThread::msleep(20);
+        }
+        if (!anyLeft)
+            return;
+    }
 }

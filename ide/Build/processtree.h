@@ -5,6 +5,8 @@
 // everything a run started.
 #include <QList>
 
+class QProcess;
+
 namespace ProcessTree {
 
 // The parent of pid, 0 when it is gone or unknown.
@@ -19,5 +21,9 @@ bool isAlive(qint64 pid);
 // Every living process that descends from ancestor (not ancestor itself),
 // children before their own children.
 QList<qint64> descendantsOf(qint64 ancestor);
+
+// Ends the running process and everything it started (SIGTERM, then
+// SIGKILL for what is still there after a while) and waits for them.
+void endAll(QProcess& process);
 
 } // namespace ProcessTree

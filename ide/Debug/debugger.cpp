@@ -3,6 +3,7 @@
 #include "Build/appdir.h"
 #include "Build/build.h"
 #include "Build/makecommand.h"
+#include "Build/processtree.h"
 #include "Debug/gdbclient.h"
 #include "Debug/watchvalue.h"
 #include "Debug/watchwindow.h"
@@ -11,6 +12,7 @@
 #include "Editor/editor.h"
 #include "Project/projectdata.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QProcess>
@@ -105,6 +107,19 @@ void Debugger::stop() {
         ended(QStringLiteral("The program was stopped."));
         return;
     }
+}
+
+void Debugger::endSession() {
+    if (m_state == State::Idle)
+        return;
+    m_stopping = true;
+    if (m_make) {
+        m_make->disconnect(this);
+        ProcessTree::endAll(*m_make);
+        m_make->deleteLater();
+        m_make = nullptr;
+    }
+    ended(QStringLiteral("The program was stopped."));
 }
 
 // --- starting ----------------------------------------------------------------
@@ -209,6 +224,16 @@ void Debugger::finish() {
     m_build.removeRunFiles();
     m_watch->setState(m_endMessage);
     setState(State::Idle);
+    // The keyboard is the document's again (the program's window may have
+    // had it), unless another window of ours took it (the error window of
+    // a build error, a message).
+    if (Editor* e = m_documents.activeEditor()) {
+        QWidget* active = QApplication::activeWindow();
+        if (!QApplication::activeModalWidget() && (!active || active == m_frame.window())) {
+            m_frame.activateWindow();
+            e->text()->setFocus(Qt::OtherFocusReason);
+        }
+    }
     emit finished();
 }
 

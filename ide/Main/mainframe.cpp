@@ -322,6 +322,16 @@ void MainFrame::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    if (m_debugger->state() != Debugger::State::Idle) {
+        if (m_dialogs.message(Icon::Question, Buttons::YesNo, QStringLiteral("Program running"),
+                              QStringLiteral("A program is being debugged.\r\n"
+                                             "End it and close Orvik Studio ?")) !=
+            DialogService::Answer::Yes) {
+            event->ignore();
+            return;
+        }
+        m_debugger->endSession();
+    }
     // Every document is asked first; one the user keeps stops the shut-down.
     if (!m_documents->closeAllDocuments(true)) {
         event->ignore();
