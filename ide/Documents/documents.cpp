@@ -113,6 +113,7 @@ int Documents::newDocument(const QString& caption) {
         return -1;
     }
     Editor* e = window(slot);
+    m_formats[slot] = TextFormat();
     e->setTag(QString::number(slot));
     e->setCaption(caption);
     m_slotUsed[slot] = 1;
@@ -200,10 +201,11 @@ void Documents::openDocument() {
     if (path.isEmpty() || bringUpIfOpen(path))
         return;
     QString text;
-    if (!readFile(path, text))
+    TextFormat format;
+    if (!readFile(path, text, &format))
         return;
     const int slot = newDocument(path);
-    loadText(slot, text);
+    loadText(slot, text, format);
     emit fileUsed(path);
 }
 
@@ -213,25 +215,39 @@ bool Documents::openPath(const QString& path) {
     if (!checkFreeSlot())
         return false;
     QString text;
-    if (!readFile(path, text))
+    TextFormat format;
+    if (!readFile(path, text, &format))
         return false;
     const int slot = newDocument(path);
-    loadText(slot, text);
+    loadText(slot, text, format);
     emit fileUsed(path);
     return true;
 }
 
-void Documents::loadText(int slot, const QString& text) {
-    if (Editor* e = editor(slot)) {
-        e->text()->setCrlfText(text);
-        setModified(slot, false);
-        m_watch->note(e->caption());
-    }
+void Documents::loadText(int slot, const QString& text, const TextFormat& format) {
+    Editor* e = editor(slot);
+    if (!e)
+        return;
+    e->text()->setCrlfText(text);
+    setModified(slot, false);
+    m_watch->note(e->caption());
+    if (slot < 0 || slot >= SlotCount)
+        return;
+    m_formats[slot] = format;
+    if (format.utf8)
+        m_dialogs.message(Icon::Information, Buttons::Ok, e->caption(),
+                          QStringLiteral("The file is UTF-8 text. It is shown as such and saved "
+                                         "as UTF-8 again.\r\nThe compiler reads 8-bit text: a "
+                                         "build asks before characters beyond it become \"?\"."));
+    if (format.mixedLineEnds)
+        m_dialogs.message(Icon::Information, Buttons::Ok, e->caption(),
+                          QStringLiteral("The file's lines end in different ways (CR LF, LF, "
+                                         "CR).\r\nSaving writes CR LF at the end of every line."));
 }
 
-bool Documents::readFile(const QString& path, QString& text) {
+bool Documents::readFile(const QString& path, QString& text, TextFormat* format) {
     QString error;
-    if (TextFile::read(path, text, error))
+    if (TextFile::read(path, text, error, format))
         return true;
     m_dialogs.message(Icon::Stop, Buttons::Ok, QStringLiteral("File error"),
                       TextFile::failureText(QStringLiteral("Could not read"), path, error));
@@ -259,17 +275,38 @@ bool Documents::confirmEncodable(Editor* e, const QString& question) {
 }
 
 bool Documents::writeEditor(Editor* e, const QString& path) {
-    if (!confirmEncodable(e, QStringLiteral("Save anyway ?")))
+    const int slot = e->slot();
+    const TextFormat format = slot >= 0 && slot < SlotCount ? m_formats[slot] : TextFormat();
+    // UTF-8 holds every character; an 8-bit file asks first.
+    const bool lossy = !format.utf8 && TextFile::firstUnencodable(e->text()->crlfText()) >= 0;
+    if (lossy && !confirmEncodable(e, QStringLiteral("Save anyway ?")))
         return false;
     QString error;
-    if (!TextFile::writeDocument(path, e->text()->crlfText(), error)) {
+    if (!TextFile::writeDocument(path, e->text()->crlfText(), error, format)) {
         m_dialogs.message(Icon::Stop, Buttons::Ok, QStringLiteral("File error"),
                           TextFile::failureText(QStringLiteral("Could not save"), path, error));
         return false;
     }
-    setModified(e->slot(), false);
+    // The window shows what the file now holds: "?" for what it could not.
+    if (lossy)
+        showAsWritten(e->text());
+    setModified(slot, false);
     m_watch->note(path);
     return true;
+}
+
+void Documents::showAsWritten(CodeEdit* text) {
+    const QString raw = text->document()->toRawText();
+    QTextCursor c(text->document());
+    c.beginEditBlock();
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        if (raw[i].unicode() <= 0xFF || raw[i] == QChar::ParagraphSeparator)
+            continue;
+        c.setPosition(int(i));
+        c.setPosition(int(i) + 1, QTextCursor::KeepAnchor);
+        c.insertText(QStringLiteral("?"));
+    }
+    c.endEditBlock();
 }
 
 bool Documents::saveDocument() {

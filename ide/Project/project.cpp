@@ -148,10 +148,11 @@ bool Project::loadProject(const QString& path) {
                 m_data.relativePaths.insert(file);
             QString fileText;
             QString why;
+            TextFormat format;
             // A listed file that cannot be read is reported and left out:
             // no window, no node, so saving the project neither lists it
             // nor writes a file in its place.
-            if (!TextFile::read(file, fileText, why)) {
+            if (!TextFile::read(file, fileText, why, &format)) {
                 m_dialogs.message(Icon::Exclamation, Buttons::Ok, QStringLiteral("Load Project"),
                                   TextFile::failureText(QStringLiteral("Could not read"), file, why) +
                                       QStringLiteral("\r\nThe file is left out of the project."));
@@ -160,7 +161,7 @@ bool Project::loadProject(const QString& path) {
             const int slot = m_documents.newDocument(file);
             if (slot < 0)
                 break;
-            m_documents.loadText(slot, fileText);
+            m_documents.loadText(slot, fileText, format);
             entries[k++] = slot;
             created << slot;
         }
@@ -312,10 +313,11 @@ void Project::addFileToProject(const QString& key) {
         if (path.isEmpty() || m_documents.bringUpIfOpen(path))
             return;
         QString text;
-        if (!m_documents.readFile(path, text))
+        TextFormat format;
+        if (!m_documents.readFile(path, text, &format))
             return;
         slot = m_documents.newDocument(path);
-        m_documents.loadText(slot, text);
+        m_documents.loadText(slot, text, format);
         nodeText = FileNames::shortFileName(path);
     } else {
         return;
