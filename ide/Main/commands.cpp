@@ -65,7 +65,9 @@ const QList<MenuDef>& menuBarLayout() {
         {"windowmenu", "&Window",
          {{"tile", "&Tile", ""}, {"cascade", "&Cascade", ""},
           {"nextwindow", "Ne&xt", "Ctrl+F6"}, {"prevwindow", "Pre&vious", "Ctrl+Shift+F6"}}},
-        {"about", "&About", {{"aboutov", "&About...", ""}}},
+        {"about", "&About",
+         {{"langref", "&Language Reference", "F1"}, {"bar9", "-", ""},
+          {"aboutov", "&About...", ""}}},
     };
     return menus;
 }

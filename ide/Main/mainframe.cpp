@@ -1,7 +1,9 @@
 #include "Main/mainframe.h"
 
 #include "Addfile/addfile.h"
+#include "Build/appdir.h"
 #include "Build/build.h"
+#include "Help/languagehelp.h"
 #include "Debug/debugger.h"
 #include "Debug/watchwindow.h"
 #include "Dialogs/dialogservice.h"
@@ -30,6 +32,9 @@
 #include <QMenuBar>
 #include <QResizeEvent>
 #include <QStatusBar>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextCursor>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -58,6 +63,7 @@ MainFrame::MainFrame(DialogService& dialogs, QWidget* parent)
 
 MainFrame::~MainFrame() {
     FrameWindows::setDocumentFocus(*this, nullptr);
+    delete m_help;
     delete m_search;
     delete m_replace;
     delete m_subBrowser;
@@ -168,6 +174,7 @@ void MainFrame::routeCommands() {
     route("fontcol", [docs] { docs->applyBackColor(); });
     route("Font", [docs] { docs->applyFont(); });
     route("aboutov", [this] { aboutBox(); });
+    route("langref", [this] { showLanguageHelp(); });
 
     connect(m_build, &Build::compiled, this, [this](const QString& target) {
         m_status->showMessage(QStringLiteral("Compiled to ") + target);
@@ -294,6 +301,27 @@ void MainFrame::aboutBox() {
                       QString::fromLatin1(AboutText));
 }
 
+void MainFrame::showLanguageHelp() {
+    QString word;
+    if (Editor* e = m_documents->activeEditor()) {
+        const QTextCursor c = e->text()->textCursor();
+        word = LanguageHelp::wordAt(c.block().text(), c.positionInBlock());
+    }
+    if (!m_help)
+        m_help = new LanguageHelp;
+    m_help->load(AppDir::path());
+    // A window of its own: it may stay open beside the frame.
+    m_help->show();
+    m_help->raise();
+    m_help->activateWindow();
+    if (!m_help->showKeyword(word))
+        m_help->browser()->moveCursor(QTextCursor::Start);
+}
+
+LanguageHelp* MainFrame::languageHelp() const {
+    return m_help;
+}
+
 void MainFrame::runProgram() { m_build->runProgram(); }
 void MainFrame::compileProgram() { m_build->showCompileWindow(); }
 void MainFrame::showProjectOptions() { m_build->showProjectOptions(); }
@@ -347,6 +375,8 @@ void MainFrame::closeEvent(QCloseEvent* event) {
         m_search->hide();
     if (m_replace)
         m_replace->hide();
+    if (m_help)
+        m_help->hide();
     if (m_project->addfileWindow())
         m_project->addfileWindow()->hide();
     event->accept();

@@ -5,6 +5,7 @@
 #include "fixture.h"
 
 #include "Build/appdir.h"
+#include "Help/languagehelp.h"
 #include "Documents/documents.h"
 #include "Editor/codeedit.h"
 #include "Editor/editor.h"
@@ -25,6 +26,9 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextCursor>
 #include <QTreeWidgetItem>
 
 using Answer = DialogService::Answer;
@@ -67,6 +71,10 @@ private slots:
 
     void windowMenu();
     void unsavedMarker();
+    void languageHelpAtTheKeyword_data();
+    void languageHelpAtTheKeyword();
+    void wordUnderTheCaret_data();
+    void wordUnderTheCaret();
     void unsavedMarkerFollowsUndo();
     void ctrlSOnAnUnnamedDocumentAsksForAName();
     void caretPlaceInTheStatusBar();
@@ -159,6 +167,65 @@ void ComfortsTest::ctrlSOnAnUnnamedDocumentAsksForAName() {
     QTest::keyClick(e->text(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(f.dialogs.calls().size(), 1);
     QVERIFY(Fixture::readBytes(path).contains('z'));
+}
+
+void ComfortsTest::languageHelpAtTheKeyword_data() {
+    // The line of the document, where the caret stands, and the text of the
+    // reference's block where the help opens ("" for its start).
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("a statement of a table") << "  locate 3, 4" << 4 << "LOCATE row, column";
+    QTest::newRow("a section's heading") << "DIM t(5)" << 1 << "4.4 DIM";
+    QTest::newRow("caret just after the word") << "FOR i = 1 TO 3" << 3 << "7.5 FOR ... NEXT";
+    QTest::newRow("a string function") << "a$ = UCASE$(b$)" << 7 << "UCASE$(s$)";
+    QTest::newRow("not a keyword") << "zzqq = 1" << 2 << "";
+    QTest::newRow("no word") << "   " << 1 << "";
+}
+
+void ComfortsTest::languageHelpAtTheKeyword() {
+    QFETCH(QString, line);
+    QFETCH(int, column);
+    QFETCH(QString, entry);
+    Editor* e = open("h.bas", (line + "\r\n").toLatin1());
+    QTextCursor c = e->text()->textCursor();
+    c.setPosition(column);
+    e->text()->setTextCursor(c);
+    e->text()->setFocus();
+    QTest::keyClick(e->text(), Qt::Key_F1);
+    LanguageHelp* help = f.frame->languageHelp();
+    QVERIFY(help);
+    QVERIFY(help->isVisible());
+    QCOMPARE(help->windowTitle(), QString("Orvik Language Reference"));
+    QVERIFY2(help->loadedFrom().endsWith("docs/language.md"), qPrintable(help->loadedFrom()));
+    QVERIFY(help->browser()->toPlainText().startsWith("The Orvik language"));
+    const QTextCursor at = help->browser()->textCursor();
+    if (entry.isEmpty()) {
+        QCOMPARE(at.position(), 0);
+        return;
+    }
+    QVERIFY2(at.block().text().startsWith(entry), qPrintable(at.block().text()));
+    QCOMPARE(at.selectedText(), LanguageHelp::wordAt(line, column).toUpper());
+}
+
+void ComfortsTest::wordUnderTheCaret_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("word");
+    QTest::newRow("inside") << "PRINT x" << 2 << "PRINT";
+    QTest::newRow("at the start") << "PRINT x" << 0 << "PRINT";
+    QTest::newRow("just after") << "PRINT x" << 5 << "PRINT";
+    QTest::newRow("string suffix") << "k$ = INKEY$" << 7 << "INKEY$";
+    QTest::newRow("integer suffix") << "n% = 1" << 0 << "n%";
+    QTest::newRow("between blanks") << "A  B" << 2 << "";
+    QTest::newRow("beyond the end") << "CLS" << 9 << "CLS";
+}
+
+void ComfortsTest::wordUnderTheCaret() {
+    QFETCH(QString, text);
+    QFETCH(int, position);
+    QFETCH(QString, word);
+    QCOMPARE(LanguageHelp::wordAt(text, position), word);
 }
 
 void ComfortsTest::unsavedMarker() {
