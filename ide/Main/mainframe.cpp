@@ -310,7 +310,9 @@ void MainFrame::showLanguageHelp() {
     if (!m_help)
         m_help = new LanguageHelp;
     m_help->load(AppDir::path());
-    // A window of its own: it may stay open beside the frame.
+    // A window of its own: it may stay open beside the frame; when it goes
+    // the keyboard returns to the document.
+    FrameWindows::returnFocus(*this, m_help);
     m_help->show();
     m_help->raise();
     m_help->activateWindow();

@@ -20,6 +20,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTimer>
+#include <QDir>
+#include <QScreen>
 
 #include <QFile>
 #include <QFileInfo>
@@ -259,7 +261,7 @@ void RunWindowTest::keysDuringTheRunReachTheProgram() {
     ScriptBeside beside(f.path("keys.sh"), script);
     PaintCounter paints(f.frame->tree()->viewport(), f.frame->build());
     QTimer poke;
-    bool lockedSeen = false, labelSeen = false;
+    bool lockedSeen = false, labelSeen = false, snapped = false;
     connect(&poke, &QTimer::timeout, this, [&] {
         if (!f.frame->build().busy())
             return;
@@ -272,6 +274,15 @@ void RunWindowTest::keysDuringTheRunReachTheProgram() {
         auto* label = f.frame->findChild<QLabel*>("runningLabel");
         labelSeen = labelSeen || (label && label->isVisible() && label->text() == RunLock::RunningText);
         f.frame->tree()->viewport()->update();
+        // A picture of the screen during the run, for the eye.
+        if (!snapped && f.frame->build().lock().runWindow()) {
+            snapped = true;
+            QTimer::singleShot(700, this, [] {
+                QDir().mkpath(QCoreApplication::applicationDirPath() + "/pictures");
+                QGuiApplication::primaryScreen()->grabWindow(0).save(
+                    QCoreApplication::applicationDirPath() + "/pictures/ov_run_responsive.png");
+            });
+        }
     });
     poke.start(50);
     QVERIFY(f.trigger("runp"));

@@ -17,6 +17,7 @@
 #include "Project/project.h"
 #include "ProjectOptions/projectoptions.h"
 #include "SearchBox/searchbox.h"
+#include "Help/languagehelp.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,6 +34,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QWindow>
 
@@ -171,6 +174,7 @@ private slots:
     void compileWindowAfterTheSaveDialog();
     void searchAfterNotFound();
     void errorWindowStaysAboveTheFrame();
+    void languageHelpOnF1();
     void keyboardBackToTheDocument_data();
     void keyboardBackToTheDocument();
 };
@@ -328,6 +332,33 @@ void WindowsTest::errorWindowStaysAboveTheFrame() {
     EXPECT_STATE(w, "ShowErrors on top, Main active, frame enabled");
     snap(QStringLiteral("error_window_after_click_on_frame"));
     AppDir::setOverride(QString());
+}
+
+// F1 on a keyword of the document: the reference comes up in front, with
+// the keyword's entry in view; closed, it gives the keyboard back.
+void WindowsTest::languageHelpOnF1() {
+    Editor* e = openDocument("CLS\r\nLOCATE 2, 3\r\n");
+    QVERIFY(e);
+    QPlainTextEdit* text = e->text();
+    QTextCursor c = text->textCursor();
+    c.setPosition(text->document()->findBlockByNumber(1).position() + 2);
+    text->setTextCursor(c);
+    const QPoint in = text->viewport()->mapToGlobal(QPoint(text->viewport()->width() / 2, 5));
+    xdo({"mousemove", QString::number(in.x()), QString::number(in.y())});
+    text->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(text));
+    xdo({"key", "F1"});
+    QTRY_VERIFY(frame->languageHelp() && frame->languageHelp()->isVisible());
+    LanguageHelp* help = frame->languageHelp();
+    EXPECT_STATE(help, "LanguageHelp on top, LanguageHelp active, frame enabled");
+    QTextBrowser* b = help->browser();
+    QVERIFY2(b->textCursor().block().text().startsWith("LOCATE row, column"),
+             qPrintable(b->textCursor().block().text()));
+    QVERIFY(b->viewport()->rect().contains(b->cursorRect().center()));
+    snap(QStringLiteral("language_help_f1"));
+    xdo({"key", "alt+F4"});
+    QTRY_VERIFY(help->isHidden());
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(text));
 }
 
 void WindowsTest::keyboardBackToTheDocument_data() {
