@@ -16,6 +16,11 @@ public:
 
     // Rebuilds the list of windows (done each time the menu opens).
     void updateList();
+    // Cascade: the document windows one title bar apart, each two thirds
+    // of the area wide and high (or the whole area when it is small), so
+    // every title (and its "*") stays readable; a pile that would leave
+    // the area starts again at the top left.
+    void cascade();
     QMenu* menu() const { return m_menu; }
 
 private:

@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
@@ -71,6 +72,7 @@ private slots:
 
     void windowMenu();
     void unsavedMarker();
+    void cascadeKeepsTitlesReadable();
     void languageHelpAtTheKeyword_data();
     void languageHelpAtTheKeyword();
     void wordUnderTheCaret_data();
@@ -167,6 +169,37 @@ void ComfortsTest::ctrlSOnAnUnnamedDocumentAsksForAName() {
     QTest::keyClick(e->text(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(f.dialogs.calls().size(), 1);
     QVERIFY(Fixture::readBytes(path).contains('z'));
+}
+
+void ComfortsTest::cascadeKeepsTitlesReadable() {
+    // Twelve windows cascaded: each keeps two thirds of the area in width
+    // and height and lies inside it; they step one title bar apart; the
+    // active window stays active and in front.
+    for (int i = 0; i < 12; ++i)
+        QVERIFY(f.trigger("new"));
+    Editor* active = f.active();
+    QVERIFY(f.trigger("cascade"));
+    QMdiArea* area = f.frame->mdiArea();
+    const QRect inside(QPoint(0, 0), area->viewport()->size());
+    const QList<QMdiSubWindow*> windows = area->subWindowList(QMdiArea::CreationOrder);
+    int shown = 0;
+    QList<QPoint> places;
+    for (QMdiSubWindow* w : windows) {
+        if (w->isHidden())
+            continue;
+        ++shown;
+        QVERIFY2(inside.contains(w->geometry()), qPrintable(QString("%1,%2 %3x%4").arg(w->x()).arg(w->y()).arg(w->width()).arg(w->height())));
+        QCOMPARE(w->width(), inside.width() * 2 / 3);
+        QCOMPARE(w->height(), inside.height() * 2 / 3);
+        places << w->pos();
+    }
+    QCOMPARE(shown, 12);
+    QCOMPARE(places[0], QPoint(0, 0));
+    QVERIFY(places[1].x() > 0 && places[1].x() == places[1].y());
+    QCOMPARE(f.active(), active);
+    for (int i = 0; i < 12; ++i)
+        f.dialogs.answer(DialogService::Answer::No);
+    QVERIFY(f.frame->documents().closeAllDocuments());
 }
 
 void ComfortsTest::languageHelpAtTheKeyword_data() {
