@@ -5,6 +5,7 @@
 #include "Main/commands.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -26,6 +27,30 @@ WindowMenu::WindowMenu(Commands& commands, QMdiArea& area, Documents& documents)
     connect(commands.entry(QStringLiteral("prevwindow")), &QAction::triggered, &area,
             &QMdiArea::activatePreviousSubWindow);
     connect(m_menu, &QMenu::aboutToShow, this, &WindowMenu::updateList);
+    m_area.viewport()->installEventFilter(this);
+}
+
+bool WindowMenu::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_area.viewport() && event->type() == QEvent::Resize)
+        keepInside();
+    return QObject::eventFilter(watched, event);
+}
+
+void WindowMenu::keepInside() {
+    const QSize area = m_area.viewport()->size();
+    if (area.width() < 50 || area.height() < 50)
+        return;
+    for (QMdiSubWindow* w : m_area.subWindowList()) {
+        if (w->isHidden() || w->isMinimized() || w->isMaximized())
+            continue;
+        QRect g = w->geometry();
+        g.setWidth(std::min(g.width(), area.width()));
+        g.setHeight(std::min(g.height(), area.height()));
+        g.moveLeft(std::clamp(g.left(), 0, area.width() - g.width()));
+        g.moveTop(std::clamp(g.top(), 0, area.height() - g.height()));
+        if (g != w->geometry())
+            w->setGeometry(g);
+    }
 }
 
 void WindowMenu::cascade() {

@@ -73,6 +73,7 @@ private slots:
     void windowMenu();
     void unsavedMarker();
     void cascadeKeepsTitlesReadable();
+    void windowsStayInsideASmallerArea();
     void languageHelpAtTheKeyword_data();
     void languageHelpAtTheKeyword();
     void wordUnderTheCaret_data();
@@ -200,6 +201,25 @@ void ComfortsTest::cascadeKeepsTitlesReadable() {
     for (int i = 0; i < 12; ++i)
         f.dialogs.answer(DialogService::Answer::No);
     QVERIFY(f.frame->documents().closeAllDocuments());
+}
+
+void ComfortsTest::windowsStayInsideASmallerArea() {
+    // A document window reaching the right edge of the area moves back
+    // inside it when the Watch window docks beside the area (or the frame
+    // gets narrower): its title buttons stay in sight.
+    Editor* e = open("w.bas", "PRINT 1\r\n");
+    QMdiArea* area = f.frame->mdiArea();
+    e->showNormal();
+    const QSize before = area->viewport()->size();
+    e->setGeometry(before.width() - 300, 10, 300, 200);
+    f.trigger("watchwindow");
+    f.frame->resize(f.frame->width() - 150, f.frame->height());
+    QTRY_VERIFY(area->viewport()->width() < before.width());
+    const QRect inside(QPoint(0, 0), area->viewport()->size());
+    QTRY_VERIFY2(inside.contains(e->geometry()),
+                 qPrintable(QString("%1,%2 %3x%4 in %5x%6").arg(e->x()).arg(e->y()).arg(e->width())
+                                .arg(e->height()).arg(inside.width()).arg(inside.height())));
+    QCOMPARE(e->width(), 300);
 }
 
 void ComfortsTest::languageHelpAtTheKeyword_data() {
