@@ -112,6 +112,21 @@ class RunWindowTest : public QObject {
         return f.writeFile("x.ovp", "Orvik Studio Project File\r\n100\r\n64000\r\n[Basic Files]\r\n" +
                                         source.toLocal8Bit() + "\r\n[Assembly Files]\r\n");
     }
+    std::unique_ptr<QTemporaryDir> app;
+    // Starts the frame with the real kit linked into a scratch application
+    // directory; "" when it is there, else what is missing.
+    QString useTheKit() {
+        QString missing;
+        if (!kitComplete(bin, missing))
+            return "not built yet:" + missing;
+        app = std::make_unique<QTemporaryDir>();
+        for (const char* item : {"make", "orvik", "stubit", "dosvm", "include"})
+            if (!QFile::link(bin + "/" + item, app->path() + "/" + item))
+                return QStringLiteral("cannot link %1 into %2").arg(item, app->path());
+        AppDir::setOverride(app->path());
+        f.start();
+        return QString();
+    }
     // Opens the program as a document, or as the only source of a project.
     void openProgram(bool project, const QByteArray& text) {
         const QString source = f.writeFile("prog.bas", text);
@@ -161,14 +176,9 @@ void RunWindowTest::runShowsTheProgram_data() {
 
 void RunWindowTest::runShowsTheProgram() {
     QFETCH(bool, project);
-    QString missing;
-    if (!kitComplete(bin, missing))
-        QSKIP(qPrintable("not built yet:" + missing));
-    QTemporaryDir app;
-    for (const char* item : {"make", "orvik", "stubit", "dosvm", "include"})
-        QVERIFY(QFile::link(bin + "/" + item, app.path() + "/" + item));
-    AppDir::setOverride(app.path());
-    f.start();
+    const QString missing = useTheKit();
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(missing));
     // It ends by itself with a run-time error, exit code 1.
     openProgram(project, "PRINT \"Hello from Ov\"\r\nOPEN \"nothere.txt\" FOR INPUT AS 1\r\n");
     const QString picture = f.path("window.png");
@@ -188,7 +198,7 @@ void RunWindowTest::runShowsTheProgram() {
              QString("The program ended with exit code 1. Press any key or close the window"));
     // The run itself succeeded: no error window, the program removed.
     QVERIFY(!f.frame->build().errorWindow()->isVisible());
-    QVERIFY(!QFile::exists(app.path() + "/ov~tmp.exe"));
+    QVERIFY(!QFile::exists(app->path() + "/ov~tmp.exe"));
     const QStringList problems = f.finish();
     AppDir::setOverride(QString());
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
@@ -219,14 +229,9 @@ void RunWindowTest::keysDuringTheRunReachTheProgram() {
     // during the run brings it back; what is typed reaches the program
     // (which prints it), never the document. Ov repaints meanwhile, and
     // the keyboard is the document's again after the run.
-    QString missing;
-    if (!kitComplete(bin, missing))
-        QSKIP(qPrintable("not built yet:" + missing));
-    QTemporaryDir app;
-    for (const char* item : {"make", "orvik", "stubit", "dosvm", "include"})
-        QVERIFY(QFile::link(bin + "/" + item, app.path() + "/" + item));
-    AppDir::setOverride(app.path());
-    f.start();
+    const QString missing = useTheKit();
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(missing));
     const QByteArray program = "PRINT \"ready\"\r\na$ = \"\"\r\nk$ = \"\"\r\nDO UNTIL k$ = \"q\"\r\n"
                                "  k$ = INKEY$\r\n  a$ = a$ + k$\r\nLOOP\r\nPRINT a$\r\n";
     openProgram(false, program);
