@@ -121,7 +121,9 @@ bool Build::startMake(const QStringList& arguments, const QString& title, bool w
     const QString program = MakeCommand::program(AppDir::path());
     QString error;
     if (m_make->start(program, arguments, window, error)) {
-        m_lock->begin(m_make->processId());
+        m_lock->begin(m_make->processId(), m_job.kind == Job::Kind::Compile
+                                               ? RunLock::CompilingText
+                                               : RunLock::RunningText);
         return true;
     }
     // Without this the last report (or none) would read as the outcome.
@@ -148,9 +150,11 @@ bool Build::askEndRun() {
     if (!busy())
         return true;
     m_lock->suspend();
+    const bool compiling = m_job.kind == Job::Kind::Compile;
     const auto answer = m_dialogs.message(
         Icon::Question, Buttons::YesNo, QStringLiteral("Program running"),
-        QStringLiteral("A program is still running.\r\nEnd it and close Orvik Studio ?"));
+        compiling ? QStringLiteral("A program is being compiled.\r\nStop it and close Orvik Studio ?")
+                  : QStringLiteral("A program is still running.\r\nEnd it and close Orvik Studio ?"));
     if (answer != DialogService::Answer::Yes) {
         m_lock->resume();
         return false;

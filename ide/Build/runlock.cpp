@@ -23,7 +23,9 @@ RunLock::~RunLock() {
         qApp->removeEventFilter(this);
 }
 
-void RunLock::begin(qint64 driver) {
+const QString RunLock::CompilingText = QStringLiteral("Compiling the program...");
+
+void RunLock::begin(qint64 driver, const QString& text) {
     if (m_locked)
         return;
     m_locked = true;
@@ -41,7 +43,7 @@ void RunLock::begin(qint64 driver) {
                                        .arg(p.color(QPalette::Active, QPalette::WindowText).name()));
             main->statusBar()->insertWidget(0, m_label, 1);
         }
-        m_label->setText(RunningText);
+        m_label->setText(text);
         m_label->show();
     }
     disableWindows();

@@ -18,13 +18,15 @@ class QWidget;
 class RunLock : public QObject {
     Q_OBJECT
 public:
-    static const QString RunningText; // the status bar's text during a run
+    static const QString RunningText;   // the status bar's text during a run
+    static const QString CompilingText; // and during a compile
 
     explicit RunLock(QWidget& frame);
     ~RunLock() override;
 
-    // Locks the environment for a run of the build driver driver.
-    void begin(qint64 driver);
+    // Locks the environment for a run of the build driver driver; text is
+    // what the status bar says meanwhile.
+    void begin(qint64 driver, const QString& text = RunningText);
     // Unlocks it and gives the keyboard back.
     void end();
     bool isLocked() const { return m_locked; }

@@ -102,6 +102,7 @@ private slots:
     void projectOptionsReachTheProjectFile();
     void runWaitsForTheDriver();
     void environmentIsLockedDuringARun();
+    void compileLocksTheEnvironmentToo();
     void closingDuringARunAsks_data();
     void closingDuringARunAsks();
     void missingDriverIsReported();
@@ -823,6 +824,34 @@ void BuildTest::environmentIsLockedDuringARun() {
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(e->text()));
     QTest::keyClicks(e->text(), "z");
     QVERIFY(e->text()->crlfText().contains('z'));
+}
+
+void BuildTest::compileLocksTheEnvironmentToo() {
+    // "Create Exe" returns at once; until the driver ends the compile
+    // window and the frame take nothing, and the status bar says why.
+    Editor* e = newDocument("PRINT 1");
+    QVERIFY(e);
+    make->setHeld();
+    QVERIFY(f.trigger("compileprog"));
+    CompileWindow* w = build().compileWindow();
+    w->name()->setText(f.path("x.exe"));
+    QTest::mouseClick(w->findChild<QPushButton*>("Command3"), Qt::LeftButton);
+    QVERIFY(build().busy());
+    QTRY_VERIFY(make->heldPid() > 0);
+    QVERIFY(!w->isEnabled());
+    auto* label = f.frame->findChild<QLabel*>("runningLabel");
+    QVERIFY(label && label->isVisible());
+    QCOMPARE(label->text(), RunLock::CompilingText);
+    QTest::keyClicks(w->name(), "zz");
+    QCOMPARE(w->name()->text(), f.path("x.exe"));
+    make->letGo();
+    QVERIFY(f.waitForBuild());
+    QCOMPARE(make->runs(), 1);
+    // Compiled: the window goes and the frame is free again.
+    QVERIFY(!w->isVisible());
+    QVERIFY(w->isEnabled());
+    QVERIFY(f.frame->isEnabled());
+    QVERIFY(!label->isVisible());
 }
 
 void BuildTest::closingDuringARunAsks_data() {
