@@ -254,7 +254,10 @@ void windowHold(Machine& m, int code) {
   if (!windowIsOpen()) return;
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driver || !std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy")) return;
-  if (!w.texture) draw(m);  // the program ended before the first frame: the screen's scale
+  // The screen as it is now sets the scale the strip is drawn at: the
+  // program may have ended before a frame of its last mode was drawn (back
+  // in the text mode after graphics, the graphics' scale would not fit).
+  draw(m);
   w.status = endedLines(m, code);
   SDL_ShowCursor(SDL_ENABLE);  // whatever the program chose
   SDL_PumpEvents();

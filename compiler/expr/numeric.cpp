@@ -372,6 +372,8 @@ struct NumericWord {
 constexpr auto kPlain = nullptr;
 constexpr bool kMarks = true, kOnly = false;
 
+// The rows are in the order in which the editors' word list (-words) gives
+// the words that are functions.
 const NumericWord kNumericWords[] = {
     // operators
     {"+", Use::kOperator, kAdd, kPlain, nullptr, {}, Result::kEax, kOnly},
@@ -379,6 +381,8 @@ const NumericWord kNumericWords[] = {
     {"/", Use::kOperator, kDiv, kPlain, nullptr, {}, Result::kEax, kMarks},
     {"\\", Use::kOperator, kDiv, kPlain, nullptr, {}, Result::kEax, kMarks},
     {"*", Use::kOperator, kMul, kPlain, nullptr, {}, Result::kEax, kMarks},
+    {"ROR", Use::kOperator, kRor, kPlain, nullptr, {}, Result::kEax, kMarks},
+    {"ROL", Use::kOperator, kRol, kPlain, nullptr, {}, Result::kEax, kMarks},
     {"MOD", Use::kOperator, kMod, kPlain, nullptr, {}, Result::kEax, kMarks},
     {"<<", Use::kOperator, kShl, kPlain, nullptr, {}, Result::kEax, kMarks},
     {"SHL", Use::kOperator, kShl, kPlain, nullptr, {}, Result::kEax, kMarks},
@@ -388,14 +392,15 @@ const NumericWord kNumericWords[] = {
     {"XOR", Use::kOperator, kXor, kPlain, nullptr, {}, Result::kEax, kOnly},
     {"OR", Use::kOperator, kOr, kPlain, nullptr, {}, Result::kEax, kOnly},
     {"NOT", Use::kOperator, kNot, kPlain, nullptr, {}, Result::kEax, kOnly},
-    {"ROR", Use::kOperator, kRor, kPlain, nullptr, {}, Result::kEax, kMarks},
-    {"ROL", Use::kOperator, kRol, kPlain, nullptr, {}, Result::kEax, kMarks},
+    // a word with no code of its own: an expression that begins with it is
+    // numeric, and compiling it finds no such object (error 6)
+    {"INPUT", Use::kNone, 0, kPlain, nullptr, {}, Result::kEax, kMarks},
     // functions of one argument
+    {"LEN", Use::kFunction, 0, &Numeric::Len, nullptr, {}, Result::kEax, kMarks},
+    {"ASC", Use::kFunction, 0, &Numeric::Asc, nullptr, {}, Result::kEax, kMarks},
     {"ABS", Use::kFunction, 0, kPlain, nullptr, {"CALL NEAR $ABS"}, Result::kEax, kMarks},
     {"SGN", Use::kFunction, 0, kPlain, nullptr, {"CALL NEAR SGN"}, Result::kEax, kMarks},
     {"RND", Use::kFunction, 0, &Numeric::Rnd, nullptr, {}, Result::kEax, kMarks},
-    {"ASC", Use::kFunction, 0, &Numeric::Asc, nullptr, {}, Result::kEax, kMarks},
-    {"LEN", Use::kFunction, 0, &Numeric::Len, nullptr, {}, Result::kEax, kMarks},
     {"POINT", Use::kFunction, 0, &Numeric::Point, nullptr, {}, Result::kEax, kMarks},
     {"VARPTR", Use::kFunction, 0, &Numeric::VarPtr, nullptr, {}, Result::kEax, kMarks},
     {"SADD", Use::kFunction, 0, &Numeric::VarPtr, nullptr, {}, Result::kEax, kOnly},
@@ -420,17 +425,14 @@ const NumericWord kNumericWords[] = {
     {"TIMER", Use::kValue, 0, kPlain, nullptr, {"CALL NEAR Timer"}, Result::kEax, kMarks},
     {"GETMAXX", Use::kValue, 0, &Numeric::ScreenLimit, nullptr, {"[maxx]"}, Result::kEax, kMarks},
     {"GETMAXY", Use::kValue, 0, &Numeric::ScreenLimit, nullptr, {"[maxy]"}, Result::kEax, kMarks},
-    {"MOUSEL", Use::kValue, 0, kPlain, "MOV EBX, 0", {"Call Mousebutton", "AND BX, 1"},
-     Result::kEbx, kMarks},
     {"MOUSER", Use::kValue, 0, kPlain, "MOV EBX, 0",
      {"Call Mousebutton", "AND BX, 2", "SHR BX, 1"}, Result::kEbx, kMarks},
+    {"MOUSEL", Use::kValue, 0, kPlain, "MOV EBX, 0", {"Call Mousebutton", "AND BX, 1"},
+     Result::kEbx, kMarks},
     {"MOUSEX", Use::kValue, 0, kPlain, "MOV EBX, 0", {"CALL Getmousex"}, Result::kEbx, kMarks},
     {"MOUSEY", Use::kValue, 0, kPlain, "MOV EBX, 0", {"CALL Getmousey"}, Result::kEbx, kMarks},
     {"MOUSEEXIST", Use::kValue, 0, kPlain, nullptr, {"MOV EAX, 0", "INT 33h"}, Result::kEax,
      kMarks},
-    // a word with no code of its own: an expression that begins with it is
-    // numeric, and compiling it finds no such object (error 6)
-    {"INPUT", Use::kNone, 0, kPlain, nullptr, {}, Result::kEax, kMarks},
 };
 
 // The row of an upper-case word, or nullptr: one look-up tells the common
@@ -561,4 +563,12 @@ int ExpressionKind(std::string_view text) {
     if (lower == word) return 3;
   if (w[0] == '"') return 3;
   return LookupObject(std::string_view(w)).kind == kString ? 3 : 5;
+}
+
+void ForEachFunctionWord(void (*each)(const char* word, bool yieldsString)) {
+  // The words spelt with letters that mark a text as numeric: the functions
+  // and the operators such as MOD.
+  for (const NumericWord& f : kNumericWords)
+    if (f.marksNumeric && f.name[0] >= 'A' && f.name[0] <= 'Z') each(Lower(f.name).c_str(), false);
+  for (const char* word : kStringFunctions) each(word, true);
 }

@@ -263,7 +263,9 @@ void CompileProgram() {
     NextWorkLine();
     StartLineLabel();
     if (g.SourceLine.empty()) continue;
+    if (g.LineWatch) g.LineWatch(false);
     CompileLine();
+    if (g.LineWatch) g.LineWatch(true);
   }
   g.WorkLines.clear();
   CheckBlocksClosed();
@@ -272,4 +274,8 @@ void CompileProgram() {
   if (!CloseWorkOutputs()) InternalError("cannot write the work files Code.txt and Data.txt");
   if (g.UnreachedLine != 0)
     ReportWarning("statements after END SUB are never run", g.UnreachedLine, g.UnreachedText);
+}
+
+void ForEachStatementWord(void (*each)(const char* word)) {
+  for (const Keyword& k : kKeywords) each(k.word);
 }

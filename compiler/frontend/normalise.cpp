@@ -160,6 +160,7 @@ void NormaliseSource() {
     } else {
       Write(g.SourceLine, lineNo);
     }
+    if (g.PassOneWatch) g.PassOneWatch();
   }
   if (!endWritten) {
     Write("END", lineNo);

@@ -166,6 +166,10 @@ struct CompilerState {
   std::vector<std::pair<int, int>> LineStarts;  // (Code.txt line from 0, source line), in code order
   std::vector<int> LineStartAsm;    // per LineStarts entry: its line of the output file (the output pass)
   int CodeEndAsm = 0;               // the output file's line after the last Code.txt line
+
+  // ---- the outline mode ----
+  void (*LineWatch)(bool after) = nullptr;  // called around each work line the main pass compiles
+  void (*PassOneWatch)() = nullptr;         // called after each source line pass 1 has read
 };
 
 extern CompilerState g;

@@ -165,6 +165,18 @@ if held graphics; then
   ends graphics_any_key Return 0
 fi
 
+# A program back in the text mode after graphics, ending at once: the held
+# window shows the text screen at its own size (not at the graphics' scale,
+# which would not fit the display).
+start back_to_text 'SCREEN 13\r\nPSET 10, 10, 4\r\nFOR i = 1 TO 30000000\r\nNEXT\r\nSCREEN 3\r\nPRINT "back in text"\r\n'
+if held back_to_text; then
+  same back_to_text_screen "$("$READ" "$SHOTS/back_to_text.png" screen)" "back in text"
+  size=$(x getwindowgeometry "$held_id" | sed -n 's/.*Geometry: \([0-9]*\)x[0-9]*/\1/p')
+  [ -n "$size" ] && [ "$size" -le 1024 ] && echo "ok   back_to_text_width" ||
+    fail back_to_text_width "the held window is $size pixels wide"
+  ends back_to_text_any_key space
+fi
+
 # A program that faults: the reason dosvm gives on its standard error stands
 # in the strip above the exit code.
 start fault 'PRINT "before the fault"\r\nASM\r\nud2\r\nEND ASM\r\nPRINT "not printed"\r\n'
