@@ -67,8 +67,9 @@ void readString(GdbClient& c, uint32_t block, const Done& done) {
 }
 
 // The header the run-time library puts in front of every memory block it
-// allocates: the block's size in bytes at offset 4, a mark at offset 12.
-constexpr uint32_t blockHeader = 16;
+// allocates: the block's size in bytes at offset 4, a mark at offset 12
+// (and a string array's element size at offset 16).
+constexpr uint32_t blockHeader = 20;
 constexpr uint32_t blockMark = 0x4B42564Fu;
 
 // The number of elements of size bytes in the block at base, 0 when the

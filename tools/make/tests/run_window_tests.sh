@@ -174,7 +174,7 @@ if held back_to_text; then
   size=$(x getwindowgeometry "$held_id" | sed -n 's/.*Geometry: \([0-9]*\)x[0-9]*/\1/p')
   [ -n "$size" ] && [ "$size" -le 1024 ] && echo "ok   back_to_text_width" ||
     fail back_to_text_width "the held window is $size pixels wide"
-  ends back_to_text_any_key space
+  ends back_to_text_any_key space 0
 fi
 
 # A program that faults: the reason dosvm gives on its standard error stands
