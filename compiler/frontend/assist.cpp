@@ -32,37 +32,9 @@
 #include "host/files.h"
 
 namespace {
-// A definition of the outline: what it is, its name as written, its line
-// and, for a procedure, its parameter text.
-struct Definition {
-  std::string kind, name;
-  int line;
-  std::string detail;
-};
-
-struct Block {
-  std::string kind;
-  int first, last;
-};
-
-// What the outline gathers while the main pass runs; LineWatch fills it.
-struct OutlineState {
-  // counts and open blocks before the line being compiled
-  int ints = 0, longs = 0, arrays = 0, strings = 0, consts = 0, labels = 0, subs = 0;
-  std::string openBlocks;
-  bool afterEndSub = false;
-  int workLine = 0, line = 0;
-  std::string text;
-  // results
-  std::vector<Definition> definitions;
-  std::vector<Block> blocks;
-  std::vector<Block> open;  // blocks opened and not yet closed, innermost last
-  int openSub = -1;         // number of the procedure being compiled, -1 outside one
-  int subFirst = 0;
-  std::vector<std::pair<std::string, int>> words;  // lower-case word, line
-  std::vector<int> selectLines;  // the SELECT lines of the open SELECT blocks (pass 1)
-};
-OutlineState outline;
+// The outline's records (state.h), by their short names here.
+using Definition = OutlineDefinition;
+using Block = OutlineBlock;
 
 // The source line of every procedure's SUB line, in the order of the
 // records: the work lines whose first word (after a label) is SUB, as the
@@ -78,7 +50,7 @@ void FindSubLines() {
     if (w != "eof" && !w.empty() && w.back() == ':') w = ReadWord();
     if (Lower(w) != "sub") continue;
     int line = i < g.SourceLineOf.size() ? g.SourceLineOf[i] : static_cast<int>(i + 1);
-    outline.definitions.push_back({"sub", std::string(SubRecordName(record)), line,
+    g.Outline.definitions.push_back({"sub", std::string(SubRecordName(record)), line,
                                    std::string(SubRecordParameters(record))});
     ++record;
   }
@@ -86,16 +58,16 @@ void FindSubLines() {
 
 // After each source line of pass 1: a SELECT CASE opened or closed there.
 void WatchSelect() {
-  std::vector<int>& open = outline.selectLines;
+  std::vector<int>& open = g.Outline.selectLines;
   if (g.SelectLevels.size() > open.size()) {
     open.push_back(g.PassOneLine);
   } else if (g.SelectLevels.size() < open.size() && !open.empty()) {
-    outline.blocks.push_back({"select", open.back(), g.PassOneLine});
+    g.Outline.blocks.push_back({"select", open.back(), g.PassOneLine});
     open.pop_back();
   }
 }
 
-// The private work directory of one check or outline.
+// The private work directory of one check or g.Outline.
 struct WorkDir {
   std::string path;
   WorkDir() {
@@ -219,13 +191,13 @@ void GatherWords(const std::string& text, int line, int depth) {
     std::string w = ReadWord(inner);
     if (w == "eof") break;
     if (!w.empty() && w.back() == ':') w.pop_back();
-    if (!w.empty() && w[0] != '"' && w[0] != '.') outline.words.emplace_back(NameKey(w), line);
+    if (!w.empty() && w[0] != '"' && w[0] != '.') g.Outline.words.emplace_back(NameKey(w), line);
     if (!inner.empty() && depth < 16) GatherWords(inner, line, depth + 1);
   }
 }
 
 void Define(const char* kind, const std::string& name, int line, std::string detail = {}) {
-  outline.definitions.push_back({kind, name, line, std::move(detail)});
+  g.Outline.definitions.push_back({kind, name, line, std::move(detail)});
 }
 
 // A name kept in a table with an attribute character after it.
@@ -234,7 +206,7 @@ std::string WithoutAttribute(const std::string& stored) {
 }
 
 void NoteNewObjects() {
-  OutlineState& o = outline;
+  OutlineState& o = g.Outline;
   if (g.SubNumber > o.subs) {
     o.openSub = g.SubNumber - 1;
     o.subFirst = o.line;
@@ -268,7 +240,7 @@ std::string OpenKinds() {
 // The blocks that the line closed and opened, from the kinds of the open
 // blocks before and after it; a block begun and ended on one line is none.
 void NoteBlocks(int lastLine) {
-  OutlineState& o = outline;
+  OutlineState& o = g.Outline;
   const std::string now = OpenKinds();
   size_t common = 0;
   while (common < o.openBlocks.size() && common < now.size() && o.openBlocks[common] == now[common])
@@ -293,7 +265,7 @@ void NoteBlocks(int lastLine) {
 // Around each work line of the main pass: before it the counts, after it
 // what the line defined, which blocks it opened or closed, and its words.
 void WatchLine(bool after) {
-  OutlineState& o = outline;
+  OutlineState& o = g.Outline;
   if (!after) {
     o.ints = g.IntCount, o.longs = g.LongCount, o.arrays = g.ArrayCount;
     o.strings = g.StringCount, o.consts = g.ConstCount, o.labels = g.LabelCount;
@@ -312,26 +284,26 @@ void WatchLine(bool after) {
 }
 
 int Outline(const std::string& source) {
-  outline = OutlineState{};
+  g.Outline = OutlineState{};
   FirstError e;
   if (!RunPasses(source, e, WatchLine)) {
     std::fprintf(stderr, "orvik: cannot create a private work directory\n");
     return 2;
   }
   std::set<std::string> names;
-  for (const Definition& d : outline.definitions) {
+  for (const Definition& d : g.Outline.definitions) {
     names.insert(NameKey(d.name));
     if (d.kind == "sub")
       std::printf("sub\t%s\t%d\t%s\n", d.name.c_str(), d.line, d.detail.c_str());
     else
       std::printf("%s\t%s\t%d\n", d.kind.c_str(), d.name.c_str(), d.line);
   }
-  std::stable_sort(outline.blocks.begin(), outline.blocks.end(),
+  std::stable_sort(g.Outline.blocks.begin(), g.Outline.blocks.end(),
                    [](const Block& a, const Block& b) { return a.first < b.first; });
-  for (const Block& b : outline.blocks)
+  for (const Block& b : g.Outline.blocks)
     std::printf("block\t%s\t%d\t%d\n", b.kind.c_str(), b.first, b.last);
   std::set<std::pair<std::string, int>> seen;
-  for (const auto& [word, line] : outline.words)
+  for (const auto& [word, line] : g.Outline.words)
     if (names.count(word) && seen.insert({word, line}).second)
       std::printf("use\t%s\t%d\n", word.c_str(), line);
   if (e.found) PrintError(e, "error\t");

@@ -66,6 +66,39 @@ struct OutputRun {
   bool step;             // each further output line is the next line of file
 };
 
+// A definition of the outline: what it is, its name as written, its line
+// and, for a procedure, its parameter text.
+struct OutlineDefinition {
+  std::string kind, name;
+  int line;
+  std::string detail;
+};
+
+// A block of the outline: its kind ("if", "for", "sub", ...) and its first and
+// last source lines.
+struct OutlineBlock {
+  std::string kind;
+  int first, last;
+};
+
+// What the outline mode gathers while the passes run; its watches fill it.
+struct OutlineState {
+  // counts and open blocks before the line being compiled
+  int ints = 0, longs = 0, arrays = 0, strings = 0, consts = 0, labels = 0, subs = 0;
+  std::string openBlocks;
+  bool afterEndSub = false;
+  int workLine = 0, line = 0;
+  std::string text;
+  // results
+  std::vector<OutlineDefinition> definitions;
+  std::vector<OutlineBlock> blocks;
+  std::vector<OutlineBlock> open;  // blocks opened and not yet closed, innermost last
+  int openSub = -1;         // number of the procedure being compiled, -1 outside one
+  int subFirst = 0;
+  std::vector<std::pair<std::string, int>> words;  // lower-case word, line
+  std::vector<int> selectLines;  // the SELECT lines of the open SELECT blocks (pass 1)
+};
+
 struct CompilerState {
   // ---- options and paths (the driver) ----
   std::string BasFile, AsmFile, ExeFile, LogFile;
@@ -170,6 +203,7 @@ struct CompilerState {
   // ---- the outline mode ----
   void (*LineWatch)(bool after) = nullptr;  // called around each work line the main pass compiles
   void (*PassOneWatch)() = nullptr;         // called after each source line pass 1 has read
+  OutlineState Outline;                     // what the outline has gathered
 };
 
 extern CompilerState g;
