@@ -17,7 +17,7 @@ BITS 32
 ; ---------------------------------------------------------------------------
 pm_exit:
         cli
-        mov     bx, SEL_SDATA32
+        mov     bx, [cs:sel_sdata]
         mov     ds, bx
         mov     [exit_code], al
         jmp     pm_leave
@@ -36,9 +36,9 @@ pm_int20:
 ; ---------------------------------------------------------------------------
 pm_fault_exit:
         cli
-        mov     ax, SEL_DATA32
+        mov     ax, [cs:sel_data]
         mov     ds, ax
-        mov     ax, SEL_SDATA32
+        mov     ax, [cs:sel_sdata]
         mov     es, ax
         mov     edi, exit_msg
         mov     ecx, 255
@@ -57,6 +57,8 @@ pm_fault_exit:
 ; pm_leave: to real mode for good, then rm_leave. IN: DS = SEL_SDATA32.
 pm_leave:
         cli
+        cmp     byte [cs:pm_path], PATH_DPMI
+        je      dpmi_leave              ; through the host
         GO_REAL rm_leave
 
 BITS 16
@@ -81,6 +83,7 @@ rm_leave:
         mov     ss, ax
         mov     sp, rm_stack_top
         call    rm_dos_state
+        call    dpmi_unhook_rm
         call    restore_vectors
         call    pic_clear_isr
         cmp     byte [pic_masks_kept], 0

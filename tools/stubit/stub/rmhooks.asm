@@ -173,9 +173,15 @@ rm_int1b:
 ; ---------------------------------------------------------------------------
 ; rm_int23: Ctrl-Break (DOS calls it from inside a DOS function): end the
 ; program the way every other exit does, restoring the machine first, with
-; the exit code of an interrupted program
+; the exit code of an interrupted program (under a DPMI host it notes the
+; break, and the program ends when DOS returns to protected mode)
 ; ---------------------------------------------------------------------------
 rm_int23:
+        cmp     byte [cs:pm_path], PATH_DPMI
+        jne     .leave
+        mov     byte [cs:break_seen], 1 ; under a host: the end comes from
+        iret                            ; protected mode (dpmi_rmc)
+.leave:
         cli
         mov     ax, cs
         mov     ds, ax

@@ -1,0 +1,562 @@
+; ===========================================================================
+; dpmiclient.asm - the stub as the client of a DPMI host
+;
+; Routines: dpmi_detect, dpmi_enter, dpmi_hook_rm, dpmi_unhook_rm,
+; dpmi_descriptors, dpmi_set_seg (real mode and the host's 16-bit entry);
+; dpmi_prot, dpmi_vectors, dpmi_image_memory, dpmi_rmc, dpmi_leave,
+; dpmi_int08, dpmi_int16, dpmi_exc_stubs / dpmi_exc, dpmi_fault_tail
+; (32-bit); rm_dpmi_leave (the real-mode half of the exit).
+;
+; When INT 2Fh AX=1687h names a host that takes 32-bit programs, the stub
+; enters protected mode through the host's entry instead of switching modes
+; itself. The host owns the descriptor tables, the interrupts and the memory:
+;  - the stub's selectors (sel_* in vars.asm) become descriptors of the host
+;    with the same bases and limits as the stub's own GDT entries;
+;  - the image's memory is one block of the host (0501h);
+;  - INT 10h, 20h and 21h of the program go to the stub's services (0205h),
+;    INT 31h and everything else to the host; rm_call becomes 0300h-0302h;
+;  - processor exceptions come to the stub through 0203h and end the program
+;    with the stub's fault report;
+;  - Ctrl-Break and Ctrl-C are seen by the stub's real-mode INT 1Bh / 23h and
+;    by its INT 08h and INT 16h handlers in protected mode;
+;  - the exit shows its message through real mode (0301h) and ends with
+;    INT 21h AH=4Ch through the host.
+; ===========================================================================
+BITS 16
+
+; The protected-mode vectors the stub takes from the host while it runs
+; (vector, handler), in the order of dpmi_old_vecs.
+DPMI_HOOKS      equ 5
+dpmi_hook_table:
+        db      21h
+        dd      pm_int21
+        db      10h
+        dd      pm_int10
+        db      20h
+        dd      pm_int20
+        db      08h
+        dd      dpmi_int08
+        db      16h
+        dd      dpmi_int16
+DPMI_EXCEPTIONS equ 0Fh                 ; exceptions 00h-0Eh come to the stub
+
+; ---------------------------------------------------------------------------
+; dpmi_detect: is there a DPMI host that runs 32-bit programs?
+;  IN:  real or V86 mode, DS = stub_seg
+;  OUT: CF clear: dpmi_entry, dpmi_paras set and pm_path = PATH_DPMI;
+;       CF set: no such host
+;  Preserves: every register but the flags
+; ---------------------------------------------------------------------------
+dpmi_detect:
+        pusha
+        push    es
+        mov     ax, 1687h
+        int     2Fh
+        test    ax, ax
+        jnz     .none
+        test    bl, 1
+        jz      .none
+        mov     [dpmi_entry], di
+        mov     [dpmi_entry + 2], es
+        mov     [dpmi_paras], si
+        mov     byte [pm_path], PATH_DPMI
+        pop     es
+        popa
+        clc
+        ret
+.none:
+        pop     es
+        popa
+        stc
+        ret
+
+; ---------------------------------------------------------------------------
+; dpmi_enter: become the host's 32-bit client and go on to the loader
+;  IN:  real mode, DS = stub_seg, where_things_are, find_path and
+;       shrink_block done
+;  OUT: does not return (pm_load, or a refusal)
+; ---------------------------------------------------------------------------
+dpmi_enter:
+        xor     ax, ax
+        mov     bx, [dpmi_paras]        ; the host's private data
+        test    bx, bx
+        jz      .call
+        mov     ah, 48h
+        int     21h
+        jnc     .call
+        mov     si, msg_dpmi_dos_mem
+        jmp     rm_refuse
+.call:
+        push    ax
+        cli
+        call    save_vectors
+        call    dpmi_hook_rm
+        sti
+        pop     es
+        mov     ax, 1                   ; a 32-bit client
+        call    far [dpmi_entry]
+        jnc     .client
+        mov     ax, cs
+        mov     es, ax
+        mov     si, msg_dpmi_refused
+        jmp     rm_refuse
+.client:
+        ; 16-bit protected mode: CS, DS and SS name the stub's segment, ES
+        ; the PSP, whose environment word the host made a selector
+        mov     [sel_psp], es
+        mov     ax, [es:2Ch]
+        mov     [sel_env], ax
+        call    dpmi_descriptors
+        jc      .no_desc
+        mov     dword [dpmi_jump], dpmi_prot
+        mov     ax, [sel_scode]
+        mov     [dpmi_jump + 4], ax
+        jmp     dword far [dpmi_jump]
+.no_desc:
+        mov     ax, 4C00h + EXIT_REFUSED ; no descriptors: nothing to show with
+        int     21h
+
+; ---------------------------------------------------------------------------
+; dpmi_descriptors: the stub's selectors as descriptors of the host
+;  IN:  16-bit protected mode (the host's entry), DS = the stub
+;  OUT: CF clear and sel_code, sel_data, sel_scode, sel_sdata, sel_xfer set;
+;       CF set when the host refuses one
+;  Destroys: EAX, EBX, ECX, EDX, ESI, EDI
+; ---------------------------------------------------------------------------
+dpmi_descriptors:
+        mov     ax, cs                  ; our privilege level is the host's choice
+        and     al, 3
+        shl     al, 5
+        mov     [dpmi_dpl], al
+        xor     ax, ax                  ; five descriptors in a row
+        mov     cx, 5
+        int     31h
+        jc      .done
+        mov     bx, ax
+        mov     ax, 0003h
+        int     31h
+        jc      .done
+        mov     dx, ax                  ; the step between them
+        mov     [sel_code], bx
+        add     bx, dx
+        mov     [sel_data], bx
+        add     bx, dx
+        mov     [sel_scode], bx
+        add     bx, dx
+        mov     [sel_sdata], bx
+        add     bx, dx
+        mov     [sel_xfer], bx
+        mov     bx, [sel_code]
+        xor     esi, esi
+        mov     edi, 0FFFFFFFFh
+        mov     cx, 0C09Ah              ; code, G = 1, D = 1
+        call    dpmi_set_seg
+        jc      .done
+        mov     bx, [sel_data]
+        mov     cx, 0C092h              ; data, G = 1, B = 1
+        call    dpmi_set_seg
+        jc      .done
+        mov     bx, [sel_scode]
+        mov     esi, [stub_lin]
+        mov     edi, 0FFFFh
+        mov     cx, 409Ah               ; code, byte granular, D = 1
+        call    dpmi_set_seg
+        jc      .done
+        mov     bx, [sel_sdata]
+        mov     cx, 4092h               ; data, byte granular, B = 1
+        call    dpmi_set_seg
+        jc      .done
+        mov     bx, [sel_xfer]
+        mov     esi, [xfer_lin]
+        mov     edi, XFER_SIZE - 1
+        call    dpmi_set_seg
+.done:
+        ret
+
+; dpmi_set_seg: descriptor BX gets base ESI, limit EDI (bytes) and the rights
+; CX (CL access byte without its privilege level, CH the 386 flags).
+;  OUT: CF set when the host refuses. Preserves: BX, CX, ESI, EDI
+dpmi_set_seg:
+        push    cx
+        or      cl, [dpmi_dpl]
+        mov     ax, 0009h
+        int     31h
+        jc      .done
+        mov     ax, 0008h
+        mov     dx, di
+        mov     ecx, edi
+        shr     ecx, 16
+        int     31h
+        jc      .done
+        mov     ax, 0007h
+        mov     dx, si
+        mov     ecx, esi
+        shr     ecx, 16
+        int     31h
+.done:
+        pop     cx
+        ret
+
+; ---------------------------------------------------------------------------
+; dpmi_hook_rm: the stub's real-mode INT 1Bh, 23h and 24h (rmhooks.asm)
+;  IN:  real mode, DS = stub_seg, interrupts disabled
+;  OUT: the old vectors in old_int1b, old_int23, old_int24; dpmi_hooked = 1
+;  Preserves: every register but the flags
+; ---------------------------------------------------------------------------
+dpmi_hook_rm:
+        push    eax
+        push    es
+        xor     ax, ax
+        mov     es, ax
+        mov     eax, [es:1Bh * 4]
+        mov     [old_int1b], eax
+        mov     eax, [es:23h * 4]
+        mov     [old_int23], eax
+        mov     eax, [es:24h * 4]
+        mov     [old_int24], eax
+        mov     ax, cs
+        shl     eax, 16
+        mov     ax, rm_int1b
+        mov     [es:1Bh * 4], eax
+        mov     ax, rm_int23
+        mov     [es:23h * 4], eax
+        mov     ax, rm_int24
+        mov     [es:24h * 4], eax
+        mov     byte [dpmi_hooked], 1
+        pop     es
+        pop     eax
+        ret
+
+; dpmi_unhook_rm: undo dpmi_hook_rm (when it was done). IN: real mode,
+; DS = stub_seg, interrupts disabled. Preserves every register but the flags.
+dpmi_unhook_rm:
+        cmp     byte [dpmi_hooked], 0
+        je      .done
+        push    eax
+        push    es
+        xor     ax, ax
+        mov     es, ax
+        mov     eax, [old_int1b]
+        mov     [es:1Bh * 4], eax
+        mov     eax, [old_int23]
+        mov     [es:23h * 4], eax
+        mov     eax, [old_int24]
+        mov     [es:24h * 4], eax
+        mov     byte [dpmi_hooked], 0
+        pop     es
+        pop     eax
+.done:
+        ret
+
+; ---------------------------------------------------------------------------
+; rm_dpmi_leave: the real-mode half of the exit under a host (entered by
+; 0301h, ends with RETF): the stub's real-mode vectors back, the program's
+; real-mode vectors as at the start, the PICs' pending ends, text mode, the
+; exit message
+;  IN:  real mode, DS = stub_seg
+;  Preserves: every register but the flags
+; ---------------------------------------------------------------------------
+rm_dpmi_leave:
+        cli
+        call    dpmi_unhook_rm
+        call    restore_vectors
+        call    pic_clear_isr
+        sti
+        call    video_reset
+        call    show_exit_msg
+        retf
+
+msg_dpmi_dos_mem db 'This program cannot start: not enough DOS memory for the DPMI host.', 0
+msg_dpmi_refused db 'This program cannot start: the DPMI host refused to run it.', 0
+
+BITS 32
+; ---------------------------------------------------------------------------
+; dpmi_prot: the first 32-bit code under the host: the stub's segments and
+; stack, its vectors, then the loader
+;  IN:  CS = sel_scode (from dpmi_enter)
+;  OUT: does not return
+; ---------------------------------------------------------------------------
+dpmi_prot:
+        mov     ds, [cs:sel_sdata]
+        mov     es, [cs:sel_sdata]
+        mov     fs, [cs:sel_data]
+        mov     gs, [cs:sel_data]
+        mov     ss, [cs:sel_data]
+        mov     esp, [stub_lin]
+        add     esp, pm_stack_top
+        call    dpmi_vectors
+        jmp     pm_load
+
+; ---------------------------------------------------------------------------
+; dpmi_vectors: take the vectors of dpmi_hook_table and the exceptions
+;  IN:  DS = sel_sdata. OUT: the host's handlers kept in dpmi_old_vecs
+;  Destroys: EAX, EBX, ECX, EDX, ESI, EDI
+; ---------------------------------------------------------------------------
+dpmi_vectors:
+        mov     esi, dpmi_hook_table
+        mov     edi, dpmi_old_vecs
+.hook:
+        movzx   ebx, byte [esi]
+        mov     ax, 0204h
+        int     31h
+        mov     [edi], edx
+        mov     [edi + 4], cx
+        mov     edx, [esi + 1]
+        mov     cx, [sel_scode]
+        mov     ax, 0205h
+        int     31h
+        add     esi, 5
+        add     edi, 8
+        cmp     edi, dpmi_old_vecs + DPMI_HOOKS * 8
+        jb      .hook
+        xor     ebx, ebx
+        mov     edx, dpmi_exc_stubs
+.exception:
+        mov     cx, [sel_scode]
+        mov     ax, 0203h
+        int     31h
+        add     edx, 8
+        inc     ebx
+        cmp     ebx, DPMI_EXCEPTIONS
+        jb      .exception
+        ret
+
+; ---------------------------------------------------------------------------
+; dpmi_image_memory: a block of the host for the image, its stack and its
+; symbols (what place_image lays out, and a page to align it)
+;  IN:  DS = sel_sdata, hdr checked
+;  OUT: ext_base, ext_size = the block; the memory message when the host
+;       has no block that large
+;  Destroys: EAX, EBX, ECX, EDX, ESI, EDI
+; ---------------------------------------------------------------------------
+dpmi_image_memory:
+        mov     eax, [hdr + PH_IMGSIZE]
+        add     eax, [hdr + PH_ZEROSIZE]
+        jc      .huge
+        call    .page
+        mov     edx, eax
+        mov     eax, [hdr + PH_STACK]
+        call    .page
+        add     edx, eax
+        jc      .huge
+        mov     eax, [hdr + PH_SYMSIZE]
+        call    .page
+        add     edx, eax
+        jc      .huge
+        add     edx, 1000h              ; room to align the block's start
+        jc      .huge
+        mov     ebx, edx
+        shr     ebx, 16
+        mov     ecx, edx
+        mov     ax, 0501h
+        int     31h
+        jc      .short
+        shl     ebx, 16
+        mov     bx, cx
+        mov     [ext_base], ebx
+        mov     [ext_size], edx
+        ret
+.short:
+        push    edx
+        push    es
+        mov     es, [sel_data]          ; the host's free memory report, on
+        sub     esp, 48                 ; the stub's stack (flat)
+        mov     edi, esp
+        mov     ax, 0500h
+        int     31h
+        mov     eax, [es:edi]           ; the largest free block
+        add     esp, 48
+        pop     es
+        mov     [ext_size], eax
+        pop     eax                     ; what the program needs
+        clc
+        jmp     no_memory
+.huge:
+        stc
+        jmp     no_memory
+; .page: EAX rounded up to whole 4 KiB pages, CF when that overflows
+.page:
+        add     eax, 0FFFh
+        jc      .over
+        and     eax, ~0FFFh
+        ret
+.over:
+        add     esp, 4                  ; not back to the caller: too much
+        jmp     .huge
+
+; ---------------------------------------------------------------------------
+; dpmi_rmc: rm_call and rm_exec under the host (jump here from rmc_prepare)
+;  IN:  as rm_call (EDI = flat address of the structure, BL = interrupt, BH =
+;       RMC_INT, RMC_IRET or RMC_RETF), RMC_SAVE done
+;  OUT: as rm_call; a Ctrl-Break noted during the call ends the program
+; ---------------------------------------------------------------------------
+dpmi_rmc:
+        mov     es, [cs:sel_data]
+        movzx   eax, bh
+        mov     ax, [cs:dpmi_rmc_funcs + eax * 2]
+        xor     bh, bh
+        xor     ecx, ecx                ; no words of the stack to copy
+        sti                             ; (the caller's IF comes back at the end)
+        int     31h
+        cmp     byte [cs:leaving], 0
+        jne     .back
+        cmp     byte [cs:break_seen], 0
+        jne     break_exit
+.back:
+        pop     gs
+        pop     fs
+        pop     es
+        pop     ds
+        popad
+        popfd
+        ret
+dpmi_rmc_funcs  dw 0300h, 0302h, 0301h  ; RMC_INT, RMC_IRET, RMC_RETF
+
+; ---------------------------------------------------------------------------
+; dpmi_leave: pm_leave under the host: its vectors back, the real-mode half
+; (rm_dpmi_leave), then INT 21h AH=4Ch through the host
+;  IN:  exit_code and exit_msg set; any stack
+;  OUT: does not return
+; ---------------------------------------------------------------------------
+dpmi_leave:
+        mov     ds, [cs:sel_sdata]
+        mov     es, [cs:sel_sdata]
+        mov     ss, [cs:sel_data]
+        mov     esp, [stub_lin]
+        add     esp, pm_stack_top
+        mov     byte [leaving], 1
+        sti
+        mov     esi, dpmi_hook_table
+        mov     edi, dpmi_old_vecs
+.vector:
+        mov     cx, [edi + 4]
+        test    cx, cx                  ; (not taken yet: nothing to give back)
+        jz      .next
+        movzx   ebx, byte [esi]
+        mov     edx, [edi]
+        mov     ax, 0205h
+        int     31h
+.next:
+        add     esi, 5
+        add     edi, 8
+        cmp     edi, dpmi_old_vecs + DPMI_HOOKS * 8
+        jb      .vector
+        mov     edi, ldr_rmc
+        xor     eax, eax
+        mov     ecx, RMC_SIZE
+        cld
+        rep stosb
+        mov     ax, [stub_seg]
+        mov     [ldr_rmc + RMC_CS], ax
+        mov     [ldr_rmc + RMC_DS], ax
+        mov     [ldr_rmc + RMC_ES], ax
+        mov     word [ldr_rmc + RMC_IP], rm_dpmi_leave
+        mov     edi, ldr_rmc
+        add     edi, [stub_lin]
+        mov     bx, RMC_RETF << 8
+        call    rm_call
+        mov     ah, 4Ch
+        mov     al, [exit_code]
+        int     21h
+
+; ---------------------------------------------------------------------------
+; dpmi_int08: the timer in protected mode: the host's handler first, then
+; a Ctrl-Break or Ctrl-C ends the program when the tick interrupted the
+; program's own code (the interrupted code then continues in break_exit)
+;  IN:  an IRETD frame. OUT: IRETD to it. Preserves: every register
+; ---------------------------------------------------------------------------
+dpmi_int08:
+        pushfd
+        call    far [cs:dpmi_old_vecs + 3 * 8]
+        push    ds
+        push    eax
+        mov     ds, [cs:sel_sdata]      ; [eax][ds][EIP][CS][EFLAGS]
+        cmp     byte [leaving], 0
+        jne     .done
+        call    break_pending
+        jnc     .done
+        mov     ax, [esp + 12]
+        cmp     ax, [sel_code]
+        jne     .done                   ; inside the host or the stub: later
+        mov     dword [esp + 8], break_exit
+        movzx   eax, word [sel_scode]
+        mov     [esp + 12], eax
+.done:
+        pop     eax
+        pop     ds
+        iretd
+
+; ---------------------------------------------------------------------------
+; dpmi_int16: the keyboard BIOS through the host; a Ctrl-C it shows or
+; hands out ends the program (as the stub's own reflection does)
+;  IN:  the program's registers, an IRETD frame
+;  OUT: the BIOS's registers and status flags
+; ---------------------------------------------------------------------------
+dpmi_int16:
+        pushfd
+        call    far [cs:dpmi_old_vecs + 4 * 8]
+        pushfd                          ; [flags][EIP][CS][EFLAGS]
+        cmp     ax, CTRL_C_KEY
+        je      break_flush
+        push    eax
+        mov     eax, [esp + 4]
+        and     eax, 08D5h              ; OF SF ZF AF PF CF into the frame
+        and     dword [esp + 16], ~08D5h
+        or      [esp + 16], eax
+        pop     eax
+        popfd
+        iretd
+
+; ---------------------------------------------------------------------------
+; dpmi_exc_stubs: the exception handlers given to the host (0203h), 8 bytes
+; each: push the vector, go to dpmi_exc
+; ---------------------------------------------------------------------------
+dpmi_exc_stubs:
+%assign n 0
+%rep DPMI_EXCEPTIONS
+        db      6Ah, n                  ; push byte n
+        jmp     near dpmi_exc
+        nop
+%assign n n + 1
+%endrep
+
+; ---------------------------------------------------------------------------
+; dpmi_exc: an exception the host reports: note where it happened and let
+; the host resume the client in dpmi_fault_tail on the stub's own stack
+;  IN:  [ESP] = vector, then the host's frame: return address (EIP, CS),
+;       error code, EIP, CS, EFLAGS, ESP, SS (dwords)
+;  OUT: RETF to the host with the frame changed
+; ---------------------------------------------------------------------------
+dpmi_exc:
+        push    ds
+        push    eax
+        mov     ds, [cs:sel_sdata]      ; [eax][ds][vector][ret EIP][ret CS][code]
+        mov     eax, [esp + 8]          ; [EIP][CS][EFLAGS][ESP][SS]
+        mov     [dpmi_exc_vec], eax
+        mov     eax, [esp + 8 + 16]
+        mov     [dpmi_exc_eip], eax
+        movzx   eax, word [esp + 8 + 20]
+        mov     [dpmi_exc_cs], eax
+        mov     dword [esp + 8 + 16], dpmi_fault_tail
+        movzx   eax, word [sel_scode]
+        mov     [esp + 8 + 20], eax
+        and     dword [esp + 8 + 24], ~0100h ; no single steps
+        mov     eax, [stub_lin]
+        add     eax, pm_stack_top
+        mov     [esp + 8 + 28], eax
+        movzx   eax, word [sel_data]
+        mov     [esp + 8 + 32], eax
+        pop     eax
+        pop     ds
+        add     esp, 4
+        retf
+
+; dpmi_fault_tail: the report of the exception dpmi_exc noted (as a client
+; again, on the stub's stack)
+dpmi_fault_tail:
+        mov     ds, [cs:sel_sdata]
+        mov     es, [cs:sel_sdata]
+        mov     ebx, [dpmi_exc_vec]
+        mov     ecx, [dpmi_exc_cs]
+        mov     edx, [dpmi_exc_eip]
+        jmp     fault_report
