@@ -3,8 +3,8 @@
 ;
 ; Routines: dpmi_detect, dpmi_enter, dpmi_hook_rm, dpmi_unhook_rm,
 ; dpmi_descriptors, dpmi_set_seg (real mode and the host's 16-bit entry);
-; dpmi_prot, dpmi_vectors, dpmi_image_memory, dpmi_rmc, dpmi_leave,
-; dpmi_int08, dpmi_int16, dpmi_exc_stubs / dpmi_exc, dpmi_fault_tail
+; dpmi_prot, dpmi_vectors, dpmi_int20_rm, dpmi_int20_cb, dpmi_image_memory, dpmi_rmc, dpmi_leave,
+; dpmi_int08, dpmi_int16, dpmi_int31, dpmi_exc_stubs / dpmi_exc, dpmi_fault_tail
 ; (32-bit); rm_dpmi_leave (the real-mode half of the exit).
 ;
 ; When INT 2Fh AX=1687h names a host that takes 32-bit programs, the stub
@@ -13,8 +13,11 @@
 ;  - the stub's selectors (sel_* in vars.asm) become descriptors of the host
 ;    with the same bases and limits as the stub's own GDT entries;
 ;  - the image's memory is one block of the host (0501h);
-;  - INT 10h, 20h and 21h of the program go to the stub's services (0205h),
-;    INT 31h and everything else to the host; rm_call becomes 0300h-0302h;
+;  - INT 10h, 20h and 21h of the program go to the stub's services (0205h;
+;    a host that sends INT 20h to real mode finds a callback of the stub
+;    there);
+;    INT 31h to the host (through dpmi_int31), everything else to the host;
+;    rm_call becomes 0300h-0302h;
 ;  - processor exceptions come to the stub through 0203h and end the program
 ;    with the stub's fault report;
 ;  - Ctrl-Break and Ctrl-C are seen by the stub's real-mode INT 1Bh / 23h and
@@ -26,7 +29,7 @@ BITS 16
 
 ; The protected-mode vectors the stub takes from the host while it runs
 ; (vector, handler), in the order of dpmi_old_vecs.
-DPMI_HOOKS      equ 5
+DPMI_HOOKS      equ 6
 dpmi_hook_table:
         db      21h
         dd      pm_int21
@@ -38,6 +41,8 @@ dpmi_hook_table:
         dd      dpmi_int08
         db      16h
         dd      dpmi_int16
+        db      31h
+        dd      dpmi_int31
 DPMI_EXCEPTIONS equ 0Fh                 ; exceptions 00h-0Eh come to the stub
 
 ; ---------------------------------------------------------------------------
@@ -90,6 +95,7 @@ dpmi_enter:
         push    ax
         cli
         call    save_vectors
+        call    keep_pic_masks
         call    dpmi_hook_rm
         sti
         pop     es
@@ -251,8 +257,8 @@ dpmi_unhook_rm:
 ; ---------------------------------------------------------------------------
 ; rm_dpmi_leave: the real-mode half of the exit under a host (entered by
 ; 0301h, ends with RETF): the stub's real-mode vectors back, the program's
-; real-mode vectors as at the start, the PICs' pending ends, text mode, the
-; exit message
+; real-mode vectors as at the start, the PICs' pending ends and masks, text
+; mode, the exit message
 ;  IN:  real mode, DS = stub_seg
 ;  Preserves: every register but the flags
 ; ---------------------------------------------------------------------------
@@ -261,6 +267,7 @@ rm_dpmi_leave:
         call    dpmi_unhook_rm
         call    restore_vectors
         call    pic_clear_isr
+        call    put_pic_masks
         sti
         call    video_reset
         call    show_exit_msg
@@ -285,7 +292,42 @@ dpmi_prot:
         mov     esp, [stub_lin]
         add     esp, pm_stack_top
         call    dpmi_vectors
+        call    dpmi_int20_rm
         jmp     pm_load
+
+; ---------------------------------------------------------------------------
+; dpmi_int20_rm: the host sends the program's INT 20h to real mode; there
+; the stub's real-mode callback (0303h) takes it back to protected mode and
+; ends the program with exit code 0 (restore_vectors puts the real-mode
+; vector back at the exit)
+;  IN:  DS = sel_sdata. OUT: the real-mode INT 20h is the callback (when the
+;       host gives one)
+;  Destroys: EAX, EBX, ECX, EDX, ESI, EDI
+; ---------------------------------------------------------------------------
+dpmi_int20_rm:
+        push    ds
+        push    es
+        mov     es, [sel_sdata]
+        mov     edi, dpmi_cb_regs
+        mov     esi, dpmi_int20_cb
+        mov     ds, [sel_scode]
+        mov     ax, 0303h
+        int     31h
+        pop     es
+        pop     ds
+        jc      .done
+        bts     dword [rm_vectors_set], 20h
+        mov     bl, 20h
+        mov     ax, 0201h
+        int     31h
+.done:
+        ret
+
+; dpmi_int20_cb: the callback's protected-mode side (the host's frame is
+; never completed: the run ends)
+dpmi_int20_cb:
+        xor     eax, eax
+        jmp     pm_exit
 
 ; ---------------------------------------------------------------------------
 ; dpmi_vectors: take the vectors of dpmi_hook_table and the exceptions
@@ -357,23 +399,27 @@ dpmi_image_memory:
         mov     [ext_size], edx
         ret
 .short:
-        push    edx
-        push    es
-        mov     es, [sel_data]          ; the host's free memory report, on
-        sub     esp, 48                 ; the stub's stack (flat)
-        mov     edi, esp
-        mov     ax, 0500h
-        int     31h
-        mov     eax, [es:edi]           ; the largest free block
-        add     esp, 48
-        pop     es
-        mov     [ext_size], eax
-        pop     eax                     ; what the program needs
+        call    .free
+        mov     eax, edx                ; what the program needs
         clc
         jmp     no_memory
 .huge:
+        call    .free
         stc
         jmp     no_memory
+; .free: ext_size = the host's largest free block (0500h). Preserves EDX.
+.free:
+        push    es
+        mov     es, [sel_data]          ; the host's report, on the stub's
+        sub     esp, 48                 ; stack (flat)
+        mov     edi, esp
+        mov     ax, 0500h
+        int     31h
+        mov     eax, [es:edi]
+        add     esp, 48
+        pop     es
+        mov     [ext_size], eax
+        ret
 ; .page: EAX rounded up to whole 4 KiB pages, CF when that overflows
 .page:
         add     eax, 0FFFh
@@ -391,16 +437,19 @@ dpmi_image_memory:
 ;  OUT: as rm_call; a Ctrl-Break noted during the call ends the program
 ; ---------------------------------------------------------------------------
 dpmi_rmc:
+        mov     ds, [cs:sel_sdata]
         mov     es, [cs:sel_data]
         movzx   eax, bh
-        mov     ax, [cs:dpmi_rmc_funcs + eax * 2]
+        mov     ax, [dpmi_rmc_funcs + eax * 2]
         xor     bh, bh
         xor     ecx, ecx                ; no words of the stack to copy
+        inc     byte [in_rmc]
         sti                             ; (the caller's IF comes back at the end)
         int     31h
-        cmp     byte [cs:leaving], 0
+        dec     byte [in_rmc]
+        cmp     byte [leaving], 0
         jne     .back
-        cmp     byte [cs:break_seen], 0
+        cmp     byte [break_seen], 0
         jne     break_exit
 .back:
         pop     gs
@@ -460,9 +509,10 @@ dpmi_leave:
         int     21h
 
 ; ---------------------------------------------------------------------------
-; dpmi_int08: the timer in protected mode: the host's handler first, then
-; a Ctrl-Break or Ctrl-C ends the program when the tick interrupted the
-; program's own code (the interrupted code then continues in break_exit)
+; dpmi_int08: the timer in protected mode: the host's handler first (the
+; BIOS's, with its end of interrupt), then a Ctrl-Break or Ctrl-C ends the
+; program from here, unless the tick came during a real-mode call of the
+; stub (DOS may be inside a function): dpmi_rmc ends it when DOS returns
 ;  IN:  an IRETD frame. OUT: IRETD to it. Preserves: every register
 ; ---------------------------------------------------------------------------
 dpmi_int08:
@@ -475,12 +525,8 @@ dpmi_int08:
         jne     .done
         call    break_pending
         jnc     .done
-        mov     ax, [esp + 12]
-        cmp     ax, [sel_code]
-        jne     .done                   ; inside the host or the stub: later
-        mov     dword [esp + 8], break_exit
-        movzx   eax, word [sel_scode]
-        mov     [esp + 12], eax
+        cmp     byte [in_rmc], 0
+        je      break_exit              ; not inside DOS: at once
 .done:
         pop     eax
         pop     ds
@@ -560,3 +606,22 @@ dpmi_fault_tail:
         mov     ecx, [dpmi_exc_cs]
         mov     edx, [dpmi_exc_eip]
         jmp     fault_report
+
+; ---------------------------------------------------------------------------
+; dpmi_int31: the program's DPMI calls go to the host; a real-mode vector it
+; sets (0201h) is noted first, so the exit puts it back as it was at the
+; start (restore_vectors)
+;  IN:  the program's registers, an IRETD frame. OUT: the host's answer
+; ---------------------------------------------------------------------------
+dpmi_int31:
+        cmp     ax, 0201h
+        jne     .host
+        push    ds
+        push    ebx
+        mov     ds, [cs:sel_sdata]
+        movzx   ebx, bl
+        bts     [rm_vectors_set], ebx
+        pop     ebx
+        pop     ds
+.host:
+        jmp     far [cs:dpmi_old_vecs + 5 * 8]

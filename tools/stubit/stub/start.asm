@@ -2,7 +2,7 @@
 ; start.asm - the real-mode start of the stub
 ;
 ; Routines: rm_start (the MZ entry point), cpu_check, where_things_are,
-; find_path, shrink_block, save_vectors.
+; find_path, shrink_block, keep_pic_masks, save_vectors.
 ;
 ; Order of the start: a 386 in real mode; where the stub, PSP, environment
 ; and transfer buffer are; the program file's path; the DOS block shrunk to
@@ -57,11 +57,7 @@ rm_start:
 .switch:
         cli
         call    save_vectors
-        in      al, 0A1h                ; the PICs' masks, for the exit
-        mov     ah, al
-        in      al, 21h
-        mov     [pic_masks], ax
-        mov     byte [pic_masks_kept], 1
+        call    keep_pic_masks
         call    rm_stub_state
         mov     dword [pm_resume], pm_load
         jmp     go_prot                 ; on to loader.asm
@@ -232,6 +228,19 @@ ems_check:
 .done:
         pop     ax
         pop     es
+        ret
+
+; ---------------------------------------------------------------------------
+; keep_pic_masks: the masks of both PICs as DOS has them, for the exit
+;  IN:  DS = stub_seg. OUT: pic_masks (master low), pic_masks_kept = 1
+;  Preserves: every register but AX and the flags
+; ---------------------------------------------------------------------------
+keep_pic_masks:
+        in      al, 0A1h
+        mov     ah, al
+        in      al, 21h
+        mov     [pic_masks], ax
+        mov     byte [pic_masks_kept], 1
         ret
 
 ; ---------------------------------------------------------------------------

@@ -59,6 +59,8 @@ dpmi_paras      dw 0            ; paragraphs of private data it asks for
 dpmi_dpl        db 0            ; the privilege level it runs us at, in an access byte's place
 dpmi_hooked     db 0            ; 1 = our real-mode 1Bh, 23h, 24h are set
 leaving         db 0            ; 1 = the exit runs: no Ctrl-Break ends it again
+dpmi_cb_regs    times RMC_SIZE db 0 ; the registers of the INT 20h callback
+in_rmc          db 0            ; real-mode calls of the stub under way (dpmi_rmc)
 dpmi_jump       dd 0            ; far pointer into the 32-bit code (offset, selector)
                 dw 0
 dpmi_exc_vec    dd 0            ; the exception a handler saw: vector,
