@@ -610,12 +610,20 @@ dpmi_fault_tail:
 ; ---------------------------------------------------------------------------
 ; dpmi_int31: the program's DPMI calls go to the host; a real-mode vector it
 ; sets (0201h) is noted first, so the exit puts it back as it was at the
-; start (restore_vectors)
+; start (restore_vectors); 0204h and 0205h of the wrapped vectors (below)
+; go through the wrapper
 ;  IN:  the program's registers, an IRETD frame. OUT: the host's answer
 ; ---------------------------------------------------------------------------
 dpmi_int31:
         cmp     ax, 0201h
-        jne     .host
+        je      .rm_vector
+        cmp     ax, 0204h
+        je      .get
+        cmp     ax, 0205h
+        je      .set
+.host:
+        jmp     far [cs:dpmi_old_vecs + 5 * 8]
+.rm_vector:
         push    ds
         push    ebx
         mov     ds, [cs:sel_sdata]
@@ -623,5 +631,193 @@ dpmi_int31:
         bts     [rm_vectors_set], ebx
         pop     ebx
         pop     ds
+        jmp     .host
+.get:                                   ; the wrapper: the program's handler
+        call    dpmi_wrapped
+        jnc     .host
+        pushfd
+        call    far [cs:dpmi_old_vecs + 5 * 8]
+        jc      .answer
+        push    eax
+        push    ebx
+        movzx   ebx, bl
+        cmp     cx, [cs:sel_scode]
+        jne     .got
+        lea     eax, [dpmi_wrap_stubs + ebx * 8]
+        cmp     edx, eax
+        jne     .got
+        mov     edx, [cs:wrap_prog + ebx * 8]
+        mov     cx, [cs:wrap_prog + ebx * 8 + 4]
+.got:
+        pop     ebx
+        pop     eax
+        clc
+        jmp     .answer
+.set:
+        call    dpmi_wrapped
+        jnc     .host
+        push    ds
+        mov     ds, [cs:sel_sdata]
+        call    dpmi_wrap_vector
+        pop     ds
+        mov     ax, 0205h
+.answer:                                ; CF into the frame
+        push    eax
+        setc    al
+        and     byte [esp + 12], ~FLAG_CF
+        or      [esp + 12], al
+        pop     eax
+        iretd
+
+; ---------------------------------------------------------------------------
+; The program's handlers of hardware interrupts (08h-0Fh, 70h-77h) and of
+; the timer's INT 1Ch run as under the stub's own mode switch: on a flat
+; stack (SS = sel_data, the host calls them on a stack of its own) with
+; DS = ES = the flat data. dpmi_int31 gives the host a wrapper of the stub
+; for them (dpmi_wrap_stubs) and answers 0204h with the program's handler.
+; ---------------------------------------------------------------------------
+IRQ_LEVEL       equ 1024                ; the flat stack of one nested handler
+
+; dpmi_wrapped: CF set when vector BL is one the stub wraps. Preserves all.
+dpmi_wrapped:
+        cmp     bl, 1Ch
+        je      .yes
+        cmp     bl, 08h
+        jb      .no
+        cmp     bl, 0Fh
+        jbe     .yes
+        cmp     bl, 70h
+        jb      .no
+        cmp     bl, 77h
+        jbe     .yes
+.no:
+        clc
+        ret
+.yes:
+        stc
+        ret
+
+; dpmi_wrap_vector: 0205h for a wrapped vector BL = CX:EDX. A handler of the
+; stub or the one the host had before the wrapper goes to the host as it is;
+; a handler of the program gets the wrapper.
+;  IN:  DS = sel_sdata. OUT: the host's answer (CF). Destroys: EAX
+dpmi_wrap_vector:
+        push    ebx
+        push    ecx
+        push    edx
+        movzx   ebx, bl
+        mov     ax, 0204h               ; what the host has now
+        pushfd
+        call    far [cs:dpmi_old_vecs + 5 * 8]
+        lea     eax, [dpmi_wrap_stubs + ebx * 8]
+        cmp     cx, [sel_scode]
+        jne     .keep
+        cmp     edx, eax
+        je      .kept                   ; the wrapper already: its old handler stays
+.keep:
+        mov     [wrap_prev + ebx * 8], edx
+        mov     [wrap_prev + ebx * 8 + 4], cx
+.kept:
+        pop     edx
+        pop     ecx
+        cmp     cx, [sel_scode]
+        je      .direct
+        cmp     cx, [wrap_prev + ebx * 8 + 4]
+        jne     .wrap
+        cmp     edx, [wrap_prev + ebx * 8]
+        je      .direct
+.wrap:
+        mov     [wrap_prog + ebx * 8], edx
+        mov     [wrap_prog + ebx * 8 + 4], cx
+        push    ecx
+        push    edx
+        lea     edx, [dpmi_wrap_stubs + ebx * 8]
+        mov     cx, [sel_scode]
+        call    .host
+        pop     edx
+        pop     ecx
+        pop     ebx
+        ret
+.direct:
+        mov     dword [wrap_prog + ebx * 8 + 4], 0
+        call    .host
+        pop     ebx
+        ret
 .host:
-        jmp     far [cs:dpmi_old_vecs + 5 * 8]
+        mov     ax, 0205h
+        pushfd
+        call    far [cs:dpmi_old_vecs + 5 * 8]
+        ret
+
+; dpmi_wrap_stubs: 256 entries of 8 bytes: push the vector, go to the wrapper
+dpmi_wrap_stubs:
+%assign n 0
+%rep 256
+        db      6Ah, n
+        jmp     near dpmi_irq_wrap
+        nop
+%assign n n + 1
+%endrep
+
+; ---------------------------------------------------------------------------
+; dpmi_irq_wrap: call the program's handler of the vector on the stub's flat
+; interrupt stack, with DS = ES = the flat data, then IRETD to the host
+;  IN:  [ESP] = vector, then the host's IRETD frame (on the host's stack)
+;  Preserves: every register but what the program's handler changes
+; ---------------------------------------------------------------------------
+dpmi_irq_wrap:
+        push    es
+        push    ds
+        push    eax
+        push    ebx
+        push    ecx                     ; [ecx][ebx][eax][ds][es][vector][frame]
+        mov     ds, [cs:sel_sdata]
+        movzx   ebx, byte [esp + 20]
+        mov     eax, [irq_top]          ; the free top (an offset in the stub)
+        cmp     eax, dpmi_irq_stack + IRQ_LEVEL
+        jb      .full
+        cmp     dword [wrap_prog + ebx * 8 + 4], 0
+        je      .full
+        sub     dword [irq_top], IRQ_LEVEL
+        mov     [eax - 4], ss           ; on the flat stack: the host's SS:ESP
+        lea     ecx, [esp + 12]         ; (after the three pops below),
+        mov     [eax - 8], ecx
+        mov     ecx, [esp + 32]         ; an IRETD frame back to .back,
+        mov     [eax - 12], ecx
+        movzx   ecx, word [sel_scode]
+        mov     [eax - 16], ecx
+        mov     dword [eax - 20], .back
+        mov     ecx, [wrap_prog + ebx * 8 + 4]
+        mov     [eax - 24], ecx         ; the handler's far address
+        mov     ecx, [wrap_prog + ebx * 8]
+        mov     [eax - 28], ecx
+        sub     eax, 28
+        add     eax, [stub_lin]
+        mov     [irq_lss], eax
+        mov     ax, [sel_data]
+        mov     [irq_lss + 4], ax
+        pop     ecx
+        pop     ebx
+        pop     eax
+        mov     ds, [cs:sel_data]
+        mov     es, [cs:sel_data]
+        lss     esp, [cs:irq_lss]
+        retf                            ; into the handler; its IRETD comes back
+.back:
+        lss     esp, [esp]              ; the host's stack: [ds][es][vector][frame]
+        mov     ds, [cs:sel_sdata]
+        add     dword [irq_top], IRQ_LEVEL
+        pop     ds
+        pop     es
+        add     esp, 4
+        iretd
+.full:                                  ; no room (or no handler): the old handler
+        mov     ecx, [wrap_prev + ebx * 8]
+        mov     [esp + 16], ecx         ; over ES (not changed) and the vector
+        movzx   ecx, word [wrap_prev + ebx * 8 + 4]
+        mov     [esp + 20], ecx
+        pop     ecx
+        pop     ebx
+        pop     eax
+        pop     ds
+        retf                            ; with the host's frame

@@ -60,6 +60,9 @@ dpmi_dpl        db 0            ; the privilege level it runs us at, in an acces
 dpmi_hooked     db 0            ; 1 = our real-mode 1Bh, 23h, 24h are set
 leaving         db 0            ; 1 = the exit runs: no Ctrl-Break ends it again
 dpmi_cb_regs    times RMC_SIZE db 0 ; the registers of the INT 20h callback
+irq_top         dd dpmi_irq_stack_top ; the free top of the flat interrupt stack (stub offset)
+irq_lss         dd 0            ; the flat interrupt stack's SS:ESP for LSS
+                dw 0
 in_rmc          db 0            ; real-mode calls of the stub under way (dpmi_rmc)
 dpmi_jump       dd 0            ; far pointer into the 32-bit code (offset, selector)
                 dw 0
@@ -137,4 +140,8 @@ rm_stack        resb 2048               ; real-mode stack (start, rm_call, exit)
 rm_stack_top:
 pm_stack        resb 4096               ; protected-mode stack while loading (flat SS)
 pm_stack_top:
+wrap_prog       resb 256 * 8               ; under a host: the program's handlers behind the wrapper (selector 0: none)
+wrap_prev       resb 256 * 8               ;   and what the host had before the wrapper
+dpmi_irq_stack  resb 8 * IRQ_LEVEL      ; under a host: the program's interrupt handlers' stack
+dpmi_irq_stack_top:
 section .text
