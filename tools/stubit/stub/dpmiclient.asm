@@ -118,9 +118,24 @@ dpmi_enter:
         mov     ax, [sel_scode]
         mov     [dpmi_jump + 4], ax
         jmp     dword far [dpmi_jump]
-.no_desc:
-        mov     ax, 4C00h + EXIT_REFUSED ; no descriptors: nothing to show with
+.no_desc:                               ; no descriptors: nothing to show the
+        mov     bl, 1Bh                 ; message with; the real-mode vectors
+        mov     edx, [old_int1b]        ; back (0201h) and the refusal's exit code
+        call    .rm_vector
+        mov     bl, 23h
+        mov     edx, [old_int23]
+        call    .rm_vector
+        mov     bl, 24h
+        mov     edx, [old_int24]
+        call    .rm_vector
+        mov     ax, 4C00h + EXIT_REFUSED
         int     21h
+.rm_vector:                             ; BL's real-mode vector = EDX (seg:off)
+        mov     ecx, edx
+        shr     ecx, 16
+        mov     ax, 0201h
+        int     31h
+        ret
 
 ; ---------------------------------------------------------------------------
 ; dpmi_descriptors: the stub's selectors as descriptors of the host
