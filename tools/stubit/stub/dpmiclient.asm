@@ -219,33 +219,20 @@ dpmi_set_seg:
         ret
 
 ; ---------------------------------------------------------------------------
-; dpmi_hook_rm: the stub's real-mode INT 1Bh, 23h and 24h (rmhooks.asm)
+; dpmi_hook_rm: the stub's real-mode INT 1Bh, 23h and 24h (set_break_vectors)
 ;  IN:  real mode, DS = stub_seg, interrupts disabled
 ;  OUT: the old vectors in old_int1b, old_int23, old_int24; dpmi_hooked = 1
 ;  Preserves: every register but the flags
 ; ---------------------------------------------------------------------------
 dpmi_hook_rm:
-        push    eax
+        push    ax
         push    es
         xor     ax, ax
         mov     es, ax
-        mov     eax, [es:1Bh * 4]
-        mov     [old_int1b], eax
-        mov     eax, [es:23h * 4]
-        mov     [old_int23], eax
-        mov     eax, [es:24h * 4]
-        mov     [old_int24], eax
-        mov     ax, cs
-        shl     eax, 16
-        mov     ax, rm_int1b
-        mov     [es:1Bh * 4], eax
-        mov     ax, rm_int23
-        mov     [es:23h * 4], eax
-        mov     ax, rm_int24
-        mov     [es:24h * 4], eax
+        call    set_break_vectors
         mov     byte [dpmi_hooked], 1
         pop     es
-        pop     eax
+        pop     ax
         ret
 
 ; dpmi_unhook_rm: undo dpmi_hook_rm (when it was done). IN: real mode,
@@ -253,19 +240,14 @@ dpmi_hook_rm:
 dpmi_unhook_rm:
         cmp     byte [dpmi_hooked], 0
         je      .done
-        push    eax
+        push    ax
         push    es
         xor     ax, ax
         mov     es, ax
-        mov     eax, [old_int1b]
-        mov     [es:1Bh * 4], eax
-        mov     eax, [old_int23]
-        mov     [es:23h * 4], eax
-        mov     eax, [old_int24]
-        mov     [es:24h * 4], eax
+        call    put_break_vectors
         mov     byte [dpmi_hooked], 0
         pop     es
-        pop     eax
+        pop     ax
 .done:
         ret
 
