@@ -56,7 +56,7 @@ int_entry:
         push    eax
         push    ebx
         push    ds                      ; [ds][ebx][eax][slot][vector]
-        mov     ax, SEL_SDATA32
+        mov     ax, [cs:sel_sdata]
         mov     ds, ax
         movzx   ebx, byte [esp + 16]
         cmp     bl, PIC_PM_BASE
@@ -69,9 +69,9 @@ int_entry:
         mov     eax, [pm_vectors + ebx * 8]
         mov     [esp + 12], eax         ; offset
         movzx   eax, word [pm_vectors + ebx * 8 + 4]
-        cmp     eax, SEL_DATA32
+        cmp     ax, [cs:sel_data]
         jne     .sel
-        mov     eax, SEL_CODE32
+        movzx   eax, word [cs:sel_code]
 .sel:
         mov     [esp + 16], eax         ; selector
         pop     ds
@@ -145,7 +145,7 @@ dflt_timer:
         push    eax
         push    ebx
         push    ds                      ; [ds][ebx][eax][08h][frame]
-        mov     ax, SEL_SDATA32
+        mov     ax, [cs:sel_sdata]
         mov     ds, ax
         cmp     byte [tick_replay], 0
         jne     .replay
@@ -217,7 +217,7 @@ dflt_reflect:
         push    ebx
         push    edi
         push    ds
-        mov     ax, SEL_DATA32          ; the structure is on the stack, and
+        mov     ax, [cs:sel_data]          ; the structure is on the stack, and
         mov     ds, ax                  ; every stack is flat
         lea     edi, [esp + 20]
         mov     dword [edi + RMC_RESERVED], 0
@@ -252,10 +252,12 @@ deliver_ticks:
         push    eax
         push    ebx
         push    ds                      ; [ds][ebx][eax][eflags]
-        mov     ax, SEL_SDATA32
+        mov     ax, [cs:sel_sdata]
         mov     ds, ax
         cmp     byte [delivering], 0
         jne     .done
+        cmp     byte [pm_path], PATH_DPMI
+        je      .done                   ; the host delivers the timer itself
         mov     ebx, 08h
         call    vector_hooked
         jnz     .hooked
@@ -295,7 +297,8 @@ vector_hooked:
         lea     eax, [dflt_stubs + ebx * 8]
         cmp     [pm_vectors + ebx * 8], eax
         jne     .done
-        cmp     word [pm_vectors + ebx * 8 + 4], SEL_SCODE32
+        mov     ax, [pm_vectors + ebx * 8 + 4]
+        cmp     ax, [cs:sel_scode]
 .done:
         pop     eax
         ret
@@ -310,9 +313,9 @@ vector_hooked:
 call_vector:
         push    eax
         movzx   eax, word [pm_vectors + ebx * 8 + 4]
-        cmp     eax, SEL_DATA32
+        cmp     ax, [cs:sel_data]
         jne     .sel
-        mov     eax, SEL_CODE32
+        movzx   eax, word [cs:sel_code]
 .sel:
         push    eax                     ; the handler's far address
         push    dword [pm_vectors + ebx * 8]
@@ -342,13 +345,26 @@ BIOS_KBD_TAIL   equ 41Ch
 BIOS_KBD_START  equ 480h
 BIOS_KBD_END    equ 482h
 break_check:
+        call    break_pending
+        jc      break_exit
+        ret
+
+; ---------------------------------------------------------------------------
+; break_pending: did the BIOS see Ctrl-Break, or does Ctrl-C wait in its
+; keyboard buffer? (A Ctrl-C found empties the buffer and is noted in
+; break_seen, so it is not lost when the program cannot end at once.)
+;  IN:  DS = sel_sdata
+;  OUT: CF = 1 when the program is to end
+;  Preserves: every register and the other flags
+; ---------------------------------------------------------------------------
+break_pending:
         cmp     byte [break_seen], 0
-        jne     break_exit
+        jne     .seen
         pushfd
         push    eax
         push    ecx
         push    es
-        mov     ax, SEL_DATA32
+        mov     ax, [cs:sel_data]
         mov     es, ax
         movzx   eax, word [es:BIOS_KBD_HEAD]
         mov     ecx, 16                 ; the buffer holds 16 words at most
@@ -368,14 +384,24 @@ break_check:
         pop     ecx
         pop     eax
         popfd
+        clc
         ret
 .ctrl_c:
-        ; falls through (the stack does not matter any more)
+        mov     ax, [es:BIOS_KBD_TAIL]  ; the buffer emptied
+        mov     [es:BIOS_KBD_HEAD], ax
+        mov     byte [break_seen], 1
+        pop     es
+        pop     ecx
+        pop     eax
+        popfd
+.seen:
+        stc
+        ret
 
 ; break_flush: empty the BIOS keyboard buffer, then break_exit (jump here)
 break_flush:
         cli
-        mov     ax, SEL_DATA32
+        mov     ax, [cs:sel_data]
         mov     es, ax
         mov     ax, [es:BIOS_KBD_TAIL]
         mov     [es:BIOS_KBD_HEAD], ax
@@ -387,7 +413,7 @@ break_flush:
 ; ---------------------------------------------------------------------------
 break_exit:
         cli
-        mov     ax, SEL_SDATA32
+        mov     ax, [cs:sel_sdata]
         mov     ds, ax
         mov     es, ax
         mov     esi, msg_break

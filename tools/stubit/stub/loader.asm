@@ -20,12 +20,18 @@ BITS 32
 ;  OUT: does not return
 ; ---------------------------------------------------------------------------
 pm_load:
+        cmp     byte [pm_path], PATH_DPMI
+        je      .open                   ; the host's memory is the host's
         cmp     word [xms_handle], 0
         jne     .open
         call    vdisk_check
 .open:
         call    open_file
         call    check_payload
+        cmp     byte [pm_path], PATH_DPMI
+        jne     .place
+        call    dpmi_image_memory
+.place:
         call    place_image
         call    copy_in
         call    relocate
@@ -43,7 +49,7 @@ pm_load:
 ;  Destroys: EAX, EBX, ECX, ESI, ES
 ; ---------------------------------------------------------------------------
 vdisk_check:
-        mov     ax, SEL_DATA32
+        mov     ax, [cs:sel_data]
         mov     es, ax
         mov     ebx, [ext_base]         ; candidate new base
         movzx   esi, word [es:19h * 4 + 2]
@@ -126,7 +132,7 @@ ldr_dos:
 ; ---------------------------------------------------------------------------
 open_file:
         push    es
-        mov     ax, SEL_DATA32
+        mov     ax, [cs:sel_data]
         mov     es, ax
         mov     esi, prog_path
         mov     edi, [xfer_lin]
@@ -211,7 +217,7 @@ check_range:
 ; ---------------------------------------------------------------------------
 check_payload:
         push    es
-        mov     ax, SEL_DATA32
+        mov     ax, [cs:sel_data]
         mov     es, ax
         xor     eax, eax
         mov     ecx, 32
@@ -426,7 +432,7 @@ copy_part:
         add     eax, [payload_pos]
         push    ebx
         push    es
-        mov     bx, SEL_DATA32
+        mov     bx, [cs:sel_data]
         mov     es, bx
 .chunk:
         test    ecx, ecx
@@ -466,7 +472,7 @@ copy_in:
         mov     edi, [img_base]
         call    copy_part
         push    es
-        mov     ax, SEL_DATA32
+        mov     ax, [cs:sel_data]
         mov     es, ax
         mov     ecx, [hdr + PH_ZEROSIZE]
         xor     eax, eax
@@ -483,7 +489,7 @@ copy_in:
 ; ---------------------------------------------------------------------------
 relocate:
         push    es
-        mov     ax, SEL_DATA32
+        mov     ax, [cs:sel_data]
         mov     es, ax
         mov     ebx, [img_base]
         mov     edx, ebx
@@ -578,7 +584,7 @@ start_program:
         mov     edi, [xfer_lin]
         mov     esi, exit_msg
         push    es
-        mov     ax, SEL_DATA32
+        mov     ax, [cs:sel_data]
         mov     es, ax
         mov     ecx, 50
         rep movsb
@@ -592,7 +598,7 @@ start_program:
 %endif
         mov     eax, [entry_lin]
         mov     ebx, [stack_top]
-        mov     cx, SEL_DATA32
+        mov     cx, [cs:sel_data]
         mov     ss, cx
         mov     esp, ebx
         mov     ds, cx
@@ -600,7 +606,7 @@ start_program:
         mov     fs, cx
         mov     gs, cx
         push    dword FLAG_IF | 2       ; EFLAGS
-        push    dword SEL_CODE32
+        push    dword [cs:sel_code]
         push    eax
         xor     eax, eax
         xor     ebx, ebx

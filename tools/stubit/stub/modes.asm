@@ -119,6 +119,8 @@ rm_call:
         RMC_SAVE
         xor     edx, edx                ; a plain call
 rmc_prepare:                            ; EDX = 1 for rm_exec
+        cmp     byte [cs:pm_path], PATH_DPMI
+        je      dpmi_rmc                ; the host calls real mode
         mov     ax, SEL_SDATA32
         mov     es, ax
         mov     ax, SEL_DATA32

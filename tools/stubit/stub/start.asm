@@ -2,7 +2,7 @@
 ; start.asm - the real-mode start of the stub
 ;
 ; Routines: rm_start (the MZ entry point), cpu_check, where_things_are,
-; find_path, shrink_block, save_vectors.
+; find_path, shrink_block, keep_pic_masks, save_vectors.
 ;
 ; Order of the start: a 386 in real mode; where the stub, PSP, environment
 ; and transfer buffer are; the program file's path; the DOS block shrunk to
@@ -35,6 +35,8 @@ rm_start:
         int     21h
 .386:
         call    ems_check
+        call    dpmi_detect             ; a DPMI host first, then VCPI, then raw
+        jnc     .dpmi
         smsw    ax
         test    al, 1
         jz      .real
@@ -55,14 +57,16 @@ rm_start:
 .switch:
         cli
         call    save_vectors
-        in      al, 0A1h                ; the PICs' masks, for the exit
-        mov     ah, al
-        in      al, 21h
-        mov     [pic_masks], ax
-        mov     byte [pic_masks_kept], 1
+        call    keep_pic_masks
         call    rm_stub_state
         mov     dword [pm_resume], pm_load
         jmp     go_prot                 ; on to loader.asm
+.dpmi:
+        call    where_things_are
+        call    find_path
+        call    shrink_block
+        call    show_path
+        jmp     dpmi_enter              ; on to loader.asm through the host
 
 ; ---------------------------------------------------------------------------
 ; cpu_check: is the processor a 386 or later? (8086 instructions only)
@@ -131,8 +135,8 @@ where_things_are:
 ; show_path: with OVEXTENDER set (to anything but nothing) in the
 ; environment, say on the standard error which way into protected mode and
 ; which memory the stub takes, one line: "extender: raw, XMS",
-; "extender: raw, INT 15h", "extender: VCPI, XMS" or "extender: VCPI, no
-; XMS" (for tests and for a user who wants to know)
+; "extender: raw, INT 15h", "extender: VCPI, XMS", "extender: VCPI, no
+; XMS" or "extender: DPMI" (for tests and for a user who wants to know)
 ;  IN:  DS = stub_seg, env_seg, pm_path and xms_handle set
 ;  OUT: the line written, or nothing
 ;  Destroys: AX, BX, CX, DX, SI, DI
@@ -163,6 +167,9 @@ show_path:
         jne     .skip
         jmp     .var
 .show:
+        mov     dx, msg_path_dpmi       ; the host's memory: no XMS of ours
+        cmp     byte [pm_path], PATH_DPMI
+        je      .write
         mov     dx, msg_path_xms
         mov     ax, msg_path_bios
         cmp     byte [pm_path], PATH_VCPI
@@ -196,6 +203,7 @@ msg_path_xms    db 'extender: raw, XMS', 13, 10, 0
 msg_path_bios   db 'extender: raw, INT 15h', 13, 10, 0
 msg_path_vcpi   db 'extender: VCPI, XMS', 13, 10, 0
 msg_path_vcpi_none db 'extender: VCPI, no XMS', 13, 10, 0
+msg_path_dpmi   db 'extender: DPMI', 13, 10, 0
 
 ; ---------------------------------------------------------------------------
 ; ems_check: is an expanded-memory manager loaded? (the device EMMXXXX0
@@ -220,6 +228,19 @@ ems_check:
 .done:
         pop     ax
         pop     es
+        ret
+
+; ---------------------------------------------------------------------------
+; keep_pic_masks: the masks of both PICs as DOS has them, for the exit
+;  IN:  DS = stub_seg. OUT: pic_masks (master low), pic_masks_kept = 1
+;  Preserves: every register but AX and the flags
+; ---------------------------------------------------------------------------
+keep_pic_masks:
+        in      al, 0A1h
+        mov     ah, al
+        in      al, 21h
+        mov     [pic_masks], ax
+        mov     byte [pic_masks_kept], 1
         ret
 
 ; ---------------------------------------------------------------------------

@@ -44,6 +44,7 @@ BITS 16
 %include "rmhooks.asm"
 %include "modes.asm"
 %include "vcpi.asm"
+%include "dpmiclient.asm"
 %include "loader.asm"
 %include "dispatch.asm"
 %include "faults.asm"

@@ -14,6 +14,17 @@ xfer_seg        dw 0            ; transfer buffer below 1 MiB (segment, offset 0
 xfer_lin        dd 0            ; its flat address
 gdt_lin         dd 0            ; flat address of `gdt`
 
+; --- the selectors the stub's 32-bit code loads (dwords: `push dword` reads
+; them whole). The stub's own mode switch uses the fixed numbers of its GDT;
+; under a DPMI host each is a descriptor the host gave (dpmi_descriptors).
+sel_code        dd SEL_CODE32   ; the program's flat code
+sel_data        dd SEL_DATA32   ; flat data (every stack is flat)
+sel_psp         dd SEL_PSP      ; the PSP
+sel_env         dd SEL_ENV      ; the environment
+sel_scode       dd SEL_SCODE32  ; the stub's 32-bit code
+sel_sdata       dd SEL_SDATA32  ; the stub's variables
+sel_xfer        dd SEL_XFER     ; the transfer buffer
+
 ; --- descriptor table registers (limit, 32-bit base) -------------------------
 gdtr            dw GDT_SIZE - 1
                 dd 0
@@ -41,6 +52,24 @@ map_next        dd VCPI_WINDOW  ; VCPI: the next free address of the DPMI 0800h 
 map_last_phys   dd -1           ; VCPI: the range 0800h mapped last (first and last byte)
 map_last_end    dd 0
 map_last_lin    dd 0            ; VCPI: where it was mapped
+
+; --- under a DPMI host (dpmiclient.asm)
+dpmi_entry      dd 0            ; the host's mode-switch entry (real mode, offset:segment)
+dpmi_paras      dw 0            ; paragraphs of private data it asks for
+dpmi_dpl        db 0            ; the privilege level it runs us at, in an access byte's place
+dpmi_hooked     db 0            ; 1 = our real-mode 1Bh, 23h, 24h are set
+leaving         db 0            ; 1 = the exit runs: no Ctrl-Break ends it again
+dpmi_cb_regs    times RMC_SIZE db 0 ; the registers of the INT 20h callback
+irq_top         dd dpmi_irq_stack_top ; the free top of the flat interrupt stack (stub offset)
+irq_lss         dd 0            ; the flat interrupt stack's SS:ESP for LSS
+                dw 0
+in_rmc          db 0            ; real-mode calls of the stub under way (dpmi_rmc)
+dpmi_jump       dd 0            ; far pointer into the 32-bit code (offset, selector)
+                dw 0
+dpmi_exc_vec    dd 0            ; the exception a handler saw: vector,
+dpmi_exc_eip    dd 0            ;   where,
+dpmi_exc_cs     dd 0            ;   in which code segment
+dpmi_old_vecs   times DPMI_HOOKS * 2 dd 0 ; the host's handlers we replaced (offset, selector)
 
 ; --- extended memory -------------------------------------------------------
 xms_entry       dd 0            ; far entry of the XMS driver, 0 = none
@@ -111,4 +140,8 @@ rm_stack        resb 2048               ; real-mode stack (start, rm_call, exit)
 rm_stack_top:
 pm_stack        resb 4096               ; protected-mode stack while loading (flat SS)
 pm_stack_top:
+wrap_prog       resb 256 * 8               ; under a host: the program's handlers behind the wrapper (selector 0: none)
+wrap_prev       resb 256 * 8               ;   and what the host had before the wrapper
+dpmi_irq_stack  resb 8 * IRQ_LEVEL      ; under a host: the program's interrupt handlers' stack
+dpmi_irq_stack_top:
 section .text

@@ -6,7 +6,8 @@
 # that each exit leaves DOS as it found it.
 # usage: run_stub_case.sh CASE STUB_DIR TOOLS WORK_DIR
 #   CASE      exit, faults, handler_fault, timer, graphics, damaged, memory,
-#             small, ctrl_break, rm_vectors, no_vcpi, lfb or write_string
+#             small, ctrl_break, rm_vectors, no_vcpi, lfb, write_string or
+#             host_memory
 #   STUB_DIR  the folder of the built stub.bin
 #   TOOLS     the folder of RUNDUMP.COM and dosbox_dump (tests/dosbox)
 CASE=$1 STUB=$2 TOOLS=$3 WORK=$4
@@ -177,6 +178,25 @@ memsize=2' run HELLO
     check_screen <<'END'
 D:\HELLO.EXE: not enough extended memory to run this program: it needs 3088 KiB,
  960 KiB are free.
+END
+    ;;
+  host_memory)  # as the client of a DPMI host (DOSBOX_ENV=hdpmi): more
+                # memory than the host has is refused with what is needed
+                # (its parts in whole pages: 12 KiB, the stack of 100 MiB,
+                # the symbols' 4 KiB, and a page to align the host's block)
+                # and the host's largest free block (below 64 MiB: a number
+                # of at most five digits); DOS runs the next program
+    [ "${DOSBOX_ENV:-}" = hdpmi ] || skip "host_memory needs DOSBOX_ENV=hdpmi"
+    build BIGSTACK hello -DSTACK=6400000h
+    build HELLO hello
+    run BIGSTACK HELLO
+    check_exit BIGSTACK 1
+    check_exit HELLO 7
+    dosbox_screen "$dir" | sed -n '2,4p' | sed 's/^ KiB, [0-9]\{1,5\} KiB are free\.$/ KiB, N KiB are free./' > "$dir/screen.txt"
+    diff -u - "$dir/screen.txt" <<'END' || { echo "$CASE: the screen (+) differs"; result=1; }
+D:\BIGSTACK.EXE: not enough extended memory to run this program: it needs 102420
+ KiB, N KiB are free.
+Hello from the extender
 END
     ;;
   small)  # a 4 MiB machine (3008 KiB of XMS: 4 MiB less the first MiB and
