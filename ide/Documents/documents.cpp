@@ -54,7 +54,7 @@ Editor* Documents::createWindow() {
         // An unnamed document has no saved text to come back to.
         if (!changed && FileNames::isUntitled(e->caption()))
             return;
-        m_modified[std::clamp(e->slot(), 0, SlotCount)] = changed ? -1 : 0;
+        m_modified[e->hasSlot() ? e->slot() : SlotCount] = changed ? -1 : 0;
         e->setWindowModified(changed);
     });
     connect(text, &CodeEdit::focusReceived, this,
@@ -74,7 +74,7 @@ Editor* Documents::window(int slot) {
 
 Editor* Documents::activeEditor() const {
     auto* e = qobject_cast<Editor*>(m_area.currentSubWindow());
-    return e && !e->isHidden() && e->slot() != Editor::Sentinel ? e : nullptr;
+    return e && !e->isHidden() && e->hasSlot() ? e : nullptr;
 }
 
 bool Documents::slotUsed(int slot) const {
@@ -114,7 +114,7 @@ int Documents::newDocument(const QString& caption) {
     }
     Editor* e = window(slot);
     m_formats[slot] = TextFormat();
-    e->setTag(QString::number(slot));
+    e->setSlot(slot);
     e->setCaption(caption);
     m_slotUsed[slot] = 1;
     if (m_project.loading != 1)
@@ -443,7 +443,7 @@ void Documents::applyBackColor() {
 
 bool Documents::queryClose(Editor* e, bool byUser) {
     const int slot = e->slot();
-    if (slot == Editor::Sentinel || !slotUsed(slot))
+    if (!e->hasSlot() || !slotUsed(slot))
         return true;
     if (byUser && m_project.state == 1) {
         // A project keeps its files: the close box only hides the window.
@@ -472,7 +472,7 @@ bool Documents::queryClose(Editor* e, bool byUser) {
 
 void Documents::unload(Editor* e) {
     const int slot = e->slot();
-    if (slot != Editor::Sentinel && slot >= 0 && slot < SlotCount) {
+    if (slot >= 0 && slot < SlotCount) {
         m_slotUsed[slot] = 0;
         if (slotOfFile(e->caption()) < 0)
             m_watch->forget(e->caption());
@@ -485,7 +485,7 @@ void Documents::unload(Editor* e) {
         m_commands.disableDocumentCommands();
 }
 
-void Documents::sentinelShown(Editor* e) {
+void Documents::noSlotShown(Editor* e) {
     e->hide();
     if (!activeEditor())
         m_area.activateNextSubWindow();

@@ -114,7 +114,8 @@ public:
     // hidden, or the user may keep it), then the freeing of its slot.
     bool queryClose(Editor* editor, bool byUser);
     void unload(Editor* editor);
-    void sentinelShown(Editor* editor);
+    // A window without a slot was shown: it is no document and hides again.
+    void noSlotShown(Editor* editor);
 
 signals:
     void documentClosed(int slot);
@@ -131,7 +132,7 @@ private:
     const ProjectData& m_project;
     std::array<QPointer<Editor>, SlotCount> m_windows;
     std::array<int, SlotCount> m_slotUsed{};
-    std::array<int, SlotCount + 1> m_modified{}; // entry 26: the template window
+    std::array<int, SlotCount + 1> m_modified{}; // last entry: windows without a slot
     std::array<TextFormat, SlotCount> m_formats;  // how each slot's file is written
     int m_untitledCount = 0;
     FileWatch* m_watch;

@@ -9,10 +9,10 @@
 
 const char* const Editor::TemplateText = "' Orvik Studio v1.00\r\n";
 const char* const Editor::TemplateCaption = "Welcome to Orvik Studio";
+const char* const Editor::NoSlotTag = "26";
 
 Editor::Editor(Documents& documents, QWidget* parent)
-    : QMdiSubWindow(parent), m_documents(documents), m_text(new CodeEdit(this)),
-      m_tag(QString::number(Sentinel)) {
+    : QMdiSubWindow(parent), m_documents(documents), m_text(new CodeEdit(this)) {
     setObjectName(QStringLiteral("Editor"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWidget(m_text);
@@ -25,6 +25,10 @@ Editor::Editor(Documents& documents, QWidget* parent)
         m_text->setAssembly(caption().endsWith(QStringLiteral(".asm"), Qt::CaseInsensitive));
     });
     Assist::attach(*this, documents);
+}
+
+QString Editor::tag() const {
+    return hasSlot() ? QString::number(m_slot) : QString::fromLatin1(NoSlotTag);
 }
 
 namespace {
@@ -82,6 +86,6 @@ void Editor::closeEvent(QCloseEvent* event) {
 void Editor::showEvent(QShowEvent* event) {
     QMdiSubWindow::showEvent(event);
     // A window that never got a slot is not a document: it does not stay up.
-    if (slot() == Sentinel)
-        m_documents.sentinelShown(this);
+    if (!hasSlot())
+        m_documents.noSlotShown(this);
 }
