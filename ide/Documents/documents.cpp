@@ -46,15 +46,18 @@ Editor* Documents::createWindow() {
     m_area.addSubWindow(e);
     e->hide();
     CodeEdit* text = e->text();
-    // The flag and the "*" follow the text: an edit sets them, and undoing
-    // back to the text last saved (or read) clears them. A document marked
-    // unsaved for another reason (unnamed, changed on disk) cannot get back
-    // to that state by undo (see setModified).
+    // The document's modified flag is the one record of unsaved changes; the
+    // "*" of the title bar follows it. An edit sets it, and undoing back to
+    // the text last saved (or read) clears it. A document marked unsaved for
+    // another reason (unnamed, changed on disk) cannot get back to that
+    // state by undo (see setModified).
     connect(text->document(), &QTextDocument::modificationChanged, this, [this, e](bool changed) {
-        // An unnamed document has no saved text to come back to.
-        if (!changed && FileNames::isUntitled(e->caption()))
+        // An unnamed document has no saved text to come back to: only an
+        // explicit setModified clears its flag.
+        if (!changed && !m_clearingModified && FileNames::isUntitled(e->caption())) {
+            e->text()->document()->setModified(true);
             return;
-        m_modified[e->hasSlot() ? e->slot() : SlotCount] = changed ? -1 : 0;
+        }
         e->setWindowModified(changed);
     });
     connect(text, &CodeEdit::focusReceived, this,
@@ -82,17 +85,18 @@ bool Documents::slotUsed(int slot) const {
 }
 
 bool Documents::isModified(int slot) const {
-    return slot >= 0 && slot <= SlotCount && m_modified[slot] == -1;
+    const Editor* e = editor(slot);
+    return e && e->text()->document()->isModified();
 }
 
 void Documents::setModified(int slot, bool modified) {
-    if (slot < 0 || slot > SlotCount)
+    Editor* e = editor(slot);
+    if (!e)
         return;
-    m_modified[slot] = modified ? -1 : 0;
-    if (slot == SlotCount || !m_windows[slot])
-        return;
-    m_windows[slot]->setWindowModified(modified);
-    m_windows[slot]->text()->document()->setModified(modified);
+    m_clearingModified = !modified;
+    e->text()->document()->setModified(modified);
+    m_clearingModified = false;
+    e->setWindowModified(modified);
 }
 
 bool Documents::checkFreeSlot() {
@@ -476,7 +480,6 @@ void Documents::unload(Editor* e) {
         m_slotUsed[slot] = 0;
         if (slotOfFile(e->caption()) < 0)
             m_watch->forget(e->caption());
-        m_modified[slot] = 0;
         // A closed window is gone; its slot starts again from the template.
         m_windows[slot] = nullptr;
         emit documentClosed(slot);
