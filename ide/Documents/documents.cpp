@@ -166,9 +166,9 @@ int Documents::slotOfFile(const QString& path) const {
     const QFileInfo wanted(path);
     for (int slot = 0; slot < SlotCount; ++slot) {
         Editor* e = editor(slot);
-        if (!e || !slotUsed(slot) || FileNames::isUntitled(e->caption()))
+        if (!e || !slotUsed(slot) || e->path().isEmpty())
             continue;
-        if (e->caption() == path || QFileInfo(e->caption()).absoluteFilePath() == wanted.absoluteFilePath())
+        if (e->path() == path || QFileInfo(e->path()).absoluteFilePath() == wanted.absoluteFilePath())
             return slot;
     }
     return -1;

@@ -3,6 +3,7 @@
 #include "Assist/assist.h"
 #include "Documents/documents.h"
 #include "Editor/codeedit.h"
+#include "Project/filenames.h"
 
 #include <QCloseEvent>
 #include <QFontDatabase>
@@ -12,7 +13,8 @@ const char* const Editor::TemplateCaption = "Welcome to Orvik Studio";
 const char* const Editor::NoSlotTag = "26";
 
 Editor::Editor(Documents& documents, QWidget* parent)
-    : QMdiSubWindow(parent), m_documents(documents), m_text(new CodeEdit(this)) {
+    : QMdiSubWindow(parent), m_documents(documents), m_text(new CodeEdit(this)),
+      m_caption(QString::fromLatin1(TemplateCaption)) {
     setObjectName(QStringLiteral("Editor"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWidget(m_text);
@@ -36,16 +38,12 @@ namespace {
 const QString markerPlace = QStringLiteral("[*]");
 } // namespace
 
-QString Editor::caption() const {
-    QString title = windowTitle();
-    if (title.endsWith(markerPlace)) {
-        title.chop(markerPlace.size());
-        title.replace(QStringLiteral("[*][*]"), markerPlace);
-    }
-    return title;
+QString Editor::path() const {
+    return hasSlot() && !FileNames::isUntitled(m_caption) ? m_caption : QString();
 }
 
 void Editor::setCaption(const QString& caption) {
+    m_caption = caption;
     // "[*]" stands for itself when doubled.
     QString title = caption;
     title.replace(markerPlace, QStringLiteral("[*][*]"));

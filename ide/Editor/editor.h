@@ -30,8 +30,11 @@ public:
     QString tag() const;
     // The title bar shows the caption with a "*" after it while the text
     // has unsaved changes (see setWindowModified).
-    QString caption() const;
+    QString caption() const { return m_caption; }
     void setCaption(const QString& caption);
+    // The file the document is: its caption, or "" while it has no slot or
+    // no name yet ("Untitled (n)").
+    QString path() const;
 
     // Closes the window as the program does (not as the user's close box):
     // a project does not keep it, and unsaved changes are asked about.
@@ -49,5 +52,6 @@ private:
     Documents& m_documents;
     CodeEdit* m_text;
     int m_slot = NoSlot;
+    QString m_caption;
     bool m_programClose = false;
 };
