@@ -1,6 +1,6 @@
 #include "Main/mainframe.h"
 
-#include "Addfile/addfile.h"
+#include "AddFile/addfile.h"
 #include "Build/appdir.h"
 #include "Build/build.h"
 #include "Help/languagehelp.h"
