@@ -153,6 +153,18 @@ constexpr std::array<std::pair<Command, const char*>, 41> commandNames = {{
     {Command::About, "aboutov"},
 }};
 
+// The key of each toolbar button.
+constexpr std::array<std::pair<Button, const char*>, 8> buttonKeyNames = {{
+    {Button::New, "New"},
+    {Button::Open, "Open"},
+    {Button::Save, "Save"},
+    {Button::Cut, "Cut"},
+    {Button::Copy, "Copy"},
+    {Button::Paste, "Paste"},
+    {Button::Search, "Search"},
+    {Button::Run, "Run"},
+}};
+
 // Each Command stands at its own index, so the table is read by it.
 constexpr bool commandNamesInOrder() {
     for (std::size_t i = 0; i < commandNames.size(); ++i)
@@ -170,7 +182,8 @@ Commands::Commands(QWidget* frame, const ImageList& images)
         for (const EntryDef& e : menu.entries)
             makeEntry(QString::fromLatin1(e.name), QString::fromLatin1(e.caption),
                       QString::fromLatin1(e.shortcut));
-    // Every Command names an entry of the menu bar.
+    // Every Command names an entry of the menu bar, every Button a button
+    // of the toolbar.
     for (const auto& [command, name] : commandNames)
         if (!m_entries.contains(QString::fromLatin1(name)))
             qFatal("Commands: the menu bar has no entry \"%s\"", name);
@@ -194,6 +207,9 @@ Commands::Commands(QWidget* frame, const ImageList& images)
         m_toolbarOrder.append(action);
         ++index;
     }
+    for (const auto& [id, key] : buttonKeyNames)
+        if (!m_buttons.contains(QString::fromLatin1(key)))
+            qFatal("Commands: the toolbar has no button \"%s\"", key);
     // Recent Files opens a list of its own, filled by the recent-files list.
     m_recent = new QMenu(m_frame);
     m_recent->setObjectName(QStringLiteral("recentmenu"));
@@ -272,6 +288,13 @@ QMenu* Commands::menu(const QString& name) const {
 
 QAction* Commands::button(const QString& key) const {
     return m_buttons.value(key);
+}
+
+std::optional<Button> Commands::buttonOf(const QString& key) {
+    for (const auto& [id, name] : buttonKeyNames)
+        if (key == QLatin1String(name))
+            return id;
+    return std::nullopt;
 }
 
 QStringList Commands::buttonKeys() const {

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class ImageList;
 class QAction;
 class QMenu;
@@ -34,6 +36,10 @@ enum class Command {
     LanguageReference, About,
 };
 
+// The toolbar's buttons, by a name the compiler checks; each has its key
+// ("New", "Run", ...) in commands.cpp.
+enum class Button { New, Open, Save, Cut, Copy, Paste, Search, Run };
+
 class Commands : public QObject {
     Q_OBJECT
 public:
@@ -56,6 +62,8 @@ public:
     // the list under File, Recent Files.
     QMenu* menu(const QString& name) const;
     QStringList buttonKeys() const;
+    // The button whose key is exactly key; none for any other text.
+    static std::optional<Button> buttonOf(const QString& key);
 
     void enableDocumentCommands();
     void disableDocumentCommands();

@@ -207,29 +207,47 @@ void MainFrame::makeToolbarFlat() {
 }
 
 void MainFrame::toolbarButtonClick(const QString& key) {
-    if (key == QLatin1String("Run")) {
+    if (const std::optional<Button> button = Commands::buttonOf(key))
+        pressButton(*button);
+}
+
+void MainFrame::pressButton(Button button) {
+    switch (button) {
+    case Button::Run:
         runProgram();
-    } else if (key == QLatin1String("Search")) {
+        break;
+    case Button::Search:
         showSearchWindow();
-    } else if (key == QLatin1String("Copy")) {
+        break;
+    case Button::Copy:
         m_documents->copyText();
-    } else if (key == QLatin1String("Cut")) {
+        break;
+    case Button::Cut:
         m_documents->cutText();
-    } else if (key == QLatin1String("Paste")) {
+        break;
+    case Button::Paste:
         m_documents->pasteText();
-    } else if (key == QLatin1String("New")) {
+        break;
+    case Button::New:
         m_documents->newUntitled();
-    } else if (key == QLatin1String("Open")) {
+        break;
+    case Button::Open:
         m_documents->openDocument();
-    } else if (key == QLatin1String("Save")) {
-        Editor* e = m_documents->activeEditor();
-        if (!e)
-            return;
-        if (FileNames::isUntitled(e->caption()))
-            m_documents->saveDocumentAs();
-        else
-            m_documents->saveDocument();
+        break;
+    case Button::Save:
+        saveButton();
+        break;
     }
+}
+
+void MainFrame::saveButton() {
+    Editor* e = m_documents->activeEditor();
+    if (!e)
+        return;
+    if (FileNames::isUntitled(e->caption()))
+        m_documents->saveDocumentAs();
+    else
+        m_documents->saveDocument();
 }
 
 bool MainFrame::requireDocument() {
