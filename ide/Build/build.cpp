@@ -1,6 +1,6 @@
 #include "Build/build.h"
 
-#include "Addfile/addfile.h"
+#include "AddFile/addfile.h"
 #include "Build/appdir.h"
 #include "Build/errorreport.h"
 #include "Build/makecommand.h"

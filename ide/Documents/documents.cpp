@@ -46,15 +46,18 @@ Editor* Documents::createWindow() {
     m_area.addSubWindow(e);
     e->hide();
     CodeEdit* text = e->text();
-    // The flag and the "*" follow the text: an edit sets them, and undoing
-    // back to the text last saved (or read) clears them. A document marked
-    // unsaved for another reason (unnamed, changed on disk) cannot get back
-    // to that state by undo (see setModified).
+    // The document's modified flag is the one record of unsaved changes; the
+    // "*" of the title bar follows it. An edit sets it, and undoing back to
+    // the text last saved (or read) clears it. A document marked unsaved for
+    // another reason (unnamed, changed on disk) cannot get back to that
+    // state by undo (see setModified).
     connect(text->document(), &QTextDocument::modificationChanged, this, [this, e](bool changed) {
-        // An unnamed document has no saved text to come back to.
-        if (!changed && FileNames::isUntitled(e->caption()))
+        // An unnamed document has no saved text to come back to: only an
+        // explicit setModified clears its flag.
+        if (!changed && !m_clearingModified && FileNames::isUntitled(e->caption())) {
+            e->text()->document()->setModified(true);
             return;
-        m_modified[std::clamp(e->slot(), 0, SlotCount)] = changed ? -1 : 0;
+        }
         e->setWindowModified(changed);
     });
     connect(text, &CodeEdit::focusReceived, this,
@@ -74,7 +77,7 @@ Editor* Documents::window(int slot) {
 
 Editor* Documents::activeEditor() const {
     auto* e = qobject_cast<Editor*>(m_area.currentSubWindow());
-    return e && !e->isHidden() && e->slot() != Editor::Sentinel ? e : nullptr;
+    return e && !e->isHidden() && e->hasSlot() ? e : nullptr;
 }
 
 bool Documents::slotUsed(int slot) const {
@@ -82,17 +85,18 @@ bool Documents::slotUsed(int slot) const {
 }
 
 bool Documents::isModified(int slot) const {
-    return slot >= 0 && slot <= SlotCount && m_modified[slot] == -1;
+    const Editor* e = editor(slot);
+    return e && e->text()->document()->isModified();
 }
 
 void Documents::setModified(int slot, bool modified) {
-    if (slot < 0 || slot > SlotCount)
+    Editor* e = editor(slot);
+    if (!e)
         return;
-    m_modified[slot] = modified ? -1 : 0;
-    if (slot == SlotCount || !m_windows[slot])
-        return;
-    m_windows[slot]->setWindowModified(modified);
-    m_windows[slot]->text()->document()->setModified(modified);
+    m_clearingModified = !modified;
+    e->text()->document()->setModified(modified);
+    m_clearingModified = false;
+    e->setWindowModified(modified);
 }
 
 bool Documents::checkFreeSlot() {
@@ -114,7 +118,7 @@ int Documents::newDocument(const QString& caption) {
     }
     Editor* e = window(slot);
     m_formats[slot] = TextFormat();
-    e->setTag(QString::number(slot));
+    e->setSlot(slot);
     e->setCaption(caption);
     m_slotUsed[slot] = 1;
     if (m_project.loading != 1)
@@ -162,9 +166,9 @@ int Documents::slotOfFile(const QString& path) const {
     const QFileInfo wanted(path);
     for (int slot = 0; slot < SlotCount; ++slot) {
         Editor* e = editor(slot);
-        if (!e || !slotUsed(slot) || FileNames::isUntitled(e->caption()))
+        if (!e || !slotUsed(slot) || e->path().isEmpty())
             continue;
-        if (e->caption() == path || QFileInfo(e->caption()).absoluteFilePath() == wanted.absoluteFilePath())
+        if (e->path() == path || QFileInfo(e->path()).absoluteFilePath() == wanted.absoluteFilePath())
             return slot;
     }
     return -1;
@@ -443,7 +447,7 @@ void Documents::applyBackColor() {
 
 bool Documents::queryClose(Editor* e, bool byUser) {
     const int slot = e->slot();
-    if (slot == Editor::Sentinel || !slotUsed(slot))
+    if (!e->hasSlot() || !slotUsed(slot))
         return true;
     if (byUser && m_project.state == 1) {
         // A project keeps its files: the close box only hides the window.
@@ -472,11 +476,10 @@ bool Documents::queryClose(Editor* e, bool byUser) {
 
 void Documents::unload(Editor* e) {
     const int slot = e->slot();
-    if (slot != Editor::Sentinel && slot >= 0 && slot < SlotCount) {
+    if (slot >= 0 && slot < SlotCount) {
         m_slotUsed[slot] = 0;
         if (slotOfFile(e->caption()) < 0)
             m_watch->forget(e->caption());
-        m_modified[slot] = 0;
         // A closed window is gone; its slot starts again from the template.
         m_windows[slot] = nullptr;
         emit documentClosed(slot);
@@ -485,7 +488,7 @@ void Documents::unload(Editor* e) {
         m_commands.disableDocumentCommands();
 }
 
-void Documents::sentinelShown(Editor* e) {
+void Documents::noSlotShown(Editor* e) {
     e->hide();
     if (!activeEditor())
         m_area.activateNextSubWindow();

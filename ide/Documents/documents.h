@@ -37,7 +37,11 @@ public:
     Editor* window(int slot);        // creates the window, hidden, if needed
     Editor* activeEditor() const;
     bool slotUsed(int slot) const;
+    // Whether the document of a slot has unsaved changes: its text's
+    // modified flag (false for a slot without a window).
     bool isModified(int slot) const;
+    // Sets that flag and the "*" of the title bar. Set, it stays set
+    // through undo until the next save or read.
     void setModified(int slot, bool modified);
     int untitledCount() const { return m_untitledCount; }
     // Returns the counter's value, then counts on (how project files number
@@ -114,7 +118,8 @@ public:
     // hidden, or the user may keep it), then the freeing of its slot.
     bool queryClose(Editor* editor, bool byUser);
     void unload(Editor* editor);
-    void sentinelShown(Editor* editor);
+    // A window without a slot was shown: it is no document and hides again.
+    void noSlotShown(Editor* editor);
 
 signals:
     void documentClosed(int slot);
@@ -131,7 +136,6 @@ private:
     const ProjectData& m_project;
     std::array<QPointer<Editor>, SlotCount> m_windows;
     std::array<int, SlotCount> m_slotUsed{};
-    std::array<int, SlotCount + 1> m_modified{}; // entry 26: the template window
     std::array<TextFormat, SlotCount> m_formats;  // how each slot's file is written
     int m_untitledCount = 0;
     FileWatch* m_watch;
@@ -139,5 +143,8 @@ private:
     // it was chosen.
     bool m_offerNoToAll = false;
     bool m_noToAll = false;
+    // While setModified clears a document's flag (which an unnamed
+    // document's undo may not do).
+    bool m_clearingModified = false;
     QIcon m_icon;
 };

@@ -3,16 +3,18 @@
 #include "Assist/assist.h"
 #include "Documents/documents.h"
 #include "Editor/codeedit.h"
+#include "Project/filenames.h"
 
 #include <QCloseEvent>
 #include <QFontDatabase>
 
 const char* const Editor::TemplateText = "' Orvik Studio v1.00\r\n";
 const char* const Editor::TemplateCaption = "Welcome to Orvik Studio";
+const char* const Editor::NoSlotTag = "26";
 
 Editor::Editor(Documents& documents, QWidget* parent)
     : QMdiSubWindow(parent), m_documents(documents), m_text(new CodeEdit(this)),
-      m_tag(QString::number(Sentinel)) {
+      m_caption(QString::fromLatin1(TemplateCaption)) {
     setObjectName(QStringLiteral("Editor"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWidget(m_text);
@@ -27,21 +29,21 @@ Editor::Editor(Documents& documents, QWidget* parent)
     Assist::attach(*this, documents);
 }
 
+QString Editor::tag() const {
+    return hasSlot() ? QString::number(m_slot) : QString::fromLatin1(NoSlotTag);
+}
+
 namespace {
 // Where the title bar shows the unsaved-changes marker.
 const QString markerPlace = QStringLiteral("[*]");
 } // namespace
 
-QString Editor::caption() const {
-    QString title = windowTitle();
-    if (title.endsWith(markerPlace)) {
-        title.chop(markerPlace.size());
-        title.replace(QStringLiteral("[*][*]"), markerPlace);
-    }
-    return title;
+QString Editor::path() const {
+    return hasSlot() && !FileNames::isUntitled(m_caption) ? m_caption : QString();
 }
 
 void Editor::setCaption(const QString& caption) {
+    m_caption = caption;
     // "[*]" stands for itself when doubled.
     QString title = caption;
     title.replace(markerPlace, QStringLiteral("[*][*]"));
@@ -82,6 +84,6 @@ void Editor::closeEvent(QCloseEvent* event) {
 void Editor::showEvent(QShowEvent* event) {
     QMdiSubWindow::showEvent(event);
     // A window that never got a slot is not a document: it does not stay up.
-    if (slot() == Sentinel)
-        m_documents.sentinelShown(this);
+    if (!hasSlot())
+        m_documents.noSlotShown(this);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A document window: a child of the frame's MDI area holding one Text1.
-// Its tag is the number of its slot in the document table (the sentinel
-// "26" until it has one); its caption is its file's path or "Untitled (n)".
+// It holds the number of its slot in the document table (NoSlot until it
+// has one; its tag then reads "26") and its caption, which is its file's
+// path or "Untitled (n)".
 #include <QMdiSubWindow>
 #include <QString>
 
@@ -11,20 +12,29 @@ class Documents;
 class Editor : public QMdiSubWindow {
     Q_OBJECT
 public:
-    static constexpr int Sentinel = 26;
+    // The slot of a window that has none: the font and colour commands make
+    // such windows for the free slots, and the template window is one.
+    static constexpr int NoSlot = -1;
+    // The tag a window without a slot shows (a slot's tag is its number).
+    static const char* const NoSlotTag;
     static const char* const TemplateText;
     static const char* const TemplateCaption;
 
     explicit Editor(Documents& documents, QWidget* parent = nullptr);
 
     CodeEdit* text() const { return m_text; }
-    QString tag() const { return m_tag; }
-    void setTag(const QString& tag) { m_tag = tag; }
-    int slot() const { return m_tag.toInt(); }
+    int slot() const { return m_slot; }
+    bool hasSlot() const { return m_slot != NoSlot; }
+    void setSlot(int slot) { m_slot = slot; }
+    // The slot number in decimal, or NoSlotTag.
+    QString tag() const;
     // The title bar shows the caption with a "*" after it while the text
     // has unsaved changes (see setWindowModified).
-    QString caption() const;
+    QString caption() const { return m_caption; }
     void setCaption(const QString& caption);
+    // The file the document is: its caption, or "" while it has no slot or
+    // no name yet ("Untitled (n)").
+    QString path() const;
 
     // Closes the window as the program does (not as the user's close box):
     // a project does not keep it, and unsaved changes are asked about.
@@ -41,6 +51,7 @@ protected:
 private:
     Documents& m_documents;
     CodeEdit* m_text;
-    QString m_tag;
+    int m_slot = NoSlot;
+    QString m_caption;
     bool m_programClose = false;
 };

@@ -10,6 +10,9 @@
 #include <QToolBar>
 #include <QWidget>
 
+#include <array>
+#include <utility>
+
 namespace {
 
 // The menu bar: menu name, caption, then its entries (name, caption,
@@ -105,6 +108,72 @@ const QStringList projectEntries = {"sproject", "saveasproj", "cproject",
                                     "addasm", "addbas", "poptions"};
 const QString untitled = QStringLiteral("Untitled");
 
+// The object name of each entry that code reaches by its Command.
+constexpr std::array<std::pair<Command, const char*>, 41> commandNames = {{
+    {Command::New, "new"},
+    {Command::Open, "open"},
+    {Command::Save, "save"},
+    {Command::SaveAs, "saveas"},
+    {Command::RecentFiles, "recent"},
+    {Command::Exit, "exit"},
+    {Command::Cut, "Cut"},
+    {Command::Copy, "Copy"},
+    {Command::Paste, "paste"},
+    {Command::SearchAgain, "searchagain"},
+    {Command::Search, "search"},
+    {Command::Replace, "replace"},
+    {Command::SubsBrowser, "sbrowser"},
+    {Command::CreateProject, "nproject"},
+    {Command::LoadProject, "lproject"},
+    {Command::SaveProject, "sproject"},
+    {Command::SaveProjectAs, "saveasproj"},
+    {Command::CloseProject, "cproject"},
+    {Command::AddAssemblyFile, "addasm"},
+    {Command::AddSourceFile, "addbas"},
+    {Command::DeleteFile, "delfile"},
+    {Command::ProjectOptions, "poptions"},
+    {Command::RunProgram, "runp"},
+    {Command::CompileProgram, "compileprog"},
+    {Command::ToggleBreakpoint, "togglebp"},
+    {Command::StartOrContinue, "debugstart"},
+    {Command::StepInto, "stepinto"},
+    {Command::StepOver, "stepover"},
+    {Command::StepOut, "stepout"},
+    {Command::RunToCursor, "runtocursor"},
+    {Command::StopDebugging, "debugstop"},
+    {Command::WatchWindow, "watchwindow"},
+    {Command::CustomizeTools, "addtools"},
+    {Command::BackgroundColor, "fontcol"},
+    {Command::Font, "Font"},
+    {Command::Tile, "tile"},
+    {Command::Cascade, "cascade"},
+    {Command::NextWindow, "nextwindow"},
+    {Command::PreviousWindow, "prevwindow"},
+    {Command::LanguageReference, "langref"},
+    {Command::About, "aboutov"},
+}};
+
+// The key of each toolbar button.
+constexpr std::array<std::pair<Button, const char*>, 8> buttonKeyNames = {{
+    {Button::New, "New"},
+    {Button::Open, "Open"},
+    {Button::Save, "Save"},
+    {Button::Cut, "Cut"},
+    {Button::Copy, "Copy"},
+    {Button::Paste, "Paste"},
+    {Button::Search, "Search"},
+    {Button::Run, "Run"},
+}};
+
+// Each Command stands at its own index, so the table is read by it.
+constexpr bool commandNamesInOrder() {
+    for (std::size_t i = 0; i < commandNames.size(); ++i)
+        if (std::size_t(commandNames[i].first) != i)
+            return false;
+    return std::size_t(Command::About) + 1 == commandNames.size();
+}
+static_assert(commandNamesInOrder(), "commandNames lists every Command in the order of the enum");
+
 } // namespace
 
 Commands::Commands(QWidget* frame, const ImageList& images)
@@ -113,6 +182,11 @@ Commands::Commands(QWidget* frame, const ImageList& images)
         for (const EntryDef& e : menu.entries)
             makeEntry(QString::fromLatin1(e.name), QString::fromLatin1(e.caption),
                       QString::fromLatin1(e.shortcut));
+    // Every Command names an entry of the menu bar, every Button a button
+    // of the toolbar.
+    for (const auto& [command, name] : commandNames)
+        if (!m_entries.contains(QString::fromLatin1(name)))
+            qFatal("Commands: the menu bar has no entry \"%s\"", name);
     int index = 1;
     for (const ButtonDef& b : toolbarLayout()) {
         auto* action = new QAction(m_frame);
@@ -133,10 +207,13 @@ Commands::Commands(QWidget* frame, const ImageList& images)
         m_toolbarOrder.append(action);
         ++index;
     }
+    for (const auto& [id, key] : buttonKeyNames)
+        if (!m_buttons.contains(QString::fromLatin1(key)))
+            qFatal("Commands: the toolbar has no button \"%s\"", key);
     // Recent Files opens a list of its own, filled by the recent-files list.
     m_recent = new QMenu(m_frame);
     m_recent->setObjectName(QStringLiteral("recentmenu"));
-    entry(QStringLiteral("recent"))->setMenu(m_recent);
+    entry(Command::RecentFiles)->setMenu(m_recent);
     // Ctrl+S while "save" is disabled for an unnamed document: the key is
     // not dropped, the document is saved under a name the user gives (as
     // the toolbar's Save does). Only one of the two is on at a time, so the
@@ -145,19 +222,19 @@ Commands::Commands(QWidget* frame, const ImageList& images)
     m_saveUnnamed->setObjectName(QStringLiteral("saveUnnamed"));
     m_saveUnnamed->setEnabled(false);
     connect(m_saveUnnamed, &QShortcut::activated, this, [this] {
-        if (entry(QStringLiteral("saveas"))->isEnabled())
-            entry(QStringLiteral("saveas"))->trigger();
+        if (entry(Command::SaveAs)->isEnabled())
+            entry(Command::SaveAs)->trigger();
     });
     auto follow = [this] {
-        m_saveUnnamed->setEnabled(!entry(QStringLiteral("save"))->isEnabled() &&
-                                  entry(QStringLiteral("saveas"))->isEnabled());
+        m_saveUnnamed->setEnabled(!entry(Command::Save)->isEnabled() &&
+                                  entry(Command::SaveAs)->isEnabled());
     };
-    connect(entry(QStringLiteral("save")), &QAction::changed, this, follow);
-    connect(entry(QStringLiteral("saveas")), &QAction::changed, this, follow);
+    connect(entry(Command::Save), &QAction::changed, this, follow);
+    connect(entry(Command::SaveAs), &QAction::changed, this, follow);
     // Design states: these three start disabled before start-up runs.
-    entry(QStringLiteral("save"))->setEnabled(false);
-    entry(QStringLiteral("searchagain"))->setEnabled(false);
-    entry(QStringLiteral("delfile"))->setEnabled(false);
+    entry(Command::Save)->setEnabled(false);
+    entry(Command::SearchAgain)->setEnabled(false);
+    entry(Command::DeleteFile)->setEnabled(false);
 }
 
 QAction* Commands::makeEntry(const QString& name, const QString& caption,
@@ -197,12 +274,27 @@ QAction* Commands::entry(const QString& name) const {
     return m_entries.value(name);
 }
 
+QAction* Commands::entry(Command command) const {
+    return m_entries.value(QString::fromLatin1(commandNames[std::size_t(command)].second));
+}
+
+QAction* Commands::tool(int n) const {
+    return m_entries.value(QStringLiteral("tool(%1)").arg(n));
+}
+
 QMenu* Commands::menu(const QString& name) const {
     return name == QLatin1String("recentmenu") ? m_recent : m_menus.value(name);
 }
 
 QAction* Commands::button(const QString& key) const {
     return m_buttons.value(key);
+}
+
+std::optional<Button> Commands::buttonOf(const QString& key) {
+    for (const auto& [id, name] : buttonKeyNames)
+        if (key == QLatin1String(name))
+            return id;
+    return std::nullopt;
 }
 
 QStringList Commands::buttonKeys() const {
@@ -237,28 +329,28 @@ void Commands::disableProjectCommands() {
 }
 
 void Commands::applySaveRuleOnActivation(const QString& caption) {
-    entry(QStringLiteral("save"))
+    entry(Command::Save)
         ->setEnabled(!(caption.size() > untitled.size() && caption.startsWith(untitled)));
 }
 
 void Commands::applySaveRuleOnFocus(const QString& caption) {
-    entry(QStringLiteral("save"))
+    entry(Command::Save)
         ->setEnabled(!(caption.size() >= untitled.size() && caption.startsWith(untitled)));
 }
 
 void Commands::enableSearchAgain() {
-    entry(QStringLiteral("searchagain"))->setEnabled(true);
+    entry(Command::SearchAgain)->setEnabled(true);
 }
 
 void Commands::applyNodeRule(const QString& key) {
     const QString prefix = key.left(3);
-    entry(QStringLiteral("delfile"))
+    entry(Command::DeleteFile)
         ->setEnabled(prefix == QLatin1String("Bas") || prefix == QLatin1String("Asm"));
 }
 
 void Commands::updateToolsMenu(const QStringList& names) {
     for (int n = 1; n <= ToolCount; ++n) {
-        QAction* a = entry(QStringLiteral("tool(%1)").arg(n));
+        QAction* a = tool(n);
         const QString name = n <= names.size() ? names[n - 1] : QString();
         a->setEnabled(!name.isEmpty());
         a->setText(name.isEmpty() ? QStringLiteral("No tool") : name);

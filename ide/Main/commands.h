@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class ImageList;
 class QAction;
 class QMenu;
@@ -16,6 +18,27 @@ class QMenuBar;
 class QShortcut;
 class QToolBar;
 class QWidget;
+
+// The menu entries that code reaches, by a name the compiler checks: a
+// misspelt one does not compile. commands.cpp gives each the object name
+// of its entry in the menu bar.
+enum class Command {
+    New, Open, Save, SaveAs, RecentFiles, Exit,
+    Cut, Copy, Paste, SearchAgain, Search, Replace, SubsBrowser,
+    CreateProject, LoadProject, SaveProject, SaveProjectAs, CloseProject,
+    AddAssemblyFile, AddSourceFile, DeleteFile, ProjectOptions,
+    RunProgram, CompileProgram,
+    ToggleBreakpoint, StartOrContinue, StepInto, StepOver, StepOut, RunToCursor, StopDebugging,
+    WatchWindow,
+    CustomizeTools,
+    BackgroundColor, Font,
+    Tile, Cascade, NextWindow, PreviousWindow,
+    LanguageReference, About,
+};
+
+// The toolbar's buttons, by a name the compiler checks; each has its key
+// ("New", "Run", ...) in commands.cpp.
+enum class Button { New, Open, Save, Cut, Copy, Paste, Search, Run };
 
 class Commands : public QObject {
     Q_OBJECT
@@ -31,11 +54,16 @@ public:
     // A menu entry by its name ("save", "tool(3)", ...) or a toolbar button
     // by its key ("Save", "Run", ...).
     QAction* entry(const QString& name) const;
+    QAction* entry(Command command) const;
+    // Entry n (1 to ToolCount) of the Tools menu.
+    QAction* tool(int n) const;
     QAction* button(const QString& key) const;
     // A menu of the bar by its name ("windowmenu", ...), or "recentmenu",
     // the list under File, Recent Files.
     QMenu* menu(const QString& name) const;
     QStringList buttonKeys() const;
+    // The button whose key is exactly key; none for any other text.
+    static std::optional<Button> buttonOf(const QString& key);
 
     void enableDocumentCommands();
     void disableDocumentCommands();

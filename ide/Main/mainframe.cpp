@@ -1,6 +1,6 @@
 #include "Main/mainframe.h"
 
-#include "Addfile/addfile.h"
+#include "AddFile/addfile.h"
 #include "Build/appdir.h"
 #include "Build/build.h"
 #include "Help/languagehelp.h"
@@ -125,56 +125,57 @@ void MainFrame::buildFrame() {
 }
 
 void MainFrame::routeCommands() {
-    auto route = [this](const char* name, auto handler) {
-        connect(m_commands->entry(QString::fromLatin1(name)), &QAction::triggered, this, handler);
+    auto route = [this](Command command, auto handler) {
+        connect(m_commands->entry(command), &QAction::triggered, this, handler);
     };
+    using C = Command;
     Documents* docs = m_documents;
     Project* proj = m_project;
-    route("new", [docs] { docs->newUntitled(); });
-    route("open", [docs] { docs->openDocument(); });
-    route("save", [docs] { docs->saveDocument(); });
-    route("saveas", [docs] { docs->saveDocumentAs(); });
-    route("exit", [this] { close(); });
-    route("Cut", [docs] { docs->cutText(); });
-    route("Copy", [docs] { docs->copyText(); });
-    route("paste", [docs] { docs->pasteText(); });
-    route("searchagain", [this] { searchAgain(); });
-    route("search", [this] {
+    route(C::New, [docs] { docs->newUntitled(); });
+    route(C::Open, [docs] { docs->openDocument(); });
+    route(C::Save, [docs] { docs->saveDocument(); });
+    route(C::SaveAs, [docs] { docs->saveDocumentAs(); });
+    route(C::Exit, [this] { close(); });
+    route(C::Cut, [docs] { docs->cutText(); });
+    route(C::Copy, [docs] { docs->copyText(); });
+    route(C::Paste, [docs] { docs->pasteText(); });
+    route(C::SearchAgain, [this] { searchAgain(); });
+    route(C::Search, [this] {
         if (requireDocument())
             showSearchWindow();
     });
-    route("replace", [this] {
+    route(C::Replace, [this] {
         if (requireDocument())
             showReplaceWindow();
     });
-    route("sbrowser", [this] { showSubsBrowser(); });
-    route("nproject", [proj] { proj->createProject(); });
-    route("lproject", [proj] { proj->loadProjectCommand(); });
-    route("sproject", [proj] { proj->saveProjectCommand(); });
-    route("saveasproj", [proj] { proj->saveProjectAsCommand(); });
-    route("cproject", [proj] { proj->closeProject(); });
-    route("addasm", [proj] { proj->showAddFile(Project::Kind::Assembly); });
-    route("addbas", [proj] { proj->showAddFile(Project::Kind::Source); });
-    route("delfile", [proj] { proj->removeProjectFile(); });
-    route("poptions", [this] { showProjectOptions(); });
-    route("runp", [this] { runProgram(); });
-    route("compileprog", [this] { compileProgram(); });
-    route("togglebp", [this] { m_debugger->toggleBreakpoint(); });
-    route("debugstart", [this] { m_debugger->startOrContinue(); });
-    route("stepinto", [this] { m_debugger->stepInto(); });
-    route("stepover", [this] { m_debugger->stepOver(); });
-    route("stepout", [this] { m_debugger->stepOut(); });
-    route("runtocursor", [this] { m_debugger->runToCursor(); });
-    route("debugstop", [this] { m_debugger->stop(); });
-    route("watchwindow", [this] { m_debugger->watchWindow()->show(); });
+    route(C::SubsBrowser, [this] { showSubsBrowser(); });
+    route(C::CreateProject, [proj] { proj->createProject(); });
+    route(C::LoadProject, [proj] { proj->loadProjectCommand(); });
+    route(C::SaveProject, [proj] { proj->saveProjectCommand(); });
+    route(C::SaveProjectAs, [proj] { proj->saveProjectAsCommand(); });
+    route(C::CloseProject, [proj] { proj->closeProject(); });
+    route(C::AddAssemblyFile, [proj] { proj->showAddFile(Project::Kind::Assembly); });
+    route(C::AddSourceFile, [proj] { proj->showAddFile(Project::Kind::Source); });
+    route(C::DeleteFile, [proj] { proj->removeProjectFile(); });
+    route(C::ProjectOptions, [this] { showProjectOptions(); });
+    route(C::RunProgram, [this] { runProgram(); });
+    route(C::CompileProgram, [this] { compileProgram(); });
+    route(C::ToggleBreakpoint, [this] { m_debugger->toggleBreakpoint(); });
+    route(C::StartOrContinue, [this] { m_debugger->startOrContinue(); });
+    route(C::StepInto, [this] { m_debugger->stepInto(); });
+    route(C::StepOver, [this] { m_debugger->stepOver(); });
+    route(C::StepOut, [this] { m_debugger->stepOut(); });
+    route(C::RunToCursor, [this] { m_debugger->runToCursor(); });
+    route(C::StopDebugging, [this] { m_debugger->stop(); });
+    route(C::WatchWindow, [this] { m_debugger->watchWindow()->show(); });
     for (int n = 1; n <= Commands::ToolCount; ++n)
-        connect(m_commands->entry(QStringLiteral("tool(%1)").arg(n)), &QAction::triggered, this,
+        connect(m_commands->tool(n), &QAction::triggered, this,
                 [this, n] { runTool(n); });
-    route("addtools", [this] { customizeTools(); });
-    route("fontcol", [docs] { docs->applyBackColor(); });
-    route("Font", [docs] { docs->applyFont(); });
-    route("aboutov", [this] { aboutBox(); });
-    route("langref", [this] { showLanguageHelp(); });
+    route(C::CustomizeTools, [this] { customizeTools(); });
+    route(C::BackgroundColor, [docs] { docs->applyBackColor(); });
+    route(C::Font, [docs] { docs->applyFont(); });
+    route(C::About, [this] { aboutBox(); });
+    route(C::LanguageReference, [this] { showLanguageHelp(); });
 
     connect(m_build, &Build::compiled, this, [this](const QString& target) {
         m_status->showMessage(QStringLiteral("Compiled to ") + target);
@@ -206,29 +207,47 @@ void MainFrame::makeToolbarFlat() {
 }
 
 void MainFrame::toolbarButtonClick(const QString& key) {
-    if (key == QLatin1String("Run")) {
+    if (const std::optional<Button> button = Commands::buttonOf(key))
+        pressButton(*button);
+}
+
+void MainFrame::pressButton(Button button) {
+    switch (button) {
+    case Button::Run:
         runProgram();
-    } else if (key == QLatin1String("Search")) {
+        break;
+    case Button::Search:
         showSearchWindow();
-    } else if (key == QLatin1String("Copy")) {
+        break;
+    case Button::Copy:
         m_documents->copyText();
-    } else if (key == QLatin1String("Cut")) {
+        break;
+    case Button::Cut:
         m_documents->cutText();
-    } else if (key == QLatin1String("Paste")) {
+        break;
+    case Button::Paste:
         m_documents->pasteText();
-    } else if (key == QLatin1String("New")) {
+        break;
+    case Button::New:
         m_documents->newUntitled();
-    } else if (key == QLatin1String("Open")) {
+        break;
+    case Button::Open:
         m_documents->openDocument();
-    } else if (key == QLatin1String("Save")) {
-        Editor* e = m_documents->activeEditor();
-        if (!e)
-            return;
-        if (FileNames::isUntitled(e->caption()))
-            m_documents->saveDocumentAs();
-        else
-            m_documents->saveDocument();
+        break;
+    case Button::Save:
+        saveButton();
+        break;
     }
+}
+
+void MainFrame::saveButton() {
+    Editor* e = m_documents->activeEditor();
+    if (!e)
+        return;
+    if (FileNames::isUntitled(e->caption()))
+        m_documents->saveDocumentAs();
+    else
+        m_documents->saveDocument();
 }
 
 bool MainFrame::requireDocument() {

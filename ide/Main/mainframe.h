@@ -16,6 +16,7 @@ class Build;
 class LanguageHelp;
 class Debugger;
 class Commands;
+enum class Button;
 class DialogService;
 class Documents;
 class Project;
@@ -87,6 +88,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A toolbar button's action; Save asks for a name for an unnamed
+    // document.
+    void pressButton(Button button);
+    void saveButton();
     void buildFrame();
     void routeCommands();
     void startUp();

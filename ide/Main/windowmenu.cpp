@@ -18,13 +18,13 @@ constexpr const char* listEntry = "windowEntry";
 WindowMenu::WindowMenu(Commands& commands, QMdiArea& area, Documents& documents)
     : QObject(&area), m_area(area), m_documents(documents),
       m_menu(commands.menu(QStringLiteral("windowmenu"))) {
-    connect(commands.entry(QStringLiteral("tile")), &QAction::triggered, &area,
+    connect(commands.entry(Command::Tile), &QAction::triggered, &area,
             &QMdiArea::tileSubWindows);
-    connect(commands.entry(QStringLiteral("cascade")), &QAction::triggered, this,
+    connect(commands.entry(Command::Cascade), &QAction::triggered, this,
             &WindowMenu::cascade);
-    connect(commands.entry(QStringLiteral("nextwindow")), &QAction::triggered, &area,
+    connect(commands.entry(Command::NextWindow), &QAction::triggered, &area,
             &QMdiArea::activateNextSubWindow);
-    connect(commands.entry(QStringLiteral("prevwindow")), &QAction::triggered, &area,
+    connect(commands.entry(Command::PreviousWindow), &QAction::triggered, &area,
             &QMdiArea::activatePreviousSubWindow);
     connect(m_menu, &QMenu::aboutToShow, this, &WindowMenu::updateList);
     m_area.viewport()->installEventFilter(this);

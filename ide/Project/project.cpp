@@ -1,6 +1,6 @@
 #include "Project/project.h"
 
-#include "Addfile/addfile.h"
+#include "AddFile/addfile.h"
 #include "Dialogs/dialogservice.h"
 #include "Documents/documents.h"
 #include "Documents/textfile.h"

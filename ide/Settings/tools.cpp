@@ -5,7 +5,7 @@
 #include "Documents/textfile.h"
 #include "Main/commands.h"
 #include "Shared/framewindows.h"
-#include "customizetools/customizetools.h"
+#include "CustomizeTools/customizetools.h"
 
 #include <QLineEdit>
 #include <QScrollBar>

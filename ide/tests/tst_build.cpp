@@ -6,7 +6,7 @@
 #include "fixture.h"
 #include "Build/appdir.h"
 
-#include "Addfile/addfile.h"
+#include "AddFile/addfile.h"
 #include "Build/build.h"
 #include "Build/errorreport.h"
 #include "Build/makecommand.h"

@@ -4,7 +4,7 @@
 // an assembly file builds and runs.
 #include "fixture.h"
 
-#include "Addfile/addfile.h"
+#include "AddFile/addfile.h"
 #include "Build/appdir.h"
 #include "Build/build.h"
 #include "Documents/documents.h"

@@ -148,6 +148,16 @@ void ComfortsTest::unsavedMarkerFollowsUndo() {
     QTest::keyClick(n->text(), Qt::Key_Z, Qt::ControlModifier);
     QVERIFY(n->isWindowModified());
     QVERIFY(docs.isModified(n->slot()));
+    // Nor does an unnamed document become saved when its whole text is put
+    // in anew (as a build's helpers do), or by undo after that.
+    n->text()->setCrlfText(QStringLiteral("PRINT 1\r\n"));
+    QVERIFY(n->isWindowModified());
+    QVERIFY(docs.isModified(n->slot()));
+    f.typeText("z");
+    QTest::keyClick(n->text(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(n->text()->crlfText(), QString("PRINT 1\r\n"));
+    QVERIFY(n->isWindowModified());
+    QVERIFY(docs.isModified(n->slot()));
 }
 
 void ComfortsTest::ctrlSOnAnUnnamedDocumentAsksForAName() {

@@ -3,7 +3,7 @@
 // the first field of every window each time it opens.
 #include "fixture.h"
 
-#include "Addfile/addfile.h"
+#include "AddFile/addfile.h"
 #include "Build/build.h"
 #include "Compile/compilewindow.h"
 #include "Documents/documents.h"
@@ -16,7 +16,7 @@
 #include "SearchBox/searchbox.h"
 #include "Settings/tools.h"
 #include "SubBrowser/subbrowser.h"
-#include "customizetools/customizetools.h"
+#include "CustomizeTools/customizetools.h"
 
 #include <QAction>
 #include <QApplication>

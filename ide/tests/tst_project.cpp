@@ -3,7 +3,7 @@
 // close, and the windows a project keeps hidden.
 #include "fixture.h"
 
-#include "Addfile/addfile.h"
+#include "AddFile/addfile.h"
 #include "Documents/documents.h"
 #include "Editor/codeedit.h"
 #include "Editor/editor.h"

@@ -6,7 +6,7 @@
 #include "Editor/codeedit.h"
 #include "Main/mainframe.h"
 #include "Settings/tools.h"
-#include "customizetools/customizetools.h"
+#include "CustomizeTools/customizetools.h"
 
 #include <QAction>
 #include <QDir>

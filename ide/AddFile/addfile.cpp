@@ -1,4 +1,4 @@
-#include "Addfile/addfile.h"
+#include "AddFile/addfile.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>

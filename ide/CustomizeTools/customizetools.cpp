@@ -1,4 +1,4 @@
-#include "customizetools/customizetools.h"
+#include "CustomizeTools/customizetools.h"
 
 #include "Build/leadingnumber.h"
 #include "Settings/tools.h"
