@@ -1,6 +1,9 @@
 #include "Main/mainframe.h"
 
 #include "Addfile/addfile.h"
+#include "Assist/completion.h"
+#include "Assist/findinfiles.h"
+#include "Assist/navigator.h"
 #include "Build/appdir.h"
 #include "Build/build.h"
 #include "Help/languagehelp.h"
@@ -148,6 +151,24 @@ void MainFrame::routeCommands() {
             showReplaceWindow();
     });
     route("sbrowser", [this] { showSubsBrowser(); });
+    // The helpers of the document being worked on.
+    auto text = [docs]() -> CodeEdit* {
+        Editor* e = docs->activeEditor();
+        return e ? e->text() : nullptr;
+    };
+    route("gotodef", [text] {
+        if (Navigator* n = Navigator::of(text()))
+            n->goToDefinition();
+    });
+    route("findrefs", [text] {
+        if (Navigator* n = Navigator::of(text()))
+            n->findReferences();
+    });
+    route("findinfiles", [this] { FindInFiles::show(*m_documents, this); });
+    route("completeword", [text] {
+        if (Completion* c = Completion::of(text()))
+            c->open();
+    });
     route("nproject", [proj] { proj->createProject(); });
     route("lproject", [proj] { proj->loadProjectCommand(); });
     route("sproject", [proj] { proj->saveProjectCommand(); });

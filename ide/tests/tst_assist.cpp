@@ -17,6 +17,7 @@
 #include "Editor/codeedit.h"
 #include "Editor/editor.h"
 #include "Main/mainframe.h"
+#include "Main/projecttree.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -70,6 +71,7 @@ private slots:
     void projectErrorMarkedInItsOwnFile();
     void projectJoinedAsTheBuildDriverJoinsIt();
     void joinedLinesMapBackToTheirFiles();
+    void menuEntriesWorkOnTheActiveDocument();
     void foldingRangesOfNestedBlocks();
     void foldingHidesTheInnerLinesAndTheMarginToggles();
     void foldOpensWhenItsBlockIsGone();
@@ -684,6 +686,40 @@ void AssistTest::joinedLinesMapBackToTheirFiles() {
     QCOMPARE(b.errorLine, 2);
     QCOMPARE(b.errorNumber, 6);
     QCOMPARE(s.errorFile(Outline::parse(QStringLiteral("error\t0\t0\tcannot read\n"))), -1);
+}
+
+// The Edit menu's entries of the helpers act on the active document, also
+// by their keys while the keyboard is elsewhere in the frame.
+void AssistTest::menuEntriesWorkOnTheActiveDocument() {
+    loadTwoFileProject(f);
+    CodeEdit* main = f.activeText();
+    caretAt(main, 6, 3);  // addup
+    QVERIFY(f.trigger(QStringLiteral("findrefs")));
+    auto* refs = f.frame->findChild<ResultList*>(QStringLiteral("References"));
+    QVERIFY(refs && refs->isVisible());
+    QCOMPARE(refs->list()->count(), 2);
+    QVERIFY(f.trigger(QStringLiteral("gotodef")));
+    QCOMPARE(f.active()->caption(), f.path("lib.bas"));
+    QCOMPARE(caretLine(f.activeText()), 4);
+    // F12 with the project tree holding the keyboard: the active document's caret.
+    f.frame->documents().showDocument(f.editorCaptioned(f.path("main.bas"))->slot());
+    caretAt(main, 5, 27);  // again
+    ProjectTree* tree = f.frame->tree();
+    QVERIFY(tree);
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_F12);
+    QCOMPARE(f.active()->caption(), f.path("main.bas"));
+    QCOMPARE(caretLine(main), 3);
+    // Complete Word opens the list for the letters before the caret.
+    main->moveCursor(QTextCursor::End);
+    main->insertPlainText(QStringLiteral("coun"));
+    QVERIFY(f.trigger(QStringLiteral("completeword")));
+    QVERIFY(Completion::of(main)->completer()->popup()->isVisible());
+    QCOMPARE(Completion::of(main)->shown(), QStringList{"counter    long"});
+    Completion::of(main)->completer()->popup()->hide();
+    QVERIFY(f.trigger(QStringLiteral("findinfiles")));
+    auto* find = f.frame->findChild<FindInFiles*>(QStringLiteral("FindInFiles"));
+    QVERIFY(find && find->isVisible());
 }
 
 void AssistTest::foldingRangesOfNestedBlocks() {
