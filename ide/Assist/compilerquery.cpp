@@ -112,7 +112,7 @@ Outline outlineOf(const QString& file, const QString& workDir, int waitMs) {
 } // namespace CompilerQuery
 
 namespace CompilerQuery {
-void startOutline(QProcess* p, const QString& file, const QString& workDir) {
+void startOutline(QProcess* p, const QString& file, const QString& workDir, const QStringList& options) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TMPDIR"), workDir);
     p->setProcessEnvironment(env);
@@ -121,7 +121,7 @@ void startOutline(QProcess* p, const QString& file, const QString& workDir) {
         if (e == QProcess::FailedToStart)
             p->deleteLater();
     });
-    p->start(program(), {QStringLiteral("-outline"), file});
+    p->start(program(), QStringList{QStringLiteral("-outline"), file} + options);
 }
 
 void discard(QProcess* p, QObject* owner) {

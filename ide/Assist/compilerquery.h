@@ -71,8 +71,10 @@ QList<CompilerWord> parseWords(const QString& text);
 // outline when the compiler cannot be run. TMPDIR of the compiler is
 // workDir, so its own work files stay there.
 Outline outlineOf(const QString& file, const QString& workDir, int waitMs = 5000);
-// Starts `orvik -outline file` in workDir (its TMPDIR too) without waiting.
-void startOutline(QProcess* process, const QString& file, const QString& workDir);
+// Starts `orvik -outline file` and the options after it in workDir (its
+// TMPDIR too) without waiting.
+void startOutline(QProcess* process, const QString& file, const QString& workDir,
+                  const QStringList& options = {});
 // A check whose answer is no longer wanted: stopped, and deleted once it
 // has ended; owner hears no more of it.
 void discard(QProcess* process, QObject* owner);

@@ -123,7 +123,13 @@ void ProjectCheck::checkNow() {
     const int generation = m_generation;
     connect(p, &QProcess::finished, this,
             [this, p, generation, now, source] { finished(p, generation, now, source); });
-    CompilerQuery::startOutline(p, file, m_dir->path());
+    // The project's Max Objects, as the build driver gives it to the compiler.
+    QStringList options;
+    const QString max = m_documents.project().maxObjects;
+    bool number = false;
+    if (max.toInt(&number) >= 1 && number && max.toInt() <= 32767)
+        options << QStringLiteral("-max") << QString::number(max.toInt());
+    CompilerQuery::startOutline(p, file, m_dir->path(), options);
 }
 
 void ProjectCheck::finished(QProcess* process, int generation, const QList<Member>& members,

@@ -72,6 +72,8 @@ private slots:
     void projectJoinedAsTheBuildDriverJoinsIt();
     void joinedLinesMapBackToTheirFiles();
     void menuEntriesWorkOnTheActiveDocument();
+    void projectCheckedWithItsMaxObjects_data();
+    void projectCheckedWithItsMaxObjects();
     void foldingRangesOfNestedBlocks();
     void foldingHidesTheInnerLinesAndTheMarginToggles();
     void foldOpensWhenItsBlockIsGone();
@@ -720,6 +722,35 @@ void AssistTest::menuEntriesWorkOnTheActiveDocument() {
     QVERIFY(f.trigger(QStringLiteral("findinfiles")));
     auto* find = f.frame->findChild<FindInFiles*>(QStringLiteral("FindInFiles"));
     QVERIFY(find && find->isVisible());
+}
+
+void AssistTest::projectCheckedWithItsMaxObjects_data() {
+    QTest::addColumn<QString>("maxObjects");
+    QTest::addColumn<int>("errorLine");  // in two.bas; 0: none
+    // 60 LONGs in each file: the 102nd of the project (line 42 of the
+    // second file) is one too many for the default limit.
+    QTest::newRow("100") << "100" << 42;
+    QTest::newRow("120") << "120" << 0;
+}
+
+void AssistTest::projectCheckedWithItsMaxObjects() {
+    QFETCH(QString, maxObjects);
+    QFETCH(int, errorLine);
+    QByteArray one, two;
+    for (int i = 1; i <= 60; ++i) {
+        one += "DIM a" + QByteArray::number(i) + " AS LONG\r\n";
+        two += "DIM b" + QByteArray::number(i) + " AS LONG\r\n";
+    }
+    const QString first = f.writeFile(QStringLiteral("one.bas"), one);
+    const QString second = f.writeFile(QStringLiteral("two.bas"), two);
+    f.dialogs.fileName(f.writeFile(QStringLiteral("max.ovp"),
+        ("Orvik Studio Project File\r\n" + maxObjects + "\r\n64000\r\n[Basic Files]\r\n" + first +
+         "\r\n" + second + "\r\n[Assembly Files]\r\n").toLatin1()));
+    QVERIFY(f.trigger(QStringLiteral("lproject")));
+    CodeEdit* t = f.editorCaptioned(second)->text();
+    QTRY_VERIFY_WITH_TIMEOUT(LiveCheck::of(t)->upToDate(), 15000);
+    QCOMPARE(LiveCheck::of(t)->errorLine(), errorLine);
+    QCOMPARE(LiveCheck::of(f.editorCaptioned(first)->text())->errorLine(), 0);
 }
 
 void AssistTest::foldingRangesOfNestedBlocks() {
