@@ -4,6 +4,8 @@
 //   orvik -check FILE     the first error, "line<TAB>number<TAB>message", or nothing
 //   orvik -words          the words of the compiler's own tables
 //   orvik -outline FILE   the procedures, labels, objects, blocks and uses of names
+// After FILE, "-max N" sets the number of objects of each kind, as it does
+// for a compile.
 // A check or an outline runs passes 1 to 3 in a private work directory of its
 // own, which is removed afterwards; nothing is written beside the source and
 // no output file is made.
@@ -124,10 +126,11 @@ FirstError ReadLog(const std::string& logPath) {
 
 // Passes 1 to 3 over the source in a private work directory. False when
 // the work directory could not be made.
-bool RunPasses(const std::string& source, FirstError& error, void (*watch)(bool)) {
+bool RunPasses(const std::string& source, FirstError& error, void (*watch)(bool), int maxObjects) {
   WorkDir dir;
   if (dir.path.empty()) return false;
   ResetState();
+  if (maxObjects > 0) g.MaxObjects = maxObjects;
   g.BasFile = source;
   g.AsmFile = dir.path + "/out.asm";
   g.TempDir = dir.path;
@@ -157,9 +160,9 @@ void PrintError(const FirstError& e, const char* prefix) {
   std::printf("%s%d\t%d\t%s\n", prefix, e.line, e.number, e.message.c_str());
 }
 
-int Check(const std::string& source) {
+int Check(const std::string& source, int maxObjects) {
   FirstError e;
-  if (!RunPasses(source, e, nullptr)) {
+  if (!RunPasses(source, e, nullptr, maxObjects)) {
     std::fprintf(stderr, "orvik: cannot create a private work directory\n");
     return 2;
   }
@@ -283,10 +286,10 @@ void WatchLine(bool after) {
   GatherWords(o.text, o.line, 0);
 }
 
-int Outline(const std::string& source) {
+int Outline(const std::string& source, int maxObjects) {
   g.Outline = OutlineState{};
   FirstError e;
-  if (!RunPasses(source, e, WatchLine)) {
+  if (!RunPasses(source, e, WatchLine, maxObjects)) {
     std::fprintf(stderr, "orvik: cannot create a private work directory\n");
     return 2;
   }
@@ -317,9 +320,18 @@ int RunAssistMode(int argc, char** argv) {
   if (strcasecmp(mode, "-words") == 0) return Words();
   bool check = strcasecmp(mode, "-check") == 0, outlineMode = strcasecmp(mode, "-outline") == 0;
   if (!check && !outlineMode) return -1;
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: orvik %s FILE\n", check ? "-check" : "-outline");
+  // FILE, then "-max N" (N from 1 to 32767, digits) or nothing.
+  int maxObjects = 0;
+  bool ok = argc == 3;
+  if (argc == 5 && strcasecmp(argv[3], "-max") == 0) {
+    std::string n = argv[4];
+    ok = !n.empty() && n.size() <= 5 && n.find_first_not_of("0123456789") == std::string::npos &&
+         std::stoi(n) >= 1 && std::stoi(n) <= 32767;
+    maxObjects = ok ? std::stoi(n) : 0;
+  }
+  if (!ok) {
+    std::fprintf(stderr, "usage: orvik %s FILE [-max N]\n", check ? "-check" : "-outline");
     return 2;
   }
-  return check ? Check(argv[2]) : Outline(argv[2]);
+  return check ? Check(argv[2], maxObjects) : Outline(argv[2], maxObjects);
 }

@@ -127,4 +127,32 @@ TEST(AssistErrors, MissingFileIsReportedAsAnError) {
   EXPECT_TRUE(Entries(tmp).empty());
   fs::remove_all(base);
 }
+// "-max N" after the file sets the number of objects of a kind, as for a
+// compile: of 120 LONGs, the 102nd is too many by default (the compiler
+// takes one more than the limit), and all fit with -max 120.
+TEST(AssistOptions, MaxObjectsAsForACompile) {
+  fs::path base = FreshDir("max"), tmp = base / "tmp";
+  fs::create_directories(tmp);
+  {
+    std::ofstream out(base / "many.bas", std::ios::binary);
+    for (int i = 1; i <= 120; ++i) out << "DIM a" << i << " AS LONG\r\n";
+  }
+  Answer byDefault = Orvik(base, tmp, "-check many.bas");
+  EXPECT_EQ(byDefault.status, 1);
+  EXPECT_EQ(byDefault.out.substr(0, 6), "102\t3\t") << byDefault.out;
+  Answer more = Orvik(base, tmp, "-check many.bas -max 120");
+  EXPECT_EQ(more.status, 0);
+  EXPECT_EQ(more.out, "");
+  Answer outline = Orvik(base, tmp, "-outline many.bas -MAX 120");
+  EXPECT_EQ(outline.status, 0);
+  EXPECT_EQ(outline.out.find("error"), std::string::npos);
+  EXPECT_NE(outline.out.find("long\ta120\t120\n"), std::string::npos);
+  for (const char* wrong : {"-max 0", "-max 32768", "-max x", "-max", "-s 2000"}) {
+    Answer r = Orvik(base, tmp, std::string("-check many.bas ") + wrong + " 2>/dev/null");
+    EXPECT_EQ(r.status, 2) << wrong;
+    EXPECT_EQ(r.out, "") << wrong;
+  }
+  EXPECT_TRUE(Entries(tmp).empty());
+  fs::remove_all(base);
+}
 }  // namespace

@@ -9,7 +9,7 @@
 
 namespace Assist {
 void attach(Editor& editor, Documents& documents) {
-    auto* live = new LiveCheck(editor.text());
+    auto* live = new LiveCheck(editor.text(), &documents);
     new Folding(editor.text(), live);
     new Completion(editor.text(), documents);
     new Navigator(editor.text(), documents);

@@ -32,21 +32,24 @@ Outline Outline::parse(const QString& text) {
 }
 
 void Outline::keepAfterError(const Outline& older, int shift) {
-    if (errorLine == 0)
-        return;
+    if (errorLine != 0)
+        keepAfter(older, shift, errorLine);
+}
+
+void Outline::keepAfter(const Outline& older, int shift, int from) {
     for (const OutlineName& n : older.names)
-        if (n.line + shift > errorLine && !find(n.name))
+        if (n.line + shift > from && !find(n.name))
             names.append({n.kind, n.name, n.line + shift, n.detail});
     QList<int> firsts;
     for (const OutlineBlock& b : blocks)
         firsts << b.first;
     for (const OutlineBlock& b : older.blocks)
-        if (b.first + shift > errorLine && !firsts.contains(b.first + shift))
+        if (b.first + shift > from && !firsts.contains(b.first + shift))
             blocks.append({b.kind, b.first + shift, b.last + shift});
     std::stable_sort(blocks.begin(), blocks.end(),
                      [](const OutlineBlock& a, const OutlineBlock& b) { return a.first < b.first; });
     for (const OutlineUse& u : older.uses)
-        if (u.line + shift > errorLine)
+        if (u.line + shift > from)
             uses.append({u.key, u.line + shift});
 }
 
@@ -105,5 +108,29 @@ const QList<CompilerWord>& words() {
 
 Outline outlineOf(const QString& file, const QString& workDir, int waitMs) {
     return Outline::parse(run({QStringLiteral("-outline"), file}, workDir, waitMs));
+}
+} // namespace CompilerQuery
+
+namespace CompilerQuery {
+void startOutline(QProcess* p, const QString& file, const QString& workDir, const QStringList& options) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), workDir);
+    p->setProcessEnvironment(env);
+    p->setWorkingDirectory(workDir);
+    QObject::connect(p, &QProcess::errorOccurred, p, [p](QProcess::ProcessError e) {
+        if (e == QProcess::FailedToStart)
+            p->deleteLater();
+    });
+    p->start(program(), QStringList{QStringLiteral("-outline"), file} + options);
+}
+
+void discard(QProcess* p, QObject* owner) {
+    p->disconnect(owner);
+    if (p->state() == QProcess::NotRunning) {
+        p->deleteLater();
+        return;
+    }
+    QObject::connect(p, &QProcess::finished, p, &QObject::deleteLater);
+    p->kill();
 }
 } // namespace CompilerQuery

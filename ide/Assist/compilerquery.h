@@ -8,6 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+class QObject;
+class QProcess;
+
 struct OutlineName {
     QString kind;    // sub, label, integer, long, string, array, const
     QString name;    // as written in the source
@@ -39,6 +42,9 @@ struct Outline {
     // below this one's error line is taken over, its lines moved by shift
     // (the lines the text has gained since), unless this one knows it.
     void keepAfterError(const Outline& older, int shift);
+    // The same below line from (0: all of it), whatever this one's error:
+    // in a project the main pass stopped in an earlier file.
+    void keepAfter(const Outline& older, int shift, int from);
     // The definition of the name (any letter case), null when none.
     const OutlineName* find(const QString& name) const;
 };
@@ -65,4 +71,11 @@ QList<CompilerWord> parseWords(const QString& text);
 // outline when the compiler cannot be run. TMPDIR of the compiler is
 // workDir, so its own work files stay there.
 Outline outlineOf(const QString& file, const QString& workDir, int waitMs = 5000);
+// Starts `orvik -outline file` and the options after it in workDir (its
+// TMPDIR too) without waiting.
+void startOutline(QProcess* process, const QString& file, const QString& workDir,
+                  const QStringList& options = {});
+// A check whose answer is no longer wanted: stopped, and deleted once it
+// has ended; owner hears no more of it.
+void discard(QProcess* process, QObject* owner);
 }

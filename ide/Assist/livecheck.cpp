@@ -1,5 +1,6 @@
 #include "Assist/livecheck.h"
 
+#include "Assist/projectcheck.h"
 #include "Documents/textfile.h"
 #include "Editor/codeedit.h"
 
@@ -8,7 +9,6 @@
 #include <QHelpEvent>
 #include <QMainWindow>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -16,20 +16,10 @@
 
 namespace {
 const char* const checkFile = "check.bas";
-
-// A check whose answer is no longer wanted: stopped, and deleted once it has ended.
-void discard(QProcess* p, QObject* owner) {
-    p->disconnect(owner);
-    if (p->state() == QProcess::NotRunning) {
-        p->deleteLater();
-        return;
-    }
-    QObject::connect(p, &QProcess::finished, p, &QObject::deleteLater);
-    p->kill();
-}
 } // namespace
 
-LiveCheck::LiveCheck(CodeEdit* edit) : QObject(edit), m_edit(edit) {
+LiveCheck::LiveCheck(CodeEdit* edit, Documents* documents)
+    : QObject(edit), m_edit(edit), m_documents(documents) {
     setObjectName(QStringLiteral("LiveCheck"));
     m_timer.setSingleShot(true);
     m_timer.setInterval(Delay);
@@ -65,9 +55,11 @@ void LiveCheck::schedule() {
     ++m_generation;
     if (m_process) {
         // The text it checks is gone: its answer would only mislead.
-        discard(m_process, this);
+        CompilerQuery::discard(m_process, this);
         m_process.clear();
     }
+    if (m_documents && ProjectCheck::of(*m_documents).covers(m_edit))
+        ProjectCheck::of(*m_documents).cancel();
     m_timer.start();
 }
 
@@ -75,6 +67,10 @@ void LiveCheck::checkNow() {
     m_timer.stop();
     if (m_edit->isAssembly() || !QFileInfo(CompilerQuery::program()).isExecutable())
         return;
+    if (m_documents && ProjectCheck::of(*m_documents).covers(m_edit)) {
+        ProjectCheck::of(*m_documents).checkNow();
+        return;
+    }
     if (!m_dir) {
         m_dir = std::make_unique<QTemporaryDir>();
         if (!m_dir->isValid()) {
@@ -87,20 +83,12 @@ void LiveCheck::checkNow() {
     if (!TextFile::writeExact(file, m_edit->crlfText(), error))
         return;
     if (m_process)
-        discard(m_process, this);
+        CompilerQuery::discard(m_process, this);
     auto* p = new QProcess(this);
     m_process = p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TMPDIR"), m_dir->path());
-    p->setProcessEnvironment(env);
-    p->setWorkingDirectory(m_dir->path());
     const int generation = m_generation, lines = m_edit->document()->blockCount();
     connect(p, &QProcess::finished, this, [this, p, generation, lines] { finished(p, generation, lines); });
-    connect(p, &QProcess::errorOccurred, this, [p](QProcess::ProcessError e) {
-        if (e == QProcess::FailedToStart)
-            p->deleteLater();
-    });
-    p->start(CompilerQuery::program(), {QStringLiteral("-outline"), file});
+    CompilerQuery::startOutline(p, file, m_dir->path());
 }
 
 void LiveCheck::finished(QProcess* process, int generation, int lines) {
@@ -112,11 +100,27 @@ void LiveCheck::finished(QProcess* process, int generation, int lines) {
     Outline fresh = Outline::parse(QString::fromLatin1(process->readAllStandardOutput()));
     if (m_answered >= 0)
         fresh.keepAfterError(m_outline, lines - m_outlineLines);
+    m_ofProject = false;
+    m_projectStatus.clear();
+    answered(fresh, generation, lines);
+    showStatus();
+}
+
+void LiveCheck::takeAnswer(Outline fresh, int keptFrom, int generation, int lines, const QString& status) {
+    if (generation != m_generation)
+        return;
+    if (m_answered >= 0 && keptFrom >= 0)
+        fresh.keepAfter(m_outline, lines - m_outlineLines, keptFrom);
+    m_ofProject = true;
+    m_projectStatus = status;
+    answered(fresh, generation, lines);
+}
+
+void LiveCheck::answered(const Outline& fresh, int generation, int lines) {
     m_outline = fresh;
     m_outlineLines = lines;
     m_answered = generation;
     showMark();
-    showStatus();
     emit outlineChanged();
 }
 
@@ -143,7 +147,7 @@ void LiveCheck::showStatus() {
     auto* frame = qobject_cast<QMainWindow*>(m_edit->window());
     if (!frame)
         return;
-    const QString text = errorText();
+    const QString message = statusText();
     QWidget* focus = QApplication::focusWidget();
     if (focus && focus != m_edit && qobject_cast<CodeEdit*>(focus))
         return;  // another document is being worked on
@@ -151,13 +155,19 @@ void LiveCheck::showStatus() {
     // clean check takes only such a message away.
     QStatusBar* bar = frame->statusBar();
     const char* const shown = "checkMessage";
-    if (!text.isEmpty()) {
-        const QString message = QStringLiteral("Line %1: %2").arg(m_outline.errorLine).arg(text);
+    if (!message.isEmpty()) {
         bar->showMessage(message);
         bar->setProperty(shown, message);
     } else if (!bar->currentMessage().isEmpty() && bar->currentMessage() == bar->property(shown).toString()) {
         bar->clearMessage();
     }
+}
+
+QString LiveCheck::statusText() const {
+    if (m_ofProject)
+        return m_projectStatus;
+    const QString text = errorText();
+    return text.isEmpty() ? text : QStringLiteral("Line %1: %2").arg(m_outline.errorLine).arg(text);
 }
 
 bool LiveCheck::eventFilter(QObject* watched, QEvent* event) {

@@ -9,7 +9,9 @@
 // definitions and folding; below an error it keeps what the outline before
 // knew there (the compiler stops at the error), so a name or a fold further
 // down does not vanish while a line is being typed. Assembly documents are
-// not checked.
+// not checked. A source document of the open project is checked with the
+// project's other files (Assist/projectcheck), which hands each document its
+// part of the answer.
 #include "Assist/compilerquery.h"
 
 #include <QObject>
@@ -19,6 +21,7 @@
 #include <memory>
 
 class CodeEdit;
+class Documents;
 class QProcess;
 class QTemporaryDir;
 
@@ -27,7 +30,9 @@ class LiveCheck : public QObject {
 public:
     static constexpr int Delay = 200;
 
-    explicit LiveCheck(CodeEdit* edit);
+    // documents: the table whose project the document may belong to (none:
+    // always checked alone).
+    explicit LiveCheck(CodeEdit* edit, Documents* documents = nullptr);
     ~LiveCheck() override;
 
     const Outline& outline() const { return m_outline; }
@@ -38,6 +43,17 @@ public:
     bool upToDate() const { return m_answered == m_generation; }
     // Starts the check at once (the timer does it otherwise).
     void checkNow();
+    // Counts the changes of the text.
+    int generation() const { return m_generation; }
+    // The answer of a check of the project for this document: its part of
+    // the outline, the line below which the outline before is kept (-1:
+    // none, 0: all of it), the change and the lines of the text it was
+    // given, and the status bar's text for the project's error ("" when
+    // there is none). Passed over when the text has changed since.
+    void takeAnswer(Outline fresh, int keptFrom, int generation, int lines, const QString& status);
+    // The error of the last check in the status bar, when this document is
+    // the one being worked on.
+    void showStatus();
 
     static LiveCheck* of(CodeEdit* edit);
 
@@ -51,9 +67,11 @@ private:
     void schedule();
     void finished(QProcess* process, int generation, int lines);
     void showMark();
-    void showStatus();
+    QString statusText() const;
+    void answered(const Outline& fresh, int generation, int lines);
 
     CodeEdit* m_edit;
+    Documents* m_documents;
     QTimer m_timer;
     QPointer<QProcess> m_process;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -61,4 +79,6 @@ private:
     int m_answered = -1;    // the change the outline belongs to
     Outline m_outline;
     int m_outlineLines = 0; // the lines of the text the outline is of
+    bool m_ofProject = false;  // the outline came from a check of the project
+    QString m_projectStatus;   // then: the status bar's text for its error
 };

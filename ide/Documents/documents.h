@@ -36,6 +36,7 @@ public:
     Editor* editor(int slot) const;  // null when the slot has no window
     Editor* window(int slot);        // creates the window, hidden, if needed
     Editor* activeEditor() const;
+    const ProjectData& project() const { return m_project; }
     bool slotUsed(int slot) const;
     // Whether the document of a slot has unsaved changes: its text's
     // modified flag (false for a slot without a window).

@@ -30,7 +30,8 @@ struct MenuDef {
 
 // Captions carry their access keys ("&File": Alt+F); the shortcuts are the
 // named ones plus the usual keys for the entries that have none. The
-// entries after "Search..." in Edit, "Recent Files" in File and the Window
+// entries after "Search..." in Edit (the last four ask the compiler's
+// outlines: Assist/), "Recent Files" in File and the Window
 // menu are the editor's own additions, and so is the Debug menu (which
 // takes F9 for its breakpoints: Compile Program moves to Ctrl+F9).
 const QList<MenuDef>& menuBarLayout() {
@@ -43,7 +44,10 @@ const QList<MenuDef>& menuBarLayout() {
          {{"Cut", "Cu&t", "Ctrl+X"}, {"Copy", "&Copy", "Ctrl+C"}, {"paste", "&Paste", "Ctrl+V"},
           {"searchagain", "Search &again", "F3"}, {"search", "&Search...", "Ctrl+F"},
           {"replace", "&Replace...", "Ctrl+H"}, {"bar2", "-", ""},
-          {"sbrowser", "Su&bs Browser", "F2"}}},
+          {"sbrowser", "Su&bs Browser", "F2"}, {"bar10", "-", ""},
+          {"gotodef", "&Go to Definition", "F12"}, {"findrefs", "Find Re&ferences", "Shift+F12"},
+          {"findinfiles", "Find in F&iles...", "Ctrl+Shift+F"},
+          {"completeword", "Complete &Word", "Ctrl+Space"}}},
         {"Project", "&Project",
          {{"nproject", "&Create", ""}, {"lproject", "&Load", ""}, {"sproject", "&Save", ""},
           {"saveasproj", "Sa&ve as...", ""}, {"cproject", "Cl&ose", ""}, {"bar4", "-", ""},
@@ -102,14 +106,15 @@ const QList<ButtonDef>& toolbarLayout() {
 const QStringList documentEntries = {"Copy", "Cut", "paste", "saveas",
                                      "sbrowser", "runp", "compileprog", "replace",
                                      "togglebp", "debugstart", "stepinto", "stepover",
-                                     "stepout", "runtocursor", "debugstop"};
+                                     "stepout", "runtocursor", "debugstop",
+                                     "gotodef", "findrefs", "completeword"};
 const QStringList documentButtons = {"Save", "Cut", "Copy", "Paste", "Search", "Run"};
 const QStringList projectEntries = {"sproject", "saveasproj", "cproject",
                                     "addasm", "addbas", "poptions"};
 const QString untitled = QStringLiteral("Untitled");
 
 // The object name of each entry that code reaches by its Command.
-constexpr std::array<std::pair<Command, const char*>, 41> commandNames = {{
+constexpr std::array<std::pair<Command, const char*>, 45> commandNames = {{
     {Command::New, "new"},
     {Command::Open, "open"},
     {Command::Save, "save"},
@@ -123,6 +128,10 @@ constexpr std::array<std::pair<Command, const char*>, 41> commandNames = {{
     {Command::Search, "search"},
     {Command::Replace, "replace"},
     {Command::SubsBrowser, "sbrowser"},
+    {Command::GoToDefinition, "gotodef"},
+    {Command::FindReferences, "findrefs"},
+    {Command::FindInFiles, "findinfiles"},
+    {Command::CompleteWord, "completeword"},
     {Command::CreateProject, "nproject"},
     {Command::LoadProject, "lproject"},
     {Command::SaveProject, "sproject"},

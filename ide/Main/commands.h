@@ -25,6 +25,7 @@ class QWidget;
 enum class Command {
     New, Open, Save, SaveAs, RecentFiles, Exit,
     Cut, Copy, Paste, SearchAgain, Search, Replace, SubsBrowser,
+    GoToDefinition, FindReferences, FindInFiles, CompleteWord,
     CreateProject, LoadProject, SaveProject, SaveProjectAs, CloseProject,
     AddAssemblyFile, AddSourceFile, DeleteFile, ProjectOptions,
     RunProgram, CompileProgram,

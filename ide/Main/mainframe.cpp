@@ -1,6 +1,9 @@
 #include "Main/mainframe.h"
 
 #include "AddFile/addfile.h"
+#include "Assist/completion.h"
+#include "Assist/findinfiles.h"
+#include "Assist/navigator.h"
 #include "Build/appdir.h"
 #include "Build/build.h"
 #include "Help/languagehelp.h"
@@ -149,6 +152,24 @@ void MainFrame::routeCommands() {
             showReplaceWindow();
     });
     route(C::SubsBrowser, [this] { showSubsBrowser(); });
+    // The helpers of the document being worked on.
+    auto text = [docs]() -> CodeEdit* {
+        Editor* e = docs->activeEditor();
+        return e ? e->text() : nullptr;
+    };
+    route(C::GoToDefinition, [text] {
+        if (Navigator* n = Navigator::of(text()))
+            n->goToDefinition();
+    });
+    route(C::FindReferences, [text] {
+        if (Navigator* n = Navigator::of(text()))
+            n->findReferences();
+    });
+    route(C::FindInFiles, [this] { FindInFiles::show(*m_documents, this); });
+    route(C::CompleteWord, [text] {
+        if (Completion* c = Completion::of(text()))
+            c->open();
+    });
     route(C::CreateProject, [proj] { proj->createProject(); });
     route(C::LoadProject, [proj] { proj->loadProjectCommand(); });
     route(C::SaveProject, [proj] { proj->saveProjectCommand(); });

@@ -9,9 +9,15 @@ namespace {
 
 const QString crlf = QStringLiteral("\r\n");
 
-// The file's lines; a line ends at CR LF (a lone LF is taken as a line end
-// too), and the end of the file ends the last line.
-QStringList lines(const QString& text) {
+// A listed path; "\\" separates directories as "/" does, as everywhere in
+// the kit.
+QString listedPath(QString line) {
+    return line.replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
+} // namespace
+
+QStringList ProjectFile::lines(const QString& text) {
     QStringList result;
     qsizetype start = 0;
     while (start < text.size()) {
@@ -26,14 +32,6 @@ QStringList lines(const QString& text) {
     }
     return result;
 }
-
-// A listed path; "\\" separates directories as "/" does, as everywhere in
-// the kit.
-QString listedPath(QString line) {
-    return line.replace(QLatin1Char('\\'), QLatin1Char('/'));
-}
-
-} // namespace
 
 bool ProjectFile::isRelative(const QString& listed) {
     // A drive letter ("C:/...") is taken as absolute too: such a path is

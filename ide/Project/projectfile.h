@@ -27,6 +27,10 @@ public:
     // False when line 1 or line 4 is not what a project file holds.
     static bool parse(const QString& text, ProjectFileContents& contents);
     static QString format(const ProjectFileContents& contents);
+    // A file's lines as the build driver reads them: a line ends at LF
+    // (a CR before it is no part of the line), the end of the file ends
+    // the last line, and nothing after the last LF is a line.
+    static QStringList lines(const QString& text);
     // A listed path (already with "/") read against the project file's
     // folder: an absolute path stays, a relative one is joined to it.
     static QString resolve(const QString& listed, const QString& projectFile);

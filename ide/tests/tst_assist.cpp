@@ -9,12 +9,15 @@
 #include "Assist/findinfiles.h"
 #include "Assist/folding.h"
 #include "Assist/navigator.h"
+#include "Assist/projectcheck.h"
+#include "Assist/projectsource.h"
 #include "Assist/resultlist.h"
 #include "Documents/documents.h"
 #include "Assist/livecheck.h"
 #include "Editor/codeedit.h"
 #include "Editor/editor.h"
 #include "Main/mainframe.h"
+#include "Main/projecttree.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -22,6 +25,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QProcess>
 #include <QFile>
 #include <QHelpEvent>
 #include <QStatusBar>
@@ -63,6 +67,13 @@ private slots:
     void ctrlClickGoesToTheDefinition();
     void referencesListedAndEachAJump();
     void findInFilesOfTheProjectAndOfAFolder();
+    void projectCallOfASubInAnotherFileIsNotMarked();
+    void projectErrorMarkedInItsOwnFile();
+    void projectJoinedAsTheBuildDriverJoinsIt();
+    void joinedLinesMapBackToTheirFiles();
+    void menuEntriesWorkOnTheActiveDocument();
+    void projectCheckedWithItsMaxObjects_data();
+    void projectCheckedWithItsMaxObjects();
     void foldingRangesOfNestedBlocks();
     void foldingHidesTheInnerLinesAndTheMarginToggles();
     void foldOpensWhenItsBlockIsGone();
@@ -323,7 +334,9 @@ void AssistTest::completionOfAnotherDocumentsNames() {
 }
 
 namespace {
-const QByteArray libSource = "counter = 0\r\nDIM v AS LONG\r\nEND\r\nSUB addup(v)\r\n"
+// Joined as make joins them (main.bas first) the two compile: lib.bas's DIM
+// names no parameter of addup, which main.bas's call declares first.
+const QByteArray libSource = "counter = 0\r\nDIM w AS LONG\r\nEND\r\nSUB addup(v)\r\n"
                              "  counter = counter + v\r\nEND SUB\r\n";
 const QByteArray mainSource = "DIM limit AS LONG\r\nlimit = 3\r\nagain:\r\nlimit = limit - 1\r\n"
                               "IF limit > 0 THEN GOTO again\r\naddup 2\r\n";
@@ -417,12 +430,14 @@ void AssistTest::referencesListedAndEachAJump() {
     QCOMPARE(rows, (QStringList{main + "(1): DIM limit AS LONG", main + "(2): limit = 3",
                                 main + "(4): limit = limit - 1",
                                 main + "(5): IF limit > 0 THEN GOTO again"}));
-    // A name of the other file lists its lines there; a line jumps to its use.
+    // A SUB of the other file: its call here (checked with the project, so
+    // no error) and its SUB line there; a line jumps to its use.
     caretAt(t, 6, 1);
     QTest::keyClick(t, Qt::Key_F12, Qt::ShiftModifier);
     const QString lib = f.path("lib.bas");
-    QCOMPARE(w->list()->count(), 1);
-    QCOMPARE(w->list()->item(0)->text(), lib + "(4): SUB addup(v)");
+    QCOMPARE(w->list()->count(), 2);
+    QCOMPARE(w->list()->item(0)->text(), main + "(6): addup 2");
+    QCOMPARE(w->list()->item(1)->text(), lib + "(4): SUB addup(v)");
     caretAt(t, 1, 5);
     QTest::keyClick(t, Qt::Key_F12, Qt::ShiftModifier);  // "limit" again
     QCOMPARE(w->list()->count(), 4);
@@ -511,6 +526,232 @@ QList<int> hiddenLines(CodeEdit* t) {
     return lines;
 }
 } // namespace
+
+// The marks of a document's text: the lines with the wavy underline.
+static QList<int> wavyLines(CodeEdit* t) {
+    QList<int> lines;
+    for (const QTextEdit::ExtraSelection& s : t->extraSelections())
+        if (s.format.underlineStyle() == QTextCharFormat::WaveUnderline)
+            lines << s.cursor.blockNumber() + 1;
+    return lines;
+}
+
+void AssistTest::projectCallOfASubInAnotherFileIsNotMarked() {
+    // Alone, main.bas's call of lib.bas's SUB is an error...
+    QTemporaryDir work;
+    const Outline alone = CompilerQuery::outlineOf(f.writeFile(QStringLiteral("alone.bas"), mainSource), work.path());
+    QCOMPARE(alone.errorLine, 6);
+    // ...checked with its project it is none, in neither document.
+    loadTwoFileProject(f);
+    CodeEdit* main = f.activeText();
+    CodeEdit* lib = f.editorCaptioned(f.path("lib.bas"))->text();
+    for (CodeEdit* t : {main, lib}) {
+        QCOMPARE(LiveCheck::of(t)->errorLine(), 0);
+        QCOMPARE(wavyLines(t), QList<int>{});
+    }
+    QCOMPARE(status(), QString());
+    // Each document holds the names of its own lines, by its own lines.
+    QCOMPARE(LiveCheck::of(main)->outline().find(QStringLiteral("limit"))->line, 1);
+    QVERIFY(!LiveCheck::of(main)->outline().find(QStringLiteral("addup")));
+    QCOMPARE(LiveCheck::of(lib)->outline().find(QStringLiteral("addup"))->line, 4);
+    QCOMPARE(LiveCheck::of(lib)->outline().find(QStringLiteral("counter"))->line, 1);
+    // Completion in main.bas offers the other file's SUB with its parameters.
+    main->moveCursor(QTextCursor::End);
+    main->insertPlainText(QStringLiteral("add"));
+    QVERIFY(Completion::of(main)->open());
+    QCOMPARE(Completion::of(main)->shown(), QStringList{"addup (v)"});
+}
+
+void AssistTest::projectErrorMarkedInItsOwnFile() {
+    loadTwoFileProject(f);
+    CodeEdit* main = f.activeText();
+    Editor* libWindow = f.editorCaptioned(f.path("lib.bas"));
+    CodeEdit* lib = libWindow->text();
+    // A faulty line typed into lib.bas (not saved) while main.bas is the
+    // document being worked on: line 2 of lib.bas, line 8 of the joined text.
+    QTextCursor c(lib->document()->findBlockByNumber(1));
+    c.insertText(QStringLiteral("GOTO nowhere\n"));
+    QVERIFY(!LiveCheck::of(lib)->upToDate());
+    QTRY_VERIFY_WITH_TIMEOUT(LiveCheck::of(lib)->upToDate(), 15000);
+    QCOMPARE(LiveCheck::of(lib)->errorLine(), 2);
+    QCOMPARE(wavyLines(lib), QList<int>{2});
+    QCOMPARE(LiveCheck::of(main)->errorLine(), 0);
+    QCOMPARE(wavyLines(main), QList<int>{});
+    QCOMPARE(f.active()->text(), main);
+    QCOMPARE(status(), QStringLiteral("lib.bas, line 2: Error 6: Object not defined"));
+    QCOMPARE(Fixture::readBytes(f.path("lib.bas")), libSource);
+    // main.bas, before the error, keeps all it knew; lib.bas's SUB, below
+    // it, is still known one line further down.
+    QVERIFY(LiveCheck::of(main)->outline().find(QStringLiteral("again")));
+    QCOMPARE(LiveCheck::of(lib)->outline().find(QStringLiteral("addup"))->line, 5);
+    // lib.bas's window brought up: the bar tells the error by its own line.
+    f.frame->documents().showDocument(libWindow->slot());
+    QTRY_COMPARE(status(), QStringLiteral("Line 2: Error 6: Object not defined"));
+    // An error in main.bas instead: the mark moves there, lib.bas's goes.
+    lib->undo();
+    QTextCursor m(main->document()->findBlockByNumber(2));
+    m.insertText(QStringLiteral("PRINT nothing$\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(LiveCheck::of(main)->upToDate() && LiveCheck::of(lib)->upToDate(), 15000);
+    QCOMPARE(LiveCheck::of(main)->errorLine(), 3);
+    QCOMPARE(wavyLines(main), QList<int>{3});
+    QCOMPARE(LiveCheck::of(lib)->errorLine(), 0);
+    QCOMPARE(wavyLines(lib), QList<int>{});
+    QCOMPARE(status(), QStringLiteral("main.bas, line 3: Error 6: Object not defined"));
+    // Fixed: no mark anywhere, and the message goes.
+    main->undo();
+    QTRY_VERIFY_WITH_TIMEOUT(LiveCheck::of(main)->upToDate(), 15000);
+    QCOMPARE(LiveCheck::of(main)->errorLine(), 0);
+    QCOMPARE(LiveCheck::of(lib)->errorLine(), 0);
+    QCOMPARE(wavyLines(main), QList<int>{});
+    QCOMPARE(status(), QString());
+}
+
+// The joined text Ov checks is the one the build driver compiles: the real
+// driver, with a stand-in compiler beside it that keeps the driver's
+// joined source, given a project whose files end their lines in each way
+// Ov keeps (CR LF, LF, the last line without an end, empty lines at the end).
+void AssistTest::projectJoinedAsTheBuildDriverJoinsIt() {
+    const QString main = f.writeFile(QStringLiteral("m.bas"), "x = 1\r\nshow x\r\n");
+    const QString lf = f.writeFile(QStringLiteral("lf.bas"), "SUB show(n)\n  PRINT STR$(n)\nEND SUB\n");
+    const QString open = f.writeFile(QStringLiteral("open.bas"), "' no end\r\ny = 2");
+    const QString tail = f.writeFile(QStringLiteral("tail.bas"), "z = 3\r\n\r\n\r\n");
+    const QString ovp = f.writeFile(QStringLiteral("j.ovp"),
+        ("Orvik Studio Project File\r\n100\r\n64000\r\n[Basic Files]\r\n" + main + "\r\n" + lf + "\r\n" +
+         open + "\r\n" + tail + "\r\n[Assembly Files]\r\n").toLatin1());
+    QTemporaryDir driver;
+    const QString make = driver.filePath(QStringLiteral("make"));
+    QVERIFY(QFile::copy(QStringLiteral(ORVIK_BIN_DIR "/make"), make));
+    QFile::setPermissions(make, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString kept = driver.filePath(QStringLiteral("joined.bas"));
+    QFile orvik(driver.filePath(QStringLiteral("orvik")));
+    QVERIFY(orvik.open(QIODevice::WriteOnly));
+    orvik.write(("#!/bin/sh\ncp prog.bas '" + kept + "'\nexit 1\n").toUtf8());
+    orvik.close();
+    orvik.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcess p;
+    p.setWorkingDirectory(driver.path());
+    p.start(make, {QStringLiteral("-project"), ovp, driver.filePath(QStringLiteral("j.exe")), driver.path()});
+    QVERIFY(p.waitForFinished(30000));
+    const QByteArray byDriver = Fixture::readBytes(kept);
+    QVERIFY(!byDriver.isEmpty());
+
+    f.dialogs.fileName(ovp);
+    QVERIFY(f.trigger(QStringLiteral("lproject")));
+    const JoinedSource joined = ProjectCheck::of(f.frame->documents()).joined();
+    QCOMPARE(joined.text.toLatin1(), byDriver);
+    QCOMPARE(joined.files, (QStringList{main, lf, open, tail}));
+    // Written by hand from the driver's rules, so that both cannot drift
+    // the same way unseen.
+    QCOMPARE(byDriver, QByteArray("x = 1\r\nshow x\r\nSUB show(n)\r\n  PRINT STR$(n)\r\nEND SUB\r\n"
+                                  "' no end\r\ny = 2\r\nz = 3\r\n\r\n\r\n"));
+    // The whole project compiles: no mark in any of its files.
+    for (const QString& file : {main, lf, open, tail}) {
+        CodeEdit* t = f.editorCaptioned(file)->text();
+        QTRY_VERIFY_WITH_TIMEOUT(LiveCheck::of(t)->upToDate(), 15000);
+        QCOMPARE(LiveCheck::of(t)->errorLine(), 0);
+    }
+}
+
+void AssistTest::joinedLinesMapBackToTheirFiles() {
+    const JoinedSource s = JoinedSource::join({{"a.bas", "a1\r\na2\r\n"}, {"empty.bas", ""},
+                                               {"b.bas", "b1\nb2"}, {"c.bas", "\r\n"}});
+    QCOMPARE(s.text, QStringLiteral("a1\r\na2\r\nb1\r\nb2\r\n\r\n"));
+    struct Case { int joined, file, line; bool found; };
+    for (const Case& c : {Case{1, 0, 1, true}, Case{2, 0, 2, true}, Case{3, 2, 1, true},
+                          Case{4, 2, 2, true}, Case{5, 3, 1, true}, Case{0, 0, 0, false},
+                          Case{6, 0, 0, false}}) {
+        int file = -1, line = -1;
+        QCOMPARE(s.origin(c.joined, file, line), c.found);
+        if (c.found) {
+            QCOMPARE(file, c.file);
+            QCOMPARE(line, c.line);
+        }
+    }
+    // An outline of the joined text, split by file: names, uses and blocks
+    // by their own lines; a block across two files belongs to neither; the
+    // error only in its file.
+    const Outline whole = Outline::parse(QStringLiteral(
+        "sub\tshow\t3\tn\nlong\ta\t1\nblock\tif\t1\t2\nblock\tdo\t2\t3\nblock\tsub\t3\t4\n"
+        "use\ta\t1\nuse\ta\t4\nerror\t4\t6\tObject not defined\n"));
+    QCOMPARE(s.errorFile(whole), 2);
+    const Outline a = s.outlineOf(whole, 0), b = s.outlineOf(whole, 2);
+    QCOMPARE(a.names.size(), 1);
+    QCOMPARE(a.names[0].name, QStringLiteral("a"));
+    QCOMPARE(blocksText(a.blocks), QStringLiteral("if 1-2"));
+    QCOMPARE(a.uses.size(), 1);
+    QCOMPARE(a.errorLine, 0);
+    QCOMPARE(b.names[0].name, QStringLiteral("show"));
+    QCOMPARE(b.names[0].line, 1);
+    QCOMPARE(blocksText(b.blocks), QStringLiteral("sub 1-2"));
+    QCOMPARE(b.uses.size(), 1);
+    QCOMPARE(b.uses[0].line, 2);
+    QCOMPARE(b.errorLine, 2);
+    QCOMPARE(b.errorNumber, 6);
+    QCOMPARE(s.errorFile(Outline::parse(QStringLiteral("error\t0\t0\tcannot read\n"))), -1);
+}
+
+// The Edit menu's entries of the helpers act on the active document, also
+// by their keys while the keyboard is elsewhere in the frame.
+void AssistTest::menuEntriesWorkOnTheActiveDocument() {
+    loadTwoFileProject(f);
+    CodeEdit* main = f.activeText();
+    caretAt(main, 6, 3);  // addup
+    QVERIFY(f.trigger(QStringLiteral("findrefs")));
+    auto* refs = f.frame->findChild<ResultList*>(QStringLiteral("References"));
+    QVERIFY(refs && refs->isVisible());
+    QCOMPARE(refs->list()->count(), 2);
+    QVERIFY(f.trigger(QStringLiteral("gotodef")));
+    QCOMPARE(f.active()->caption(), f.path("lib.bas"));
+    QCOMPARE(caretLine(f.activeText()), 4);
+    // F12 with the project tree holding the keyboard: the active document's caret.
+    f.frame->documents().showDocument(f.editorCaptioned(f.path("main.bas"))->slot());
+    caretAt(main, 5, 27);  // again
+    ProjectTree* tree = f.frame->tree();
+    QVERIFY(tree);
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_F12);
+    QCOMPARE(f.active()->caption(), f.path("main.bas"));
+    QCOMPARE(caretLine(main), 3);
+    // Complete Word opens the list for the letters before the caret.
+    main->moveCursor(QTextCursor::End);
+    main->insertPlainText(QStringLiteral("coun"));
+    QVERIFY(f.trigger(QStringLiteral("completeword")));
+    QVERIFY(Completion::of(main)->completer()->popup()->isVisible());
+    QCOMPARE(Completion::of(main)->shown(), QStringList{"counter    long"});
+    Completion::of(main)->completer()->popup()->hide();
+    QVERIFY(f.trigger(QStringLiteral("findinfiles")));
+    auto* find = f.frame->findChild<FindInFiles*>(QStringLiteral("FindInFiles"));
+    QVERIFY(find && find->isVisible());
+}
+
+void AssistTest::projectCheckedWithItsMaxObjects_data() {
+    QTest::addColumn<QString>("maxObjects");
+    QTest::addColumn<int>("errorLine");  // in two.bas; 0: none
+    // 60 LONGs in each file: the 102nd of the project (line 42 of the
+    // second file) is one too many for the default limit.
+    QTest::newRow("100") << "100" << 42;
+    QTest::newRow("120") << "120" << 0;
+}
+
+void AssistTest::projectCheckedWithItsMaxObjects() {
+    QFETCH(QString, maxObjects);
+    QFETCH(int, errorLine);
+    QByteArray one, two;
+    for (int i = 1; i <= 60; ++i) {
+        one += "DIM a" + QByteArray::number(i) + " AS LONG\r\n";
+        two += "DIM b" + QByteArray::number(i) + " AS LONG\r\n";
+    }
+    const QString first = f.writeFile(QStringLiteral("one.bas"), one);
+    const QString second = f.writeFile(QStringLiteral("two.bas"), two);
+    f.dialogs.fileName(f.writeFile(QStringLiteral("max.ovp"),
+        ("Orvik Studio Project File\r\n" + maxObjects + "\r\n64000\r\n[Basic Files]\r\n" + first +
+         "\r\n" + second + "\r\n[Assembly Files]\r\n").toLatin1()));
+    QVERIFY(f.trigger(QStringLiteral("lproject")));
+    CodeEdit* t = f.editorCaptioned(second)->text();
+    QTRY_VERIFY_WITH_TIMEOUT(LiveCheck::of(t)->upToDate(), 15000);
+    QCOMPARE(LiveCheck::of(t)->errorLine(), errorLine);
+    QCOMPARE(LiveCheck::of(f.editorCaptioned(first)->text())->errorLine(), 0);
+}
 
 void AssistTest::foldingRangesOfNestedBlocks() {
     openDocument(QStringLiteral("nested.bas"), nested);

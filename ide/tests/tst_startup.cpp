@@ -57,10 +57,10 @@ void StartupTest::commandStateAtStart_data() {
     QTest::addColumn<bool>("enabled");
     for (const char* n : {"Copy", "Cut", "paste", "saveas", "sbrowser", "runp", "compileprog",
                           "save", "searchagain", "delfile", "sproject", "saveasproj", "cproject",
-                          "addasm", "addbas", "poptions"})
+                          "addasm", "addbas", "poptions", "gotodef", "findrefs", "completeword"})
         QTest::newRow(n) << QString(n) << false;
     for (const char* n : {"new", "open", "exit", "search", "nproject", "lproject", "addtools",
-                          "fontcol", "Font", "aboutov"})
+                          "fontcol", "Font", "aboutov", "findinfiles"})
         QTest::newRow(n) << QString(n) << true;
 }
 
@@ -104,7 +104,11 @@ void StartupTest::menuBar_data() {
                           << QStringList{"Cut=Cu&t=Ctrl+X", "Copy=&Copy=Ctrl+C", "paste=&Paste=Ctrl+V",
                                          "searchagain=Search &again=F3", "search=&Search...=Ctrl+F",
                                          "replace=&Replace...=Ctrl+H", "bar2=-=",
-                                         "sbrowser=Su&bs Browser=F2"};
+                                         "sbrowser=Su&bs Browser=F2", "bar10=-=",
+                                         "gotodef=&Go to Definition=F12",
+                                         "findrefs=Find Re&ferences=Shift+F12",
+                                         "findinfiles=Find in F&iles...=Ctrl+Shift+F",
+                                         "completeword=Complete &Word=Ctrl+Space"};
     QTest::newRow("Project") << 2 << "Project" << "&Project"
                              << QStringList{"nproject=&Create=", "lproject=&Load=", "sproject=&Save=",
                                             "saveasproj=Sa&ve as...=", "cproject=Cl&ose=", "bar4=-=",
