@@ -16,7 +16,8 @@
 // Every build works in a private directory of its own; errfound.log is left
 // empty after success and holds the first error otherwise. Backslashes in
 // the paths given are read as directory separators, and relative paths are
-// read against the current directory. With -run, make's exit status is the
+// read against the current directory (the files a project lists against the
+// project file's folder). With -run, make's exit status is the
 // program's.
 #include <stdlib.h>
 #include <strings.h>
@@ -178,12 +179,22 @@ bool ParseArgs(int argc, char** argv, Request& r) {
   return !r.appDir.empty();
 }
 
+// A file a project lists: a relative path is read against the project
+// file's folder (as the editor reads it), an absolute one as it stands.
+void InProjectFolder(const std::string& projectFile, std::vector<std::string>& files) {
+  fs::path folder = fs::path(projectFile).parent_path();
+  for (std::string& file : files)
+    if (fs::path(Slashes(file)).is_relative()) file = (folder / Slashes(file)).lexically_normal().string();
+}
+
 // The source to compile: the document, or the project's source files joined
 // in project order (the first is the main program).
 int JoinSources(Build& b, std::ofstream& out) {
   if (b.req.project) {
     std::string reason;
     if (!ReadProject(b.req.input, b.project, reason)) return Fail(b, 0, reason, b.req.input);
+    InProjectFolder(b.req.input, b.project.sources);
+    InProjectFolder(b.req.input, b.project.assembly);
     if (b.project.sources.empty())
       return Fail(b, 0, "the project lists no source file", b.req.input);
     b.files = b.project.sources;

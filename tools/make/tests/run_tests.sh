@@ -76,6 +76,15 @@ printf 'Orvik Studio Project File\r\n100\r\n64000\r\n[Basic Files]\r\n%s\r\n[Ass
   "$P/rel.bas" > "$P/here/rel.ovp"
 (cd "$P/here" && "$A/make" -project rel.ovp rel.exe "$A" 2>/dev/null)
 expect relative_project "$A/errfound.log" "1\\r\\nObject not defined\\r\\n$P/rel.bas\\r\\n"
+# The files a project lists by relative paths ("\" or "/") are read against
+# the project file's folder, whatever make's current directory.
+mkdir -p "$P/proj/src"
+printf 'x = 1\r\n' > "$P/proj/src/main.bas"
+printf 'GOTO nowhere\r\n' > "$P/proj/lib.bas"
+printf 'Orvik Studio Project File\r\n100\r\n64000\r\n[Basic Files]\r\nsrc\\main.bas\r\nlib.bas\r\n[Assembly Files]\r\n' \
+  > "$P/proj/p.ovp"
+(cd "$P/here" && "$A/make" -project "$P/proj/p.ovp" p.exe "$A" 2>/dev/null)
+expect project_relative_entries "$A/errfound.log" "1\\r\\nObject not defined\\r\\n$P/proj/lib.bas\\r\\n"
 
 # Assembler messages stand at the line of the user's file: the line inside
 # an ASM block, the statement whose code the assembler complains about, the
