@@ -63,6 +63,7 @@ void Usage() {
   host::WriteLine(" -max = Set the maximun number of objects, read Orvik.txt for more info");
   host::WriteLine("        Use this if you get the 'All data objects used' Error");
   host::WriteLine(" -g = Debug information: line labels in the asm file, NAME.DBG beside it, NAME.ELF beside the exe");
+  host::WriteLine(" -O = Optimise: faster code, the same results (see the language documentation)");
   host::WriteLine("");
 }
 
@@ -114,6 +115,8 @@ Start ReadOptions(const std::string& commandLine) {
       g.LogFile = FindTempDir() + "\\orvik.log";
     } else if (option == "-g") {
       g.DebugInfo = true;
+    } else if (option == "-o") {
+      g.Optimise = true;
     } else if (option == "-h") {
       Usage();
       return {false, 0};

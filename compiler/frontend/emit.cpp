@@ -44,6 +44,14 @@ std::string WorkFile(std::string_view name) {
 void EmitCode(std::string_view line) {
   PlaceLineLabel(line);
   NoteLabelReference(line);
+  ++g.CodeLineCount;
+  code.Line(line);
+}
+
+void EmitRawCode(std::string_view line) {
+  PlaceLineLabel(line);
+  NoteLabelReference(line);
+  g.RawCodeLines.push_back(g.CodeLineCount++);
   code.Line(line);
 }
 

@@ -7,6 +7,9 @@
 
 void EmitCode(std::string_view line);
 void EmitData(std::string_view line);
+// A line of the user's own assembler (an ASM block or a "." line): written
+// as it is, and never changed by the optimiser.
+void EmitRawCode(std::string_view line);
 
 // A Code.txt line joined from its pieces without building temporary strings
 // (the expression compilers write many of them).

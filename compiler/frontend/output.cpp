@@ -10,6 +10,7 @@
 #include "frontend/passes.h"
 #include "frontend/state.h"
 #include "host/files.h"
+#include "optimise/optimise.h"
 
 namespace {
 host::LineWriter out;
@@ -47,6 +48,29 @@ void Copy(const std::string& hostPath, const std::string& shownName, bool resolv
   if (!ok) InternalError("cannot open " + shownName + ": " + host::ErrnoText());
 }
 
+// Under -O the compiled code is read whole, handed to the optimiser with the
+// user's raw assembler lines marked, and written as it comes back.
+void CopyOptimised(const std::string& hostPath, const std::string& shownName) {
+  ShowProgress();
+  std::vector<std::string> lines;
+  std::vector<uint8_t> raw;
+  size_t nextRaw = 0;
+  int32_t index = 0;
+  std::string resolved;
+  bool ok = host::ForEachLine(hostPath, [&](std::string_view line) {
+    bool isRaw = nextRaw < g.RawCodeLines.size() && g.RawCodeLines[nextRaw] == index;
+    if (isRaw) ++nextRaw;
+    ++index;
+    if (line.empty()) return;
+    lines.emplace_back(Resolve(line, resolved) ? std::string_view(resolved) : line);
+    raw.push_back(isRaw);
+  });
+  if (!ok) InternalError("cannot open " + shownName + ": " + host::ErrnoText());
+  OptimiseCode(lines, raw);
+  for (const std::string& line : lines)
+    if (!line.empty()) out.Line(line);
+}
+
 // Frees every array and string block the program allocated, then ends it.
 void WriteCleanup() {
   auto freeAll = [](int count, const char* cell, const char* skip) {
@@ -73,7 +97,10 @@ void ComposeOutput() {
     InternalError("cannot create the output file " + g.AsmFile + ": " + host::ErrnoText());
   auto lib = [](const char* name) { Copy(LibraryText(name), std::string("include\\") + name, false); };
   lib("code.inc");
-  Copy(WorkFile("code.txt"), "the work file Code.txt", true);
+  if (g.Optimise)
+    CopyOptimised(WorkFile("code.txt"), "the work file Code.txt");
+  else
+    Copy(WorkFile("code.txt"), "the work file Code.txt", true);
   out.Line("; ---------------------------------------------------");
   out.Line("; *             Internal routines                   *");
   out.Line("; ---------------------------------------------------");

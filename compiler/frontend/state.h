@@ -21,6 +21,7 @@ struct CompilerState {
   std::string TempDir;              // work directory, DOS form, no trailing "\"
   std::string Version = "1.0";
   bool DebugInfo = false;           // -g: line labels in the output and the debug file
+  bool Optimise = false;            // -O: the output pass improves the compiled code
 
   // ---- the line being read (all readers) ----
   std::string SourceLine;           // the line being read
@@ -65,6 +66,8 @@ struct CompilerState {
   std::unordered_map<std::string, int> IntIndex, LongIndex, ArrayIndex, StringIndex,
       ConstIndex, LabelIndex;
   std::vector<LabelReference> LabelRefs;  // GOTO/GOSUB/MEMADR lines written to Code.txt
+  int32_t CodeLineCount = 0;        // lines written to Code.txt so far
+  std::vector<int32_t> RawCodeLines;  // Code.txt lines (from 0) that are the user's raw assembler
 
   // ---- expressions, assignments and declarations (expression compilers) ----
   int TempCount = 0;                // temporary string slots taken by StringAddress, not yet given back
