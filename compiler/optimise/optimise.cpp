@@ -4,6 +4,7 @@
 // dead register writes dropped. Rules: compiler/optimise/README.md.
 #include "optimise/optimise.h"
 
+#include <algorithm>
 #include <cctype>
 #include <unordered_map>
 #include <unordered_set>
@@ -183,6 +184,7 @@ struct Values {
   int reg[8] = {};
   int copyOf[8];
   int defined[8] = {};  // the statement (counted) in which each register was last written
+  int carriedTo[8] = {};  // the last statement its value is already marked live across
   int statement = 0;
   std::unordered_map<std::string, int> var;     // tracked variable -> value
   std::unordered_map<std::string, int> imm;     // immediate as written -> value
@@ -274,14 +276,16 @@ std::string BetterSource(const Values& v, const Operand& o, bool immAllowed) {
 
 // A register whose value from an earlier statement is now read: it is live
 // across the statement comments between.
-void Carry(Code& c, const std::vector<size_t>& statements, const Values& v, int r) {
-  for (int s = v.defined[r] + 1; s <= v.statement; ++s) c.carried[statements[s - 1]] |= 1u << r;
+void Carry(Code& c, const std::vector<size_t>& statements, Values& v, int r) {
+  if (r == ESP || r == EBP) return;
+  int from = std::max(v.defined[r], v.carriedTo[r]);
+  for (int s = from + 1; s <= v.statement; ++s) c.carried[statements[s - 1]] |= 1u << r;
+  v.carriedTo[r] = std::max(from, v.statement);
 }
 
 // One instruction: rewritten where a rule applies, then followed.
 void Follow(Code& c, size_t i, Values& v, uint32_t liveAfter, const std::vector<size_t>& statements) {
   Line l = c.info[i];
-  uint32_t readBefore = l.reads;
   auto drop = [&](int r) {
     Carry(c, statements, v, r);
     Drop(c, i);
@@ -332,8 +336,11 @@ void Follow(Code& c, size_t i, Values& v, uint32_t liveAfter, const std::vector<
     if (folded) Set(c, i, Text("MOV", l.a.text, std::to_string(r)));
   }
   l = c.info[i];
-  for (int r = 0; r < 8; ++r)
-    if (l.reads & ~readBefore & (1u << r)) Carry(c, statements, v, r);
+  // Every register read keeps its value from the statement that set it: the
+  // rules above may have made a read of one set several statements back.
+  if (l.kind == LineKind::kOp && l.flow == Flow::kNone)
+    for (int r = 0; r < 8; ++r)
+      if (l.reads & (1u << r)) Carry(c, statements, v, r);
   // Followed.
   if (l.kind != LineKind::kOp || l.flow != Flow::kNone) {
     if (l.flow != Flow::kBranch) v.Reset();
@@ -386,6 +393,7 @@ void Follow(Code& c, size_t i, Values& v, uint32_t liveAfter, const std::vector<
 
 void FollowValues(Code& c) {
   std::vector<uint32_t> after = Liveness(c);
+  std::fill(c.carried.begin(), c.carried.end(), 0);
   std::vector<size_t> statements;
   Values v;
   for (size_t i = 0; i < c.info.size(); ++i) {
