@@ -20,17 +20,20 @@ struct Code {
   std::vector<std::string>& text;
   std::vector<Line> info;
   std::vector<uint8_t> raw;
-  std::unordered_set<std::string> deadEntry;  // labels at which nothing is live
+  std::unordered_map<std::string, uint32_t> labelLive;  // jump-only label -> what is live there
   std::vector<uint32_t> carried;              // per statement comment: registers read across it
   std::unordered_set<std::string> referenced; // labels some line names (jumped to, called, taken)
   bool flushAtStatements = false;             // an interrupt handler may change variables
+  size_t changes = 0;                         // lines rewritten or dropped so far
 };
 
 void Set(Code& c, size_t i, std::string text) {
+  if (c.text[i] != text) ++c.changes;
   c.text[i] = std::move(text);
   c.info[i] = Analyse(c.text[i], false);
 }
 void Drop(Code& c, size_t i) {
+  if (!c.text[i].empty()) ++c.changes;
   c.text[i].clear();
   c.info[i] = Line();
 }
@@ -51,40 +54,46 @@ bool DeadPoint(const Code& c, size_t i) {
   return n < c.info.size() && c.info[n].kind != LineKind::kRaw;
 }
 
-void FindDeadEntries(Code& c) {
-  for (size_t i = 0; i < c.info.size(); ++i) {
-    if (c.info[i].kind != LineKind::kLabel) continue;
-    size_t n = i + 1;
-    while (n < c.info.size() && (c.info[n].kind == LineKind::kLabel ||
-                                 c.info[n].kind == LineKind::kEmpty ||
-                                 c.info[n].kind == LineKind::kComment))
-      ++n;
-    if (n < c.info.size() && DeadPoint(c, n)) c.deadEntry.insert(c.info[i].target);
-  }
-}
-
-// Every word of every line but the label definitions: a label no line
-// names is reached only by falling into it.
+// Every word of every line but the label definitions. A label no line
+// names is reached only by falling into it; one that only jumps name is
+// "jump-only": what is live there is worked out, not assumed.
 void FindReferences(Code& c) {
+  std::unordered_set<std::string> jumps, others;
   for (size_t i = 0; i < c.text.size(); ++i) {
-    if (c.info[i].kind == LineKind::kLabel || c.info[i].kind == LineKind::kStatement ||
-        c.info[i].kind == LineKind::kComment)
+    const Line& l = c.info[i];
+    if (l.kind == LineKind::kLabel || l.kind == LineKind::kStatement || l.kind == LineKind::kComment)
       continue;
+    if (l.kind == LineKind::kOp && (l.flow == Flow::kJump || l.flow == Flow::kBranch)) {
+      jumps.insert(l.target);
+      continue;
+    }
     const std::string& t = c.text[i];
+    auto word = [](char ch) {
+      return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '.' || ch == '$' ||
+             ch == '@' || ch == '?';
+    };
     size_t k = 0;
     while (k < t.size()) {
-      auto word = [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '.' || ch == '$' || ch == '@' || ch == '?'; };
-      if (!word(t[k])) { ++k; continue; }
+      if (!word(t[k])) {
+        ++k;
+        continue;
+      }
       size_t e = k;
       while (e < t.size() && word(t[e])) ++e;
-      c.referenced.insert(t.substr(k, e - k));
+      others.insert(t.substr(k, e - k));
       k = e;
     }
+  }
+  c.referenced = others;
+  for (const std::string& j : jumps) {
+    c.referenced.insert(j);
+    if (!others.count(j)) c.labelLive.emplace(j, 0);
   }
 }
 
 uint32_t LiveAtTarget(const Code& c, const std::string& label) {
-  return c.deadEntry.count(label) ? kStack : kEverything;
+  auto it = c.labelLive.find(label);
+  return it == c.labelLive.end() ? kEverything : it->second | kStack;
 }
 
 // What is live before line i, given what is live after it.
@@ -105,12 +114,25 @@ uint32_t LiveBefore(const Code& c, size_t i, uint32_t after) {
 }
 
 // liveAfter[i]: the registers and flags that some later read may need.
-std::vector<uint32_t> Liveness(const Code& c) {
+// What is live at a jump-only label grows from nothing until no scan over
+// the code adds to it.
+std::vector<uint32_t> Liveness(Code& c) {
   std::vector<uint32_t> after(c.info.size());
-  uint32_t live = kEverything;
-  for (size_t i = c.info.size(); i-- > 0;) {
-    after[i] = live;
-    live = LiveBefore(c, i, live);
+  for (auto& entry : c.labelLive) entry.second = 0;
+  bool grew = true;
+  while (grew) {
+    grew = false;
+    uint32_t live = kEverything;
+    for (size_t i = c.info.size(); i-- > 0;) {
+      after[i] = live;
+      live = LiveBefore(c, i, live);
+      if (c.info[i].kind != LineKind::kLabel) continue;
+      auto it = c.labelLive.find(c.info[i].target);
+      if (it != c.labelLive.end() && (it->second | live) != it->second) {
+        it->second |= live;
+        grew = true;
+      }
+    }
   }
   return after;
 }
@@ -189,6 +211,7 @@ struct Values {
   std::unordered_map<std::string, int> var;     // tracked variable -> value
   std::unordered_map<std::string, int> imm;     // immediate as written -> value
   std::unordered_map<int, int32_t> constant;    // value -> its number, when known
+  std::unordered_map<int, std::pair<int, int32_t>> low;  // value -> bits and number of its low part
 
   Values() { Reset(); }
   int Fresh() { return next++; }
@@ -221,6 +244,18 @@ struct Values {
     value = it->second;
     return true;
   }
+  // The low bits (8 or 16) of register r, when known.
+  bool LowOf(int r, int bits, int32_t& value) const {
+    int32_t k;
+    if (ConstantOf(r, k)) {
+      value = k;
+      return true;
+    }
+    auto it = low.find(reg[r]);
+    if (it == low.end() || it->second.first < bits) return false;
+    value = it->second.second;
+    return true;
+  }
   // A register other than r that holds value v, or kNoReg.
   int Holder(int v, int r) const {
     for (int t : {EAX, EBX, ECX, EDX, ESI, EDI})
@@ -236,6 +271,14 @@ struct Values {
 
 bool IsMemory(const Operand& o) {
   return o.kind == OperandKind::kMemNamed || o.kind == OperandKind::kMemComputed;
+}
+
+// The width of a register part as written: 8 for AL to DL, 16 for AX to
+// DI, 0 for AH to DH (not a low part).
+int PartBits(const std::string& name) {
+  char last = static_cast<char>(std::toupper(static_cast<unsigned char>(name.back())));
+  if (last == 'H') return 0;
+  return last == 'L' ? 8 : 16;
 }
 
 bool IsAlu(const std::string& op) {
@@ -316,6 +359,14 @@ void Follow(Code& c, size_t i, Values& v, uint32_t liveAfter, const std::vector<
     int32_t k;
     if (v.ConstantOf(l.a.reg, k)) Set(c, i, "IMUL EAX, EAX, " + std::to_string(k));
   }
+  // A register part of known value stored: the value itself.
+  if (l.op == "MOV" && l.operands == 2 && IsMemory(l.a) && !l.a.sized && l.b.kind == OperandKind::kRegPart) {
+    int bits = PartBits(l.b.text);
+    int32_t k;
+    if (bits && v.LowOf(l.b.reg, bits, k))
+      Set(c, i, Text("MOV", std::string(bits == 8 ? "BYTE " : "WORD ") + l.a.text,
+                     std::to_string(bits == 8 ? (k & 0xFF) : (k & 0xFFFF))));
+  }
   l = c.info[i];
   // Constants folded.
   if (l.kind == LineKind::kOp && l.a.kind == OperandKind::kReg32 && l.flow == Flow::kNone) {
@@ -376,8 +427,21 @@ void Follow(Code& c, size_t i, Values& v, uint32_t liveAfter, const std::vector<
     v.defined[l.a.reg] = v.statement;
     return;
   }
+  int part = l.op == "MOV" && l.a.kind == OperandKind::kRegPart && l.b.kind == OperandKind::kImm
+                 ? PartBits(l.a.text) : 0;
+  int32_t before = 0;
+  bool knewBefore = part && v.ConstantOf(l.a.reg, before);
   for (int r = 0; r < 8; ++r)
     if (l.writes & (1u << r)) v.Written(r);
+  if (part) {
+    // MOV AX, k or MOV AL, k: the low part is known, and the whole when it was
+    uint32_t mask = part == 8 ? 0xFFu : 0xFFFFu;
+    int32_t k = static_cast<int32_t>(static_cast<uint32_t>(Wrap(l.b.value)) & mask);
+    if (knewBefore)
+      v.reg[l.a.reg] = v.OfConstant(static_cast<int32_t>((static_cast<uint32_t>(before) & ~mask) | static_cast<uint32_t>(k)));
+    else
+      v.low[v.reg[l.a.reg]] = {part, k};
+  }
   if (!l.storesTo.empty()) {
     if (l.b.kind == OperandKind::kReg32) v.var[l.storesTo] = v.reg[l.b.reg];
     else v.var.erase(l.storesTo);
@@ -422,6 +486,7 @@ bool Removable(const Line& l) {
 }
 
 void DropDeadWrites(Code& c) {
+  Liveness(c);  // what is live at the labels, after the rewrites of the values pass
   uint32_t live = kEverything;
   for (size_t i = c.info.size(); i-- > 0;) {
     if (Removable(c.info[i]) && !(c.info[i].writes & live)) {
@@ -429,6 +494,30 @@ void DropDeadWrites(Code& c) {
       continue;
     }
     live = LiveBefore(c, i, live);
+  }
+}
+
+// ---- loads folded into their use -----------------------------------------
+
+// MOV r, [m] right before OP x, r (x a register other than r, r dead after
+// it): OP x, [m], the same read at the same place of the line.
+void FoldLoads(Code& c) {
+  std::vector<uint32_t> after = Liveness(c);
+  for (size_t i = 0; i < c.info.size(); ++i) {
+    const Line& load = c.info[i];
+    if (load.kind != LineKind::kOp || load.op != "MOV" || load.a.kind != OperandKind::kReg32 ||
+        !IsMemory(load.b) || load.b.sized)
+      continue;
+    size_t j = NextLine(c, i + 1);
+    if (j >= c.info.size() || c.info[j].kind != LineKind::kOp) continue;
+    const Line& use = c.info[j];
+    int r = load.a.reg;
+    if (!IsAlu(use.op) || use.operands != 2 || use.b.kind != OperandKind::kReg32 || use.b.reg != r ||
+        use.a.kind != OperandKind::kReg32 || use.a.reg == r || (after[j] & (1u << r)) ||
+        (load.b.addressRegs & (1u << use.a.reg)))
+      continue;
+    Set(c, j, Text(use.op, use.a.text, load.b.text));
+    Drop(c, i);
   }
 }
 
@@ -445,11 +534,15 @@ void OptimiseCode(std::vector<std::string>& lines, const std::vector<uint8_t>& r
     // may run at any moment and change variables.
     if (!raw[i] && lines[i].compare(0, 14, "MOV EDX, Label") == 0) c.flushAtStatements = true;
   }
-  FindDeadEntries(c);
   FindReferences(c);
   for (int round = 0; round < 2; ++round) PairPushes(c);
-  for (int round = 0; round < 2; ++round) {
+  // Each round can make more of the next one (a copy dropped frees the
+  // register it came from); a handful of rounds reaches the end.
+  for (int round = 0; round < 6; ++round) {
+    size_t before = c.changes;
     FollowValues(c);
     DropDeadWrites(c);
+    FoldLoads(c);
+    if (c.changes == before) break;
   }
 }
