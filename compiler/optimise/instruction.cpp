@@ -172,6 +172,7 @@ Line Opaque(Line l) {
 }
 
 bool IsConditionalJump(const std::string& op) {
+  if (op.size() < 2 || op[0] != 'J' || op == "JMP") return false;
   static const char* const kJumps[] = {"JE", "JNE", "JZ", "JNZ", "JL", "JNL", "JLE", "JNLE", "JG",
                                        "JNG", "JGE", "JNGE", "JB", "JNB", "JBE", "JNBE", "JA",
                                        "JNA", "JAE", "JNAE", "JC", "JNC", "JO", "JNO", "JS", "JNS"};
@@ -317,18 +318,22 @@ Line Effects(Line l) {
 }  // namespace
 
 int RegisterNumber(std::string_view name, bool& full) {
-  static const char* const k32[] = {"EAX", "ECX", "EDX", "EBX", "ESP", "EBP", "ESI", "EDI"};
-  static const char* const k16[] = {"AX", "CX", "DX", "BX", "SP", "BP", "SI", "DI"};
-  static const char* const kLow[] = {"AL", "CL", "DL", "BL"};
-  static const char* const kHigh[] = {"AH", "CH", "DH", "BH"};
   if (name.size() < 2 || name.size() > 3) return kNoReg;
-  std::string u = Upper(name);
-  for (int r = 0; r < 8; ++r) {
-    if (u == k32[r]) { full = true; return r; }
-    if (u == k16[r]) { full = false; return r; }
+  auto up = [](char ch) { return static_cast<char>(std::toupper(static_cast<unsigned char>(ch))); };
+  size_t at = 0;
+  full = name.size() == 3;
+  if (full) {
+    if (up(name[0]) != 'E') return kNoReg;
+    at = 1;
   }
+  char x = up(name[at]), y = up(name[at + 1]);
+  static const char kPairs[8][2] = {{'A', 'X'}, {'C', 'X'}, {'D', 'X'}, {'B', 'X'},
+                                    {'S', 'P'}, {'B', 'P'}, {'S', 'I'}, {'D', 'I'}};
+  for (int r = 0; r < 8; ++r)
+    if (x == kPairs[r][0] && y == kPairs[r][1]) return r;
+  if (full || (y != 'L' && y != 'H')) return kNoReg;
   for (int r = 0; r < 4; ++r)
-    if (u == kLow[r] || u == kHigh[r]) { full = false; return r; }
+    if (x == kPairs[r][0]) return r;
   return kNoReg;
 }
 

@@ -5,6 +5,7 @@
 #include "optimise/optimise.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cctype>
 #include <unordered_map>
 #include <unordered_set>
@@ -20,9 +21,11 @@ struct Code {
   std::vector<std::string>& text;
   std::vector<Line> info;
   std::vector<uint8_t> raw;
-  std::unordered_map<std::string, uint32_t> labelLive;  // jump-only label -> what is live there
+  std::vector<uint32_t> labelLive;            // per jump-only label: what is live there
+  std::vector<int> labelOf;                   // per label and jump line: its jump-only label, or -1
   std::vector<uint32_t> carried;              // per statement comment: registers read across it
-  std::unordered_set<std::string> referenced; // labels some line names (jumped to, called, taken)
+  const std::unordered_set<std::string>* jumped;  // labels jumps name (the whole code)
+  const std::unordered_set<std::string>* named;   // words other lines use (calls, addresses, raw)
   bool flushAtStatements = false;             // an interrupt handler may change variables
   size_t changes = 0;                         // lines rewritten or dropped so far
 };
@@ -54,46 +57,55 @@ bool DeadPoint(const Code& c, size_t i) {
   return n < c.info.size() && c.info[n].kind != LineKind::kRaw;
 }
 
-// Every word of every line but the label definitions. A label no line
-// names is reached only by falling into it; one that only jumps name is
-// "jump-only": what is live there is worked out, not assumed.
-void FindReferences(Code& c) {
-  std::unordered_set<std::string> jumps, others;
-  for (size_t i = 0; i < c.text.size(); ++i) {
-    const Line& l = c.info[i];
-    if (l.kind == LineKind::kLabel || l.kind == LineKind::kStatement || l.kind == LineKind::kComment)
-      continue;
-    if (l.kind == LineKind::kOp && (l.flow == Flow::kJump || l.flow == Flow::kBranch)) {
-      jumps.insert(l.target);
+// The words of a line (names, numbers, registers).
+template <typename Each>
+void ForEachWord(const std::string& t, Each each) {
+  auto word = [](char ch) {
+    return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '.' || ch == '$' ||
+           ch == '@' || ch == '?';
+  };
+  size_t k = 0;
+  while (k < t.size()) {
+    if (!word(t[k])) {
+      ++k;
       continue;
     }
-    const std::string& t = c.text[i];
-    auto word = [](char ch) {
-      return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '.' || ch == '$' ||
-             ch == '@' || ch == '?';
-    };
-    size_t k = 0;
-    while (k < t.size()) {
-      if (!word(t[k])) {
-        ++k;
-        continue;
-      }
-      size_t e = k;
-      while (e < t.size() && word(t[e])) ++e;
-      others.insert(t.substr(k, e - k));
-      k = e;
-    }
-  }
-  c.referenced = others;
-  for (const std::string& j : jumps) {
-    c.referenced.insert(j);
-    if (!others.count(j)) c.labelLive.emplace(j, 0);
+    size_t e = k;
+    while (e < t.size() && word(t[e])) ++e;
+    each(t.substr(k, e - k));
+    k = e;
   }
 }
 
-uint32_t LiveAtTarget(const Code& c, const std::string& label) {
-  auto it = c.labelLive.find(label);
-  return it == c.labelLive.end() ? kEverything : it->second | kStack;
+// A label that some line names is a place where other code arrives: a
+// jump, a call, an address taken (MOV EDX, Label3), any word of the user's
+// assembler or of a line the optimiser cannot read. One that only jumps
+// name is "jump-only": what is live there is worked out, not assumed.
+bool Referenced(const Code& c, const std::string& label) {
+  return c.jumped->count(label) || c.named->count(label);
+}
+
+// Numbers the jump-only labels this piece of code defines, for liveness.
+void NumberLabels(Code& c) {
+  std::unordered_map<std::string, int> number;
+  for (const Line& l : c.info)
+    if (l.kind == LineKind::kLabel && c.jumped->count(l.target) && !c.named->count(l.target))
+      number.emplace(l.target, static_cast<int>(number.size()));
+  c.labelLive.assign(number.size(), 0);
+  c.labelOf.assign(c.info.size(), -1);
+  for (size_t i = 0; i < c.info.size(); ++i) {
+    const Line& l = c.info[i];
+    if (l.kind == LineKind::kLabel || (l.kind == LineKind::kOp && !l.target.empty())) {
+      auto it = number.find(l.target);
+      if (it != number.end()) c.labelOf[i] = it->second;
+    }
+  }
+}
+
+// What is live at the label line i jumps to.
+uint32_t LiveAtTarget(const Code& c, size_t i) {
+  int n = c.labelOf[i];
+  return n < 0 ? kEverything : c.labelLive[n] | kStack;
 }
 
 // What is live before line i, given what is live after it.
@@ -106,8 +118,8 @@ uint32_t LiveBefore(const Code& c, size_t i, uint32_t after) {
     default: return after;
   }
   switch (l.flow) {
-    case Flow::kJump: return LiveAtTarget(c, l.target);
-    case Flow::kBranch: return after | LiveAtTarget(c, l.target) | l.reads;
+    case Flow::kJump: return LiveAtTarget(c, i);
+    case Flow::kBranch: return after | LiveAtTarget(c, i) | l.reads;
     case Flow::kNone: return (after & ~l.writes) | l.reads | kStack;
     default: return kEverything;
   }
@@ -118,7 +130,7 @@ uint32_t LiveBefore(const Code& c, size_t i, uint32_t after) {
 // the code adds to it.
 std::vector<uint32_t> Liveness(Code& c) {
   std::vector<uint32_t> after(c.info.size());
-  for (auto& entry : c.labelLive) entry.second = 0;
+  std::fill(c.labelLive.begin(), c.labelLive.end(), 0);
   bool grew = true;
   while (grew) {
     grew = false;
@@ -127,9 +139,9 @@ std::vector<uint32_t> Liveness(Code& c) {
       after[i] = live;
       live = LiveBefore(c, i, live);
       if (c.info[i].kind != LineKind::kLabel) continue;
-      auto it = c.labelLive.find(c.info[i].target);
-      if (it != c.labelLive.end() && (it->second | live) != it->second) {
-        it->second |= live;
+      int n = c.labelOf[i];
+      if (n >= 0 && (c.labelLive[n] | live) != c.labelLive[n]) {
+        c.labelLive[n] |= live;
         grew = true;
       }
     }
@@ -464,7 +476,7 @@ void FollowValues(Code& c) {
     switch (c.info[i].kind) {
       case LineKind::kOp: Follow(c, i, v, after[i], statements); break;
       case LineKind::kLabel:
-        if (c.referenced.count(c.info[i].target)) v.Reset();
+        if (Referenced(c, c.info[i].target)) v.Reset();
         break;
       case LineKind::kRaw: v.Reset(); break;
       case LineKind::kStatement:
@@ -524,25 +536,69 @@ void FoldLoads(Code& c) {
 }  // namespace
 }  // namespace opt
 
-void OptimiseCode(std::vector<std::string>& lines, const std::vector<uint8_t>& raw) {
-  using namespace opt;
-  Code c{lines, {}, raw, {}, std::vector<uint32_t>(lines.size()), {}, false};
+namespace opt {
+namespace {
+// One piece of the code, from a statement comment to the next piece: every
+// rule works within a piece (what is known is forgotten at its start, and
+// everything is live at its end), so the optimiser's memory stays small.
+constexpr size_t kPieceLines = 20000;
+
+void OptimisePiece(std::vector<std::string>& lines, const std::vector<uint8_t>& raw,
+                   const std::unordered_set<std::string>& jumped,
+                   const std::unordered_set<std::string>& named, bool flushAtStatements) {
+  Code c{lines, {}, raw, {}, {}, std::vector<uint32_t>(lines.size()), &jumped, &named,
+         flushAtStatements};
   c.info.reserve(lines.size());
-  for (size_t i = 0; i < lines.size(); ++i) {
-    c.info.push_back(Analyse(lines[i], raw[i]));
-    // The address of a label taken (SETVECT @label, MEMADR): code there
-    // may run at any moment and change variables.
-    if (!raw[i] && lines[i].compare(0, 14, "MOV EDX, Label") == 0) c.flushAtStatements = true;
-  }
-  FindReferences(c);
+  for (size_t i = 0; i < lines.size(); ++i) c.info.push_back(Analyse(lines[i], raw[i]));
+  NumberLabels(c);
   for (int round = 0; round < 2; ++round) PairPushes(c);
   // Each round can make more of the next one (a copy dropped frees the
   // register it came from); a handful of rounds reaches the end.
-  for (int round = 0; round < 6; ++round) {
+  for (int round = 0; round < 3; ++round) {
     size_t before = c.changes;
     FollowValues(c);
     DropDeadWrites(c);
     FoldLoads(c);
     if (c.changes == before) break;
+  }
+}
+}  // namespace
+}  // namespace opt
+
+void OptimiseCode(std::vector<std::string>& lines, const std::vector<uint8_t>& raw) {
+  using namespace opt;
+  std::unordered_set<std::string> jumped, named;
+  bool flushAtStatements = false;
+  std::vector<size_t> statements;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    Line l = Analyse(lines[i], raw[i]);
+    if (l.kind == LineKind::kStatement) statements.push_back(i);
+    if (l.kind == LineKind::kOp && (l.flow == Flow::kJump || l.flow == Flow::kBranch)) {
+      jumped.insert(l.target);
+      continue;
+    }
+    bool names = l.kind == LineKind::kRaw ||
+                 (l.kind == LineKind::kOp && (l.flow != Flow::kNone || l.a.kind == OperandKind::kSymbol ||
+                                              l.b.kind == OperandKind::kSymbol));
+    if (names) ForEachWord(lines[i], [&](std::string word) { named.insert(std::move(word)); });
+    // The address of a label taken (SETVECT @label, MEMADR): code there
+    // may run at any moment and change variables.
+    if (!raw[i] && lines[i].compare(0, 14, "MOV EDX, Label") == 0) flushAtStatements = true;
+  }
+  size_t start = 0, next = 0;
+  while (start < lines.size()) {
+    size_t end = lines.size();
+    while (next < statements.size() && statements[next] <= start) ++next;
+    for (size_t k = next; k < statements.size(); ++k)
+      if (statements[k] - start >= kPieceLines) {
+        end = statements[k];
+        break;
+      }
+    std::vector<std::string> piece(std::make_move_iterator(lines.begin() + start),
+                                   std::make_move_iterator(lines.begin() + end));
+    std::vector<uint8_t> pieceRaw(raw.begin() + start, raw.begin() + end);
+    OptimisePiece(piece, pieceRaw, jumped, named, flushAtStatements);
+    std::move(piece.begin(), piece.end(), lines.begin() + start);
+    start = end;
   }
 }
