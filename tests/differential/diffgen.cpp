@@ -53,7 +53,7 @@ void Line(const std::string& s) { out += s + "\n"; }
 
 void Statements(int count, int depth);
 void Statement(int depth) {
-  switch (Next(depth > 2 ? 6 : 14)) {
+  switch (Next(depth > 2 ? 6 : 15)) {
     case 0: case 1: Line(Var() + " = " + Expr()); break;
     case 2: Line(Var() + " =+ " + Term()); break;
     case 3: Line("ix = " + Var() + " + " + Term() + " AND 15"); Line("arr(ix) = " + Expr()); break;
@@ -90,6 +90,13 @@ void Statement(int depth) {
     case 11: Line("b = " + Expr(1)); Line(".add dword [LongVar1], 3"); Line("a = b + " + Term()); break;
     case 12: Line("c = " + Term()); Line("POKED VARPTR(b), c + 5"); Line("d = b XOR c"); break;
     case 13: Line("b = " + Expr(1)); Line("c = PEEKD(VARPTR(b)) + b"); break;
+    // division and remainder of negative numbers and of the lowest long
+    case 14: {
+      std::string k = std::to_string(2 + Next(12));
+      Line(Var() + " = 0 - " + Term() + (Next(2) ? " MOD " : " / ") + k);
+      Line(Var() + " = 0 - 2147483647 - 1" + (Next(2) ? " MOD " : " / ") + k);
+      break;
+    }
   }
 }
 void Statements(int count, int depth) {
