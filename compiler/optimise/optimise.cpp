@@ -24,6 +24,7 @@ struct Code {
   std::vector<uint32_t> labelLive;            // per jump-only label: what is live there
   std::vector<int> labelOf;                   // per label and jump line: its jump-only label, or -1
   std::vector<uint32_t> carried;              // per statement comment: registers read across it
+  std::vector<uint32_t> carriedForGood;       // the same for reads whose load was dropped: kept
   const std::unordered_set<std::string>* jumped;  // labels jumps name (the whole code)
   const std::unordered_set<std::string>* named;   // words other lines use (calls, addresses, raw)
   bool flushAtStatements = false;             // an interrupt handler may change variables
@@ -112,7 +113,8 @@ uint32_t LiveAtTarget(const Code& c, size_t i) {
 uint32_t LiveBefore(const Code& c, size_t i, uint32_t after) {
   const Line& l = c.info[i];
   switch (l.kind) {
-    case LineKind::kStatement: return DeadPoint(c, i) ? kStack | c.carried[i] : after;
+    case LineKind::kStatement:
+      return DeadPoint(c, i) ? kStack | c.carried[i] | c.carriedForGood[i] : after;
     case LineKind::kRaw: return kEverything;
     case LineKind::kOp: break;
     default: return after;
@@ -331,6 +333,14 @@ std::string BetterSource(const Values& v, const Operand& o, bool immAllowed) {
 
 // A register whose value from an earlier statement is now read: it is live
 // across the statement comments between.
+// A load dropped because r already held the value: whatever reads r later
+// (a call, which reads what the library's conventions say) needs it for
+// good, also in the rounds after this one.
+void CarryForGood(Code& c, const std::vector<size_t>& statements, const Values& v, int r) {
+  if (r == ESP || r == EBP) return;
+  for (int s = v.defined[r] + 1; s <= v.statement; ++s) c.carriedForGood[statements[s - 1]] |= 1u << r;
+}
+
 void Carry(Code& c, const std::vector<size_t>& statements, Values& v, int r) {
   if (r == ESP || r == EBP) return;
   int from = std::max(v.defined[r], v.carriedTo[r]);
@@ -399,7 +409,7 @@ bool DivideByConstant(Code& c, size_t i, const Values& v, uint32_t liveAfter) {
 void Follow(Code& c, size_t i, Values& v, uint32_t liveAfter, const std::vector<size_t>& statements) {
   Line l = c.info[i];
   auto drop = [&](int r) {
-    Carry(c, statements, v, r);
+    CarryForGood(c, statements, v, r);
     Drop(c, i);
   };
   bool flagsDead = !(liveAfter & kFlags);
@@ -429,6 +439,7 @@ void Follow(Code& c, size_t i, Values& v, uint32_t liveAfter, const std::vector<
     if (v.ConstantOf(l.a.reg, k)) Set(c, i, "IMUL EAX, EAX, " + std::to_string(k));
   }
   if (DivideByConstant(c, i, v, liveAfter)) {
+    CarryForGood(c, statements, v, EAX);  // the dividend, which the CDQ dropped read
     v.Reset();
     return;
   }
@@ -462,6 +473,9 @@ void Follow(Code& c, size_t i, Values& v, uint32_t liveAfter, const std::vector<
   l = c.info[i];
   // Every register read keeps its value from the statement that set it: the
   // rules above may have made a read of one set several statements back.
+  // (A call reads only what its own statement set, by the conventions of
+  // the library; a register it finds there from an earlier statement is
+  // carried where the load before the call was dropped, below.)
   if (l.kind == LineKind::kOp && l.flow == Flow::kNone)
     for (int r = 0; r < 8; ++r)
       if (l.reads & (1u << r)) Carry(c, statements, v, r);
@@ -539,7 +553,10 @@ void FollowValues(Code& c) {
       case LineKind::kLabel:
         if (Referenced(c, c.info[i].target)) v.Reset();
         break;
-      case LineKind::kRaw: v.Reset(); break;
+      case LineKind::kRaw:  // the user's assembler may read any register
+        for (int r = 0; r < 8; ++r) Carry(c, statements, v, r);
+        v.Reset();
+        break;
       case LineKind::kStatement:
         if (c.flushAtStatements) v.var.clear();
         statements.push_back(i);
@@ -607,7 +624,7 @@ constexpr size_t kPieceLines = 20000;
 void OptimisePiece(std::vector<std::string>& lines, const std::vector<uint8_t>& raw,
                    const std::unordered_set<std::string>& jumped,
                    const std::unordered_set<std::string>& named, bool flushAtStatements) {
-  Code c{lines, {}, raw, {}, {}, std::vector<uint32_t>(lines.size()), &jumped, &named,
+  Code c{lines, {}, raw, {}, {}, std::vector<uint32_t>(lines.size()), std::vector<uint32_t>(lines.size()), &jumped, &named,
          flushAtStatements};
   c.info.reserve(lines.size());
   for (size_t i = 0; i < lines.size(); ++i) c.info.push_back(Analyse(lines[i], raw[i]));
