@@ -67,14 +67,8 @@ void CopyOptimised(const std::string& hostPath, const std::string& shownName) {
   });
   if (!ok) InternalError("cannot open " + shownName + ": " + host::ErrnoText());
   OptimiseCode(lines, raw);
-  for (const std::string& line : lines) {
-    std::string_view rest(line);
-    while (!rest.empty()) {
-      size_t cut = rest.find('\n');
-      out.Line(rest.substr(0, cut));
-      rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
-    }
-  }
+  for (const std::string& line : lines)
+    if (!line.empty()) out.Line(line);
 }
 
 // Frees every array and string block the program allocated, then ends it.

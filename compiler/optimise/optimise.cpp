@@ -348,63 +348,6 @@ void Carry(Code& c, const std::vector<size_t>& statements, Values& v, int r) {
   v.carriedTo[r] = std::max(from, v.statement);
 }
 
-// The magic number and shift of a signed division by d (2 or more) with a
-// multiplication: q = high half of n * m (plus n when m is negative as a
-// signed number), shifted right arithmetically by shift, plus 1 when
-// negative. Exact for every 32-bit n.
-void DivisionMagic(int32_t d, uint32_t& magic, int& shift) {
-  const uint32_t two31 = 0x80000000u;
-  uint32_t ad = static_cast<uint32_t>(d);
-  uint32_t anc = two31 - 1 - two31 % ad;
-  int p = 31;
-  uint32_t q1 = two31 / anc, r1 = two31 - q1 * anc;
-  uint32_t q2 = two31 / ad, r2 = two31 - q2 * ad;
-  uint32_t delta;
-  do {
-    ++p;
-    q1 *= 2;
-    r1 *= 2;
-    if (r1 >= anc) {
-      ++q1;
-      r1 -= anc;
-    }
-    q2 *= 2;
-    r2 *= 2;
-    if (r2 >= ad) {
-      ++q2;
-      r2 -= ad;
-    }
-    delta = ad - r2;
-  } while (q1 < delta || (q1 == delta && r1 == 0));
-  magic = q2 + 1;
-  shift = p - 32;
-}
-
-// CDQ, IDIV r with r a known constant of 2 or more and ECX free: the
-// quotient in EAX and the remainder in EDX by a multiplication, as the
-// lines of one opaque group.
-bool DivideByConstant(Code& c, size_t i, const Values& v, uint32_t liveAfter) {
-  const Line& l = c.info[i];
-  int32_t d;
-  if (l.op != "IDIV" || l.operands != 1 || l.a.kind != OperandKind::kReg32 || l.a.reg == EAX ||
-      l.a.reg == EDX || l.a.reg == ECX || (liveAfter & (1u << ECX)) || !v.ConstantOf(l.a.reg, d) || d < 2)
-    return false;
-  size_t p = i;
-  while (p > 0 && (c.info[p - 1].kind == LineKind::kEmpty || c.info[p - 1].kind == LineKind::kComment)) --p;
-  if (p == 0 || c.info[p - 1].kind != LineKind::kOp || c.info[p - 1].op != "CDQ") return false;
-  uint32_t magic;
-  int shift;
-  DivisionMagic(d, magic, shift);
-  std::string seq = "MOV ECX, EAX\nMOV EDX, " + std::to_string(magic) + "\nIMUL EDX";
-  if (magic >= 0x80000000u) seq += "\nADD EDX, ECX";
-  if (shift) seq += "\nSAR EDX, " + std::to_string(shift);
-  seq += "\nMOV EAX, EDX\nSHR EAX, 31\nADD EAX, EDX\nIMUL EDX, EAX, " + std::to_string(d) +
-         "\nNEG EDX\nADD EDX, ECX";
-  Drop(c, p - 1);
-  Set(c, i, seq);
-  return true;
-}
-
 // One instruction: rewritten where a rule applies, then followed.
 void Follow(Code& c, size_t i, Values& v, uint32_t liveAfter, const std::vector<size_t>& statements) {
   Line l = c.info[i];
@@ -437,11 +380,6 @@ void Follow(Code& c, size_t i, Values& v, uint32_t liveAfter, const std::vector<
              !(liveAfter & (1u << EDX))) {
     int32_t k;
     if (v.ConstantOf(l.a.reg, k)) Set(c, i, "IMUL EAX, EAX, " + std::to_string(k));
-  }
-  if (DivideByConstant(c, i, v, liveAfter)) {
-    CarryForGood(c, statements, v, EAX);  // the dividend, which the CDQ dropped read
-    v.Reset();
-    return;
   }
   // A register part of known value stored: the value itself.
   if (l.op == "MOV" && l.operands == 2 && IsMemory(l.a) && !l.a.sized && l.b.kind == OperandKind::kRegPart) {
