@@ -549,6 +549,26 @@ void FoldLoads(Code& c) {
   }
 }
 
+// ---- jumps to where the code goes anyway -----------------------------------
+
+// JMP label where only labels and comments stand between the jump and that
+// label (END IF before an ELSE-less end, a loop's exit): the jump goes.
+void DropJumpsToNext(Code& c) {
+  for (size_t i = 0; i < c.info.size(); ++i) {
+    if (c.info[i].kind != LineKind::kOp || c.info[i].flow != Flow::kJump) continue;
+    for (size_t j = i + 1; j < c.info.size(); ++j) {
+      LineKind k = c.info[j].kind;
+      if (k == LineKind::kLabel && c.info[j].target == c.info[i].target) {
+        Drop(c, i);
+        break;
+      }
+      if (k != LineKind::kLabel && k != LineKind::kEmpty && k != LineKind::kComment &&
+          k != LineKind::kStatement)
+        break;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace opt
 
@@ -575,6 +595,7 @@ void OptimisePiece(std::vector<std::string>& lines, const std::vector<uint8_t>& 
     FollowValues(c);
     DropDeadWrites(c);
     FoldLoads(c);
+    DropJumpsToNext(c);
     if (c.changes == before) break;
   }
 }
