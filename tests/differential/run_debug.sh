@@ -10,12 +10,8 @@ GEN=$2
 FIRST=$3
 LAST=$4
 EXAMPLES=$5
-for tool in orvik stubit dosvm; do
-  [ -x "$BIN/$tool" ] || { echo "SKIPPED: $BIN/$tool is not built yet"; exit 77; }
-done
-command -v nasm >/dev/null 2>&1 || { echo "FAILED: nasm is not installed"; exit 1; }
-work=$(mktemp -d "${TMPDIR:-/tmp}/orvik-debug-opt.XXXXXX") || exit 1
-trap 'rm -rf "$work"' EXIT
+KIT_WORK=debug-opt
+. "$(dirname "$0")/kit.sh"
 cd "$work" || exit 1
 orvik() { PATH="$BIN:$PATH" TEMP="$work" TMP="$work" "$BIN/orvik" "$@" > orvik.txt 2>&1 || { cat orvik.txt; return 1; }; }
 check() {  # check NAME: prog.bas compiled four ways

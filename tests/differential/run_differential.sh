@@ -9,12 +9,8 @@ BIN=$1
 GEN=$2
 FIRST=$3
 LAST=$4
-for tool in orvik stubit dosvm; do
-  [ -x "$BIN/$tool" ] || { echo "SKIPPED: $BIN/$tool is not built yet"; exit 77; }
-done
-command -v nasm >/dev/null 2>&1 || { echo "FAILED: nasm is not installed"; exit 1; }
-work=$(mktemp -d "${TMPDIR:-/tmp}/orvik-diff.XXXXXX") || exit 1
-trap 'rm -rf "$work"' EXIT
+KIT_WORK=diff
+. "$(dirname "$0")/kit.sh"
 cd "$work" || exit 1
 build() {  # build NAME OPTIONS...
   name=$1; shift

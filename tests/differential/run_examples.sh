@@ -6,12 +6,8 @@
 # usage: run_examples.sh BIN_DIR EXAMPLES_DIR
 BIN=$1
 EXAMPLES=$2
-for tool in orvik stubit dosvm; do
-  [ -x "$BIN/$tool" ] || { echo "SKIPPED: $BIN/$tool is not built yet"; exit 77; }
-done
-command -v nasm >/dev/null 2>&1 || { echo "FAILED: nasm is not installed"; exit 1; }
-work=$(mktemp -d "${TMPDIR:-/tmp}/orvik-examples-opt.XXXXXX") || exit 1
-trap 'rm -rf "$work"' EXIT
+KIT_WORK=examples-opt
+. "$(dirname "$0")/kit.sh"
 failed=0
 for source in "$EXAMPLES"/*.bas; do
   name=$(basename "$source" .bas)
