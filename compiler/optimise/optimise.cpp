@@ -78,6 +78,16 @@ void ForEachWord(const std::string& t, Each each) {
   }
 }
 
+// The line holds the word, in any letter case (IRETD holds no IRET).
+bool HasWord(const std::string& line, const std::string& upperWord) {
+  bool found = false;
+  ForEachWord(line, [&](std::string w) {
+    for (char& ch : w) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (w == upperWord || w == upperWord + "D") found = true;
+  });
+  return found;
+}
+
 // A label that some line names is a place where other code arrives: a
 // jump, a call, an address taken (MOV EDX, Label3), any word of the user's
 // assembler or of a line the optimiser cannot read. One that only jumps
@@ -618,9 +628,11 @@ void OptimiseCode(std::vector<std::string>& lines, const std::vector<uint8_t>& r
                  (l.kind == LineKind::kOp && (l.flow != Flow::kNone || l.a.kind == OperandKind::kSymbol ||
                                               l.b.kind == OperandKind::kSymbol));
     if (names) ForEachWord(lines[i], [&](std::string word) { named.insert(std::move(word)); });
-    // The address of a label taken (SETVECT @label, MEMADR): code there
-    // may run at any moment and change variables.
+    // The address of a label taken (SETVECT @label, MEMADR), or an
+    // interrupt return of the user's: an interrupt handler may run at any
+    // moment and change variables.
     if (!raw[i] && lines[i].compare(0, 14, "MOV EDX, Label") == 0) flushAtStatements = true;
+    if (raw[i] && HasWord(lines[i], "IRET")) flushAtStatements = true;
   }
   size_t start = 0, next = 0;
   while (start < lines.size()) {
