@@ -1,9 +1,12 @@
 #!/bin/sh
-# test_install.sh BUILD SOURCE [CMAKE]
+# test_install.sh BUILD SOURCE [CMAKE [CPACK]]
 #
 # Installs the built kit into a temporary prefix with `cmake --install` and
 # checks what a user gets: the layout of bin/ and lib/orvik/, the library
-# texts, the desktop entry and icon; then runs the installed compiler from
+# texts, the desktop entry and icon, the manual pages, the documentation
+# (the README's links hold where it is installed), the copyright file and
+# the changelog, `ov --help`; when lintian is installed, the Debian package
+# that cpack makes is checked by it too. Then it runs the installed compiler from
 # another directory, and, when stubit and dosvm are installed as well,
 # compiles examples/hello.bas into an executable and runs it in the installed
 # dosvm. Exits 77 (skipped) only when the parts needed to run a program are
@@ -12,6 +15,7 @@ set -u
 BUILD=$(cd "$1" && pwd)
 SRC=$(cd "$2" && pwd)
 CMAKE=${3:-cmake}
+CPACK=${4:-cpack}
 
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
@@ -74,6 +78,10 @@ if [ -f "$BUILD/bin/dosvm" ] && grep -q '^ORVIK_UNICORN_PRIVATE:INTERNAL=.' "$BU
   private_unicorn=1
   if [ ! -f "$APP/libunicorn.so.2" ]; then
     fail "dosvm uses a private libunicorn.so.2, but lib/orvik/libunicorn.so.2 is not installed"
+  elif [ "$(readlink "$APP/libunicorn.so.2")" != private/libunicorn.so.2 ] ||
+       [ ! -f "$APP/private/libunicorn.so.2" ] || [ -L "$APP/private/libunicorn.so.2" ]; then
+    # A library file straight in lib/orvik makes the package run ldconfig.
+    fail "lib/orvik/libunicorn.so.2 is not a link to the file lib/orvik/private/libunicorn.so.2"
   elif ldd "$APP/libunicorn.so.2" 2>&1 | grep -q "not found"; then
     fail "lib/orvik/libunicorn.so.2 misses shared libraries: $(ldd "$APP/libunicorn.so.2" | grep 'not found')"
   fi
@@ -135,11 +143,95 @@ case " $present " in
     ;;
 esac
 
+# --- manual pages ---------------------------------------------------------
+for prog in $present; do
+  [ "$prog" = make ] && continue
+  page=$P/share/man/man1/$prog.1.gz
+  if [ ! -f "$page" ]; then
+    fail "no manual page share/man/man1/$prog.1.gz"
+    continue
+  fi
+  gzip -t "$page" 2>/dev/null || fail "share/man/man1/$prog.1.gz is not a gzip file"
+  upper=$(echo "$prog" | tr a-z A-Z)
+  gzip -dc "$page" | grep -q "^\.TH $upper 1 " || fail "share/man/man1/$prog.1.gz is not the page $upper(1)"
+  gzip -dc "$page" | grep -q "^\.SH SYNOPSIS" || fail "share/man/man1/$prog.1.gz has no SYNOPSIS"
+  if command -v man >/dev/null 2>&1; then
+    warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "man warns about $prog.1: $warnings"
+  fi
+done
+for f in "$P"/share/man/man1/*; do
+  [ -e "$f" ] || continue
+  name=${f##*/}
+  case " $present " in
+    *" ${name%.1.gz} "*) ;;
+    *) fail "share/man/man1/$name is installed, but ${name%.1.gz} is not built" ;;
+  esac
+done
+
+# --- documentation, copyright, changelog ----------------------------------
+DOC=$P/share/doc/orvik-kit
+for f in README.md docs/language.md docs/dosvm.md; do
+  cmp -s "$SRC/$f" "$DOC/$f" || fail "share/doc/orvik-kit/$f is missing or differs from $f"
+done
+# Every link of the README to a file of the kit leads to an installed file.
+links=$(grep -o '](\([^)#]*\)' "$DOC/README.md" 2>/dev/null | sed 's/^](//' | grep -v '^[a-z]*:' | sort -u)
+[ -n "$links" ] || fail "found no links in the installed README"
+for link in $links; do
+  [ -f "$DOC/$link" ] || fail "the README links $link, which is not installed beside it"
+done
+if ! head -n 1 "$DOC/copyright" 2>/dev/null |
+     grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/'; then
+  fail "share/doc/orvik-kit/copyright is missing or not in the machine-readable format"
+fi
+grep -q '^Copyright: ' "$DOC/copyright" 2>/dev/null || fail "the copyright file names no copyright"
+if [ ! -f "$DOC/changelog.Debian.gz" ]; then
+  fail "no share/doc/orvik-kit/changelog.Debian.gz"
+elif ! gzip -dc "$DOC/changelog.Debian.gz" 2>/dev/null | head -n 1 | grep -q '^orvik-kit ([0-9.]*-[0-9]*) '; then
+  fail "changelog.Debian.gz does not begin with an entry of orvik-kit with a Debian revision"
+fi
+
+# --- ov --help: usage, no window ---------------------------------------------
+case " $present " in
+  *" ov "*)
+    help=$(env -u DISPLAY -u WAYLAND_DISPLAY "$P/bin/ov" --help 2>&1)
+    status=$?
+    if [ "$status" -ne 0 ] || [ "$(echo "$help" | head -n 1)" != "usage: ov [FILE...]" ]; then
+      fail "ov --help gave status $status and: $help"
+    fi
+    ;;
+esac
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures layout check(s) failed" >&2
   exit 1
 fi
 echo "layout: ok (programs:$present; $texts library texts)"
+
+# --- the Debian package, if lintian is there to judge it ------------------
+# The faults lintian once found; any error of its own counts as well.
+if command -v lintian >/dev/null 2>&1 && command -v "$CPACK" >/dev/null 2>&1 &&
+   [ -f "$BUILD/CPackConfig.cmake" ]; then
+  if ! "$CPACK" -G DEB --config "$BUILD/CPackConfig.cmake" -B "$WORK/deb" >"$WORK/cpack.log" 2>&1; then
+    cat "$WORK/cpack.log" >&2
+    echo "FAIL: cpack could not make the package" >&2
+    exit 1
+  fi
+  deb=$(find "$WORK/deb" -maxdepth 1 -name '*.deb' | head -n 1)
+  lintian --tag-display-limit 0 "$deb" >"$WORK/lintian.log" 2>&1
+  for tag in no-copyright-file debian-changelog-file-missing wrong-name-for-changelog-of-native-package \
+             maintainer-address-malformed malformed-contact maintscript-calls-ldconfig \
+             postinst-has-useless-call-ldconfig package-has-unnecessary-activation-of-ldconfig-trigger \
+             binary-without-manpage extended-description-line-too-long; do
+    grep -q ": $tag" "$WORK/lintian.log" && fail "lintian: $(grep ": $tag" "$WORK/lintian.log" | head -n 1)"
+  done
+  grep '^E: ' "$WORK/lintian.log" | while read -r line; do echo "FAIL: lintian: $line" >&2; done
+  grep -q '^E: ' "$WORK/lintian.log" && failures=$((failures + 1))
+  [ "$failures" -eq 0 ] || exit 1
+  echo "the package: lintian reports none of the listed faults"
+else
+  echo "lintian or cpack is not installed: the package itself is not checked"
+fi
 
 # --- the installed compiler, run from elsewhere ---------------------------
 if [ ! -f "$SRC/include/code.inc" ]; then

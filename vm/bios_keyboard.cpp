@@ -1,5 +1,6 @@
 // INT 16h, the keyboard BIOS, and where keystrokes come from: the --keys
-// text first, then the terminal when standard input is one. Without either,
+// text first, then the terminal when standard input is one (its sequences
+// decoded by terminal_keys.cpp). Without either,
 // a wait for a key answers CR at once and a test for a key finds none.
 #include <poll.h>
 #include <termios.h>
@@ -12,6 +13,7 @@
 #include <cstring>
 
 #include "services.h"
+#include "terminal_keys.h"
 #include "window.h"
 
 namespace dosvm {
@@ -21,28 +23,7 @@ namespace {
 constexpr uint16_t kEnterKey = 0x1C0D;
 constexpr size_t kKeyQueueMax = 256;  // keys waiting, beyond which INT 16h AH=05h refuses one
 
-// Scan codes of the ASCII characters (US layout), for keys given as text.
-uint8_t scanCodeOf(uint8_t ch) {
-  static const char* rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "zxcvbnm,./"};
-  static const uint8_t firstScan[] = {0x02, 0x10, 0x1E, 0x2C};
-  static const char* shifted[] = {"!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~", "ZXCVBNM<>?"};
-  switch (ch) {
-    case 27: return 0x01;
-    case 8: return 0x0E;
-    case 9: return 0x0F;
-    case 13: case 10: return 0x1C;
-    case ' ': return 0x39;
-    case '\\': case '|': return 0x2B;
-  }
-  for (int r = 0; r < 4; r++) {
-    if (const char* p = std::strchr(rows[r], ch); p && ch) return uint8_t(firstScan[r] + (p - rows[r]));
-    if (const char* p = std::strchr(shifted[r], ch); p && ch) return uint8_t(firstScan[r] + (p - shifted[r]));
-  }
-  if (ch >= 1 && ch <= 26) return scanCodeOf(uint8_t('a' + ch - 1));  // Ctrl+letter
-  return 0;
-}
-
-uint16_t keyOf(uint8_t ch) { return uint16_t(scanCodeOf(ch)) << 8 | ch; }
+uint16_t keyOf(uint8_t ch) { return keyOfByte(ch); }  // terminal_keys.cpp
 
 // Named keys for --keys: \[up], \[f1] ...
 struct NamedKey {
@@ -54,12 +35,15 @@ constexpr NamedKey kNamedKeys[] = {
     {"end", 0x4F00},   {"pgup", 0x4900},  {"pgdn", 0x5100}, {"ins", 0x5200},   {"del", 0x5300},
     {"f1", 0x3B00},    {"f2", 0x3C00},    {"f3", 0x3D00},   {"f4", 0x3E00},    {"f5", 0x3F00},
     {"f6", 0x4000},    {"f7", 0x4100},    {"f8", 0x4200},   {"f9", 0x4300},    {"f10", 0x4400},
+    {"f11", 0x8500},   {"f12", 0x8600},
 };
 
 // ---- the terminal, in raw mode while the program reads keys ----
 
 struct termios savedTerminal;
 bool terminalRaw = false;
+TerminalKeys terminalKeys;  // the bytes of a key not yet complete
+std::chrono::steady_clock::time_point lastTerminalByte;  // when the terminal last sent one
 
 void restoreTerminal() {
   if (terminalRaw) tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
@@ -84,6 +68,7 @@ void enterRawMode() {
   std::atexit(restoreTerminal);
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
+  std::signal(SIGPIPE, onSignal);  // output to a pipe whose reader is gone: the terminal back, then the usual end
 }
 
 bool terminalHasInput(int timeoutMs) {
@@ -91,26 +76,24 @@ bool terminalHasInput(int timeoutMs) {
   return poll(&p, 1, timeoutMs) > 0;
 }
 
-// Reads the bytes of one keystroke from the terminal into the queue.
-void readTerminalKey(Session& s) {
-  uint8_t b[8];
-  ssize_t n = read(STDIN_FILENO, b, 1);
-  if (n <= 0) {
-    s.stdinTerminal = false;  // end of input: behave as without a terminal
-    return;
-  }
-  if (b[0] == 27 && terminalHasInput(20)) {
-    ssize_t more = read(STDIN_FILENO, b + 1, sizeof b - 1);
-    if (more >= 2 && b[1] == '[') {
-      static const struct { char c; uint16_t key; } arrows[] = {
-          {'A', 0x4800}, {'B', 0x5000}, {'C', 0x4D00}, {'D', 0x4B00}, {'H', 0x4700}, {'F', 0x4F00}};
-      for (auto a : arrows)
-        if (b[2] == a.c) return s.keys.push_back(a.key);
+// Reads what the terminal has sent (waiting up to `timeoutMs` for it) and
+// decodes it into the queue, every key in the order typed. An unfinished
+// sequence (a lone ESC) counts as typed once no byte has come for the
+// decoder's wait.
+void readTerminal(Session& s, int timeoutMs) {
+  if (terminalHasInput(timeoutMs)) {
+    uint8_t bytes[256];
+    ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (n <= 0) {
+      terminalKeys.settle(s.keys);
+      s.stdinTerminal = false;  // end of input: behave as without a terminal
+      return;
     }
-    return s.keys.push_back(keyOf(27));
+    terminalKeys.feed(bytes, size_t(n), s.keys);
+    lastTerminalByte = std::chrono::steady_clock::now();
   }
-  if (b[0] == 127) b[0] = 8;
-  s.keys.push_back(keyOf(b[0] == '\n' ? '\r' : b[0]));
+  if (terminalKeys.holding() && std::chrono::steady_clock::now() - lastTerminalByte >= TerminalKeys::kEscapeWait)
+    terminalKeys.settle(s.keys);
 }
 
 }  // namespace
@@ -167,7 +150,7 @@ bool keyPeek(Machine& m, uint16_t& key) {
   if (s.keys.empty()) windowPoll(m);  // keys typed into the window
   if (s.keys.empty() && s.stdinTerminal) {
     enterRawMode();
-    if (terminalHasInput(0)) readTerminalKey(s);
+    readTerminal(s, 0);
   }
   if (s.keys.empty()) return false;
   key = s.keys.front();
@@ -183,7 +166,7 @@ uint16_t keyWait(Machine& m) {
   }
   while (s.keys.empty() && s.stdinTerminal) {
     enterRawMode();
-    if (terminalHasInput(50)) readTerminalKey(s);
+    readTerminal(s, terminalKeys.holding() ? 10 : 50);
     if (s.deadline && std::chrono::steady_clock::now() >= *s.deadline) return kEnterKey;
   }
   if (s.keys.empty()) return kEnterKey;

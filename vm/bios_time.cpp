@@ -36,14 +36,14 @@ uint32_t ticksSinceMidnightNow() {
 // When the machine starts: the count is the time of day now, whatever it
 // held, so that the forward-only rule below starts from the real time.
 void setBiosTicks(Machine& m) {
-  __atomic_store_n(reinterpret_cast<uint32_t*>(m.ram + kBdaBase + 0x6C), biosTicks(m), __ATOMIC_RELAXED);
+  __atomic_store_n(reinterpret_cast<uint32_t*>(m.writeSpan(kBdaBase + 0x6C, 4)), biosTicks(m), __ATOMIC_RELAXED);
 }
 
 // Also called on the watchdog's thread: the count only moves forward (or
 // past midnight), so that of two threads the one that read the clock
 // earlier cannot put an older count back.
 void updateBiosTicks(Machine& m) {
-  auto* count = reinterpret_cast<uint32_t*>(m.ram + kBdaBase + 0x6C);
+  auto* count = reinterpret_cast<uint32_t*>(m.writeSpan(kBdaBase + 0x6C, 4));
   uint32_t now = biosTicks(m), old = __atomic_load_n(count, __ATOMIC_RELAXED);
   auto forward = [&] { return old != now && (old >= kTicksPerDay || (now + kTicksPerDay - old) % kTicksPerDay < kTicksPerDay / 2); };
   while (forward() && !__atomic_compare_exchange_n(count, &old, now, false, __ATOMIC_RELAXED, __ATOMIC_RELAXED)) {

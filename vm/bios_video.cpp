@@ -3,6 +3,7 @@
 // another line ends the stream's line, so a library that places every
 // character itself still yields one output line per screen line.
 #include <algorithm>
+#include <cstring>
 
 #include "services.h"
 #include "text_screen.h"
@@ -19,10 +20,10 @@ void streamCursorMove(Machine& m, int row, int col) {
 void setMode(Machine& m) {
   uint8_t mode = m.r.al() & 0x7F;
   m.video.mode = mode;
-  m.ram[kBdaBase + 0x49] = mode;
+  m.write8(kBdaBase + 0x49, mode);
   if (m.r.al() & 0x80) return;
   if (mode == 0x13 || mode == 0x12 || mode == 0x0D || mode == 0x10) {
-    std::fill(m.ram + kVgaBase, m.ram + kVgaBase + 0x10000, 0);
+    std::memset(m.writeSpan(kVgaBase, 0x10000), 0, 0x10000);
   } else {
     screenReset(m);
   }
@@ -48,7 +49,7 @@ void getCursor(Machine& m) {
 }
 
 // INT 10h AH=05h: select display page (only page 0 exists)
-void selectPage(Machine& m) { m.ram[kBdaBase + 0x62] = 0; }
+void selectPage(Machine& m) { m.write8(kBdaBase + 0x62, 0); }
 
 // INT 10h AH=06h: scroll window up (AL lines, 0 = clear; BH attribute)
 void scrollUp(Machine& m) {
@@ -99,7 +100,7 @@ void palette(Machine& m) {
   } else if (m.r.al() == 0x12) {
     uint32_t first = m.r.bx() & 0xFF, count = m.r.cx(), p = m.linear(m.r.es, m.r.edx);
     if (first + count > 256) count = 256 - first;
-    const uint8_t* src = m.at(p, count * 3);
+    const uint8_t* src = m.readSpan(p, count * 3);
     if (!src) return m.badPointer(p, count * 3);
     for (uint32_t i = 0; i < count * 3; i++) dac[first * 3 + i] = src[i] & 63;
   }
@@ -130,7 +131,7 @@ struct MachineConsole {
 // INT 10h AH=13h: write string (AL mode, BL attribute, CX length, DH:DL position, ES:EBP string)
 void writeString(Machine& m) {
   uint32_t n = m.r.cx(), p = m.linear(m.r.es, m.r.ebp), size = m.r.al() & 2 ? n * 2 : n;
-  const uint8_t* src = m.at(p, size);
+  const uint8_t* src = m.readSpan(p, size);
   if (!src) return m.badPointer(p, size);
   MachineConsole console{m};
   text::writeString(console, src, n, m.r.al(), m.r.bl(), m.r.dh(), m.r.dl());

@@ -1,7 +1,10 @@
 // DOS console services and the standard output stream. What the program
 // prints goes to the text screen and, in order, to dosvm's standard output
-// with CR LF (or a lone CR) turned into LF.
+// with CR LF (or a lone CR) turned into LF. A write to it that fails ends
+// the run (exit 74) once what could be written is out.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "services.h"
 #include "trace.h"
@@ -23,10 +26,15 @@ void OutputStream::put(uint8_t ch) {
     pendingCR = false;
     newline();
   }
+  if (ch == 7 && terminal && translate) {  // the console rings the bell
+    flush();
+    emit("\a", 1);
+    return;
+  }
   if (ch == 0 || ch == 7) return;
   if (ch == 8) {
     if (!line.empty()) line.pop_back();
-    else std::fputc(8, stdout);  // the line went out already (to a terminal): let it step back
+    else emit("\b", 1);  // the line went out already (to a terminal): let it step back
     return;
   }
   line += char(ch);
@@ -36,15 +44,37 @@ void OutputStream::put(uint8_t ch) {
 
 void OutputStream::newline() {
   line += '\n';
-  std::fwrite(line.data(), 1, line.size(), stdout);
+  emit(line.data(), line.size());
   line.clear();
   lineOpen = false;
 }
 
 void OutputStream::flush() {
-  std::fwrite(line.data(), 1, line.size(), stdout);
+  emit(line.data(), line.size());
   line.clear();
-  std::fflush(stdout);
+  if (!error && std::fflush(stdout) != 0) error = errno ? errno : EIO;
+}
+
+void OutputStream::emit(const char* bytes, size_t size, bool programText) {
+  if (error || size == 0) return;
+  std::string screen;
+  if (translate && programText) {
+    appendScreenText(screen, bytes, size);
+    bytes = screen.data(), size = screen.size();
+  }
+  errno = 0;
+  if (std::fwrite(bytes, 1, size, stdout) != size) error = errno ? errno : EIO;
+}
+
+bool outputWritten(Machine& m) {
+  if (!m.s.out.error) return true;
+  m.stopWith(StopKind::Output, kExitOutput, outputErrorText(m.s.out.error));
+  m.s.aborted = StopKind::Output;
+  return false;
+}
+
+std::string outputErrorText(int error) {
+  return std::string("cannot write the standard output: ") + std::strerror(error);
 }
 
 void OutputStream::finishLine() {
@@ -55,12 +85,21 @@ void OutputStream::finishLine() {
 void consoleWrite(Machine& m, uint8_t ch) {
   screenTeletype(m, ch);
   m.s.out.put(ch);
+  outputWritten(m);
 }
 
 void consoleWriteError(Machine& m, uint8_t ch) {
   screenTeletype(m, ch);
   m.s.out.flush();
-  std::fputc(ch == '\r' ? '\n' : ch, stderr);
+  // CR LF, a lone CR and a lone LF each end one line, as on standard output.
+  bool lineEnd = ch == '\n' && m.s.errorPendingCR;
+  m.s.errorPendingCR = ch == '\r';
+  if (lineEnd) return;
+  char c = ch == '\r' ? '\n' : char(ch);
+  std::string text;
+  if (m.s.translateErrors) appendScreenText(text, &c, 1);
+  else text = c;
+  std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
 // What an engine may serve of the console itself: the text output of
@@ -86,6 +125,7 @@ void Machine::onConsoleOutput(const uint16_t* events, size_t count, uint8_t row,
     if (events[i] == kConsoleEndLine) s.out.finishLine();
     else s.out.put(uint8_t(events[i]));
   }
+  outputWritten(*this);
   screenSetCursor(*this, row, col);
   video.scrolledSinceMove = scrolledSinceMove;
 }
@@ -145,7 +185,7 @@ void readCharNoEcho(Machine& m) { m.r.setAl(readConsoleChar(m)); }
 void writeDollarString(Machine& m) {
   uint32_t p = m.linear(m.r.ds, m.r.edx);
   for (uint32_t i = 0;; i++) {
-    const uint8_t* c = m.at(p + i, 1);
+    const uint8_t* c = m.readSpan(p + i, 1);
     if (!c) return m.badPointer(p, i + 1);
     if (*c == '$') break;
     consoleWrite(m, *c);
@@ -157,11 +197,11 @@ void writeDollarString(Machine& m) {
 // INT 21h AH=0Ah: buffered keyboard input (DS:EDX: max, count, characters)
 void bufferedInput(Machine& m) {
   uint32_t p = m.linear(m.r.ds, m.r.edx);
-  uint8_t* head = m.writableAt(p, 2);
+  uint8_t* head = m.writeSpan(p, 2);
   if (!head) return m.badPointer(p, 2);
   uint32_t max = head[0];
   if (max == 0) return;
-  uint8_t* buf = m.writableAt(p + 2, max);
+  uint8_t* buf = m.writeSpan(p + 2, max);
   if (!buf) return m.badPointer(p, max + 2);
   uint32_t n = 0;
   for (;;) {

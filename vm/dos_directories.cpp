@@ -59,7 +59,7 @@ void getDirectory(Machine& m) {
   std::string dir = dosPathOf(m.cwd).substr(3);
   if (dir.size() > 63) dir.resize(63);
   uint32_t p = m.linear(m.r.ds, m.r.esi);
-  uint8_t* buf = m.writableAt(p, uint32_t(dir.size() + 1));
+  uint8_t* buf = m.writeSpan(p, uint32_t(dir.size() + 1));
   if (!buf) return m.badPointer(p, uint32_t(dir.size() + 1));
   std::memcpy(buf, dir.c_str(), dir.size() + 1);
   m.r.setAx(0x0100);

@@ -47,19 +47,21 @@ std::vector<std::string> splitWords(const std::string& s) {
   return out;
 }
 
-// Runs a program of the machine with its command tail; answers its exit code.
+// Runs a program of the machine with its command tail (as it is to stand
+// in the child's PSP); answers its exit code.
 // The child loads the file open as `file` (through /proc/self/fd), so what
 // runs is what was checked, whatever the tree holds by then.
 int runChild(Machine& m, const ResolvedPath& program, int file, const std::string& tail) {
   m.settleInstructions();  // the child counts against the same budget
   m.s.depth++;
   // The tail goes over as one argument, so its blanks stay as they were.
-  Machine child(m.s, "/proc/self/fd/" + std::to_string(file), tail.empty() ? std::vector<std::string>{} : std::vector<std::string>{tail});
+  Machine child(m.s, "/proc/self/fd/" + std::to_string(file), {});
+  child.commandTail = tail;
   child.parent = &m;
   child.cwd = m.cwd;
   child.dosProgramPath = dosPathOf(program.components);
   int code = child.run();
-  std::memcpy(m.ram + kTextBase, child.ram + kTextBase, 4000);
+  std::memcpy(m.writeSpan(kTextBase, 4000), child.readSpan(kTextBase, 4000), 4000);
   m.video = child.video;  // one screen: its mode, cursor, palette and registers as the child left them
   vgaHandOver(m, child);  // vga_device.cpp: the graphics mode and frame
   screenSetCursor(m, m.video.row, m.video.col);
@@ -88,10 +90,20 @@ int runHostCommand(Machine& m, const std::string& command) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  // The command gets the default action of SIGXFSZ back (dosvm ignores it
+  // to report a file size limit as a failed write).
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGXFSZ);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
   pid_t pid;
-  int err = posix_spawn(&pid, "/bin/sh", &actions, nullptr, const_cast<char**>(argv), environ);
+  int err = posix_spawn(&pid, "/bin/sh", &actions, &attributes, const_cast<char**>(argv), environ);
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
   if (err != 0) return -1;
   // Waited for within the run's deadline: a command still running then is
   // killed, and the run ends as out of time.
@@ -110,16 +122,21 @@ int runHostCommand(Machine& m, const std::string& command) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
 }
 
-// The command tail of the parameter block at ES:EBX (+6 offset, +10 selector).
-std::string commandTail(Machine& m) {
-  if (m.r.ebx == 0) return "";
+// The command tail of the parameter block at ES:EBX (+6 offset, +10
+// selector; EBX 0: no block, an empty tail), as the program wrote it. False
+// when the block or the tail lies outside memory: the run has ended then,
+// as for any bad pointer.
+bool commandTail(Machine& m, std::string& out) {
+  out.clear();
+  if (m.r.ebx == 0) return true;
   uint32_t block = m.linear(m.r.es, m.r.ebx);
-  if (!m.inRam(block, 12)) return "";
+  if (!m.inRam(block, 12)) return m.badPointer(block, 12), false;
   uint16_t sel = m.read16(block + 10);
   uint32_t p = m.linear(sel ? sel : m.r.ds, m.read32(block + 6));
-  const uint8_t* tail = m.at(p, 1);
-  if (!tail || !m.inRam(p + 1, tail[0])) return "";
-  return std::string(reinterpret_cast<const char*>(tail + 1), tail[0]);
+  const uint8_t* tail = m.readSpan(p, 1);
+  if (!tail || !m.inRam(p + 1, tail[0])) return m.badPointer(p, tail ? tail[0] + 1u : 1u), false;
+  out.assign(reinterpret_cast<const char*>(tail + 1), tail[0]);
+  return true;
 }
 
 // INT 21h AH=4Bh AL=00h: load and execute program (DS:EDX name, ES:EBX parameter block)
@@ -127,7 +144,9 @@ void execProgram(Machine& m) {
   if (m.r.al() != 0) return m.failWith(1);
   std::string name;
   if (!dosNameArg(m, m.linear(m.r.ds, m.r.edx), name)) return;
-  std::string tail = trim(commandTail(m));
+  std::string given;  // the tail as the program wrote it: the child gets it so
+  if (!commandTail(m, given)) return;
+  std::string tail = trim(given);
   std::string program = trim(name), commandLine = trim(program + " " + tail);
   std::string base = lower(program.substr(program.find_last_of("\\/:") + 1));
   if (base == "command.com" || base == "command") {
@@ -137,6 +156,7 @@ void execProgram(Machine& m) {
     if (words.empty()) return m.succeed();
     program = words[0];
     tail = trim(commandLine.substr(commandLine.find(program) + program.size()));
+    given = tail.empty() ? "" : " " + tail;  // as COMMAND.COM passes it on
   }
   DOSVM_TRACE(kTraceDos, "exec \"%s\" with \"%s\"", program.c_str(), tail.c_str());
 
@@ -146,17 +166,20 @@ void execProgram(Machine& m) {
   UniqueFd file(p.error ? -1 : openConfined(p, O_RDONLY));  // regular files only, never blocking
   if (file && isExecutableFile("/proc/self/fd/" + std::to_string(file.get()))) {
     if (!limitAllowsShell(m)) return;
-    int code = runChild(m, p, file.get(), tail);
+    int code = runChild(m, p, file.get(), given);
     m.childReturnCode = uint16_t(code & 0xFF);
-    if (m.s.aborted != StopKind::None)  // the child ran out of time or reached a limit: so does the program
-      m.stopWith(m.s.aborted, m.s.aborted == StopKind::Limit ? kExitLimit : kExitStopped, "");
+    // The child ran out of time, reached a limit or lost its output: so does the program.
+    if (m.s.aborted != StopKind::None)
+      m.stopWith(m.s.aborted,
+                 m.s.aborted == StopKind::Limit ? kExitLimit : m.s.aborted == StopKind::Output ? kExitOutput : kExitStopped,
+                 "");
     m.stopEngine();  // the run loop goes on with the budget the child left
     return m.succeed();
   }
   if (!m.s.opt.allowHostShell) {
     m.s.out.flush();
     std::fprintf(stderr, "dosvm: SHELL \"%s\" refused: not a program inside the root (--allow-host-shell runs host commands)\n",
-                 commandLine.c_str());
+                 escapeGuestText(commandLine).c_str());
     return m.failWith(p.error ? uint16_t(p.error) : kErrAccessDenied);
   }
   int code = runHostCommand(m, commandLine);

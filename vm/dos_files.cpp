@@ -1,13 +1,16 @@
 // INT 21h file functions by handle. Handles 0-4 are the DOS devices (console
 // input, console output, standard error, AUX and PRN); files get 5 and up.
-// Every name is resolved inside the root (confine.cpp).
+// Every name is resolved inside the root (root_paths.cpp).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <filesystem>
 
 #include "services.h"
 #include "trace.h"
@@ -26,6 +29,7 @@ uint16_t dosError(int err) {
     case ENOTDIR: return kErrPathNotFound;
     case EEXIST: return kErrFileExists;
     case EMFILE: case ENFILE: return kErrTooManyOpen;
+    case ENAMETOOLONG: return kErrPathNotFound;
     default: return kErrAccessDenied;
   }
 }
@@ -44,14 +48,25 @@ int newHandle(Machine& m, int fd) {
   return -1;
 }
 
+// The read-only attribute is kept as the file's mode bits: a file without
+// its owner's write bit is read-only.
+constexpr uint16_t kAttrReadOnly = 0x01;
+bool readOnly(mode_t mode) { return S_ISREG(mode) && !(mode & S_IWUSR); }
+
 // Opens a resolved name with host flags and answers the new DOS handle in AX.
-// Only regular files open; a new one counts against --max-files.
-void openResolved(Machine& m, const ResolvedPath& p, int flags) {
+// Only regular files open; a new one counts against --max-files and gets
+// the read-only attribute when `attributes` has it (its handle may still
+// write, as on DOS). A read-only file does not open for writing (checked
+// here: the host's own check does not hold for root).
+void openResolved(Machine& m, const ResolvedPath& p, int flags, uint16_t attributes = 0) {
   bool creates = !p.exists && (flags & O_CREAT);
   if (creates && !limitAllowsCreate(m)) return;
-  int fd = openConfined(p, flags);
+  if (p.exists && (flags & O_ACCMODE) != O_RDONLY && readOnly(p.mode)) return m.failWith(kErrAccessDenied);
+  int fd = openConfined(p, flags, (attributes & kAttrReadOnly) ? 0444 : 0644);
   if (fd < 0) return m.failWith(dosError(-fd));
   if (creates) countCreated(m);
+  struct stat st;
+  if (!creates && (attributes & kAttrReadOnly) && fstat(fd, &st) == 0) fchmod(fd, st.st_mode & 07555);
   int h = newHandle(m, fd);
   if (h < 0) {
     close(fd);
@@ -70,25 +85,41 @@ int accessFlags(uint8_t mode) {
   }
 }
 
+// A device opened by name: NUL the null device, CON the console (reading
+// the keyboard unless opened for writing only).
+void openDevice(Machine& m, DosDevice device, int flags) {
+  int code = device == DosDevice::Nul ? kNullDevice : (flags & O_ACCMODE) == O_WRONLY ? kConsoleOut : kConsoleIn;
+  int h = newHandle(m, code);
+  if (h < 0) return m.failWith(kErrTooManyOpen);
+  m.r.eax = uint32_t(h);
+  m.succeed();
+}
+
 // INT 21h AH=3Ch: create or truncate file (DS:EDX name, CX attributes)
 void createFile(Machine& m) {
   ResolvedPath p;
-  if (!dosPathArg(m, m.linear(m.r.ds, m.r.edx), Want::MayBeNew, p)) return;
-  openResolved(m, p, O_RDWR | O_CREAT | O_TRUNC);
+  DosDevice device;
+  if (!dosPathArg(m, m.linear(m.r.ds, m.r.edx), Want::MayBeNew, p, &device)) return;
+  if (device != DosDevice::None) return openDevice(m, device, O_RDWR);
+  openResolved(m, p, O_RDWR | O_CREAT | O_TRUNC, m.r.cx());
 }
 
-// INT 21h AH=5Bh: create new file (fails when it exists)
+// INT 21h AH=5Bh: create new file (fails when it exists; CX attributes)
 void createNewFile(Machine& m) {
   ResolvedPath p;
-  if (!dosPathArg(m, m.linear(m.r.ds, m.r.edx), Want::MayBeNew, p)) return;
+  DosDevice device;
+  if (!dosPathArg(m, m.linear(m.r.ds, m.r.edx), Want::MayBeNew, p, &device)) return;
+  if (device != DosDevice::None) return openDevice(m, device, O_RDWR);
   if (p.exists) return m.failWith(kErrFileExists);
-  openResolved(m, p, O_RDWR | O_CREAT | O_EXCL);
+  openResolved(m, p, O_RDWR | O_CREAT | O_EXCL, m.r.cx());
 }
 
 // INT 21h AH=3Dh: open existing file (DS:EDX name, AL access mode)
 void openFile(Machine& m) {
   ResolvedPath p;
-  if (!dosPathArg(m, m.linear(m.r.ds, m.r.edx), Want::Existing, p)) return;
+  DosDevice device;
+  if (!dosPathArg(m, m.linear(m.r.ds, m.r.edx), Want::Existing, p, &device)) return;
+  if (device != DosDevice::None) return openDevice(m, device, accessFlags(m.r.al()));
   openResolved(m, p, accessFlags(m.r.al()));
 }
 
@@ -107,7 +138,7 @@ void readFile(Machine& m) {
   int fd = handleOf(m, m.r.bx());
   uint32_t p = m.linear(m.r.ds, m.r.edx), n = m.r.ecx;
   if (fd == kFree) return m.failWith(kErrInvalidHandle);
-  uint8_t* buf = m.writableAt(p, n);
+  uint8_t* buf = m.writeSpan(p, n);
   if (!buf) return m.badPointer(p, n);
   if (fd == kConsoleIn) {  // a line from the keyboard, echoed, ending in CR LF
     uint32_t got = 0;
@@ -139,6 +170,41 @@ void readFile(Machine& m) {
   m.succeed();
 }
 
+// The DOS name of the file open as `fd`, for a message.
+std::string nameOfOpenFile(Machine& m, int fd) {
+  std::error_code ec;
+  std::filesystem::path host = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+  std::vector<std::string> below;
+  if (ec || !componentsBelowRoot(m.s.root.path, host, below)) return "a file";
+  return dosPathOf(below);
+}
+
+// A write or a cut of a file failed with `error`. A handle not open for
+// writing is the program's error (access denied, while nothing is written
+// yet); anything else the host could not do ends the run (exit kExitOutput).
+void writeFailed(Machine& m, int fd, int error, bool nothingWritten = true) {
+  if ((error == EBADF || error == EINVAL) && nothingWritten) return m.failWith(kErrAccessDenied);
+  m.stopWith(StopKind::Output, kExitOutput, "cannot write " + nameOfOpenFile(m, fd) + ": " + std::strerror(error));
+  m.s.aborted = StopKind::Output;
+}
+
+// Writes all `n` bytes to a file; false when it could not (writeFailed
+// has answered or ended the run, once the bytes that fit are written).
+bool writeAll(Machine& m, int fd, const uint8_t* buf, uint32_t n) {
+  uint32_t done = 0;
+  while (done < n) {
+    ssize_t put = write(fd, buf + done, n - done);
+    if (put > 0) {
+      done += uint32_t(put);
+      continue;
+    }
+    if (put < 0 && errno == EINTR) continue;
+    writeFailed(m, fd, put < 0 ? errno : EIO, done == 0);
+    return false;
+  }
+  return true;
+}
+
 // INT 21h AH=40h: write to file or device (BX handle, ECX count, DS:EDX data;
 // EAX written). A count of 0 cuts the file at its position. The bytes count
 // against --max-disk-bytes; after the write (and every 64 K characters to
@@ -147,7 +213,7 @@ void writeFile(Machine& m) {
   int fd = handleOf(m, m.r.bx());
   uint32_t p = m.linear(m.r.ds, m.r.edx), n = m.r.ecx;
   if (fd == kFree) return m.failWith(kErrInvalidHandle);
-  const uint8_t* buf = m.at(p, n);
+  const uint8_t* buf = m.readSpan(p, n);
   if (!buf) return m.badPointer(p, n);
   if (fd == kConsoleOut || fd == kConsoleIn || fd == kConsoleErr) {
     auto put = fd == kConsoleErr ? consoleWriteError : consoleWrite;
@@ -163,11 +229,9 @@ void writeFile(Machine& m) {
     uint64_t end = uint64_t(pos) + n, size = uint64_t(st.st_size);
     if (!limitAllowsWrite(m, std::max<uint64_t>(n, end > size ? end - size : 0))) return;
     if (n == 0) {
-      if (ftruncate(fd, pos) != 0) return m.failWith(kErrAccessDenied);
-    } else {
-      ssize_t put = write(fd, buf, n);
-      if (put < 0) return m.failWith(kErrAccessDenied);
-      n = uint32_t(put);
+      if (ftruncate(fd, pos) != 0) return writeFailed(m, fd, errno);
+    } else if (!writeAll(m, fd, buf, n)) {
+      return;
     }
   }
   m.r.eax = n;
@@ -179,7 +243,7 @@ void writeFile(Machine& m) {
 void deleteFile(Machine& m) {
   ResolvedPath p;
   if (!dosPathArg(m, m.linear(m.r.ds, m.r.edx), Want::Existing, p)) return;
-  if (S_ISDIR(p.mode)) return m.failWith(kErrAccessDenied);
+  if (S_ISDIR(p.mode) || readOnly(p.mode)) return m.failWith(kErrAccessDenied);
   if (unlinkat(p.dir.get(), p.name.c_str(), 0) != 0) return m.failWith(dosError(errno));
   m.succeed();
 }
@@ -204,13 +268,29 @@ void seekFile(Machine& m) {
   m.succeed();
 }
 
-// INT 21h AH=43h: get (AL=0, CX) or set (AL=1) file attributes
+// INT 21h AX=4301h's work: the read-only bit of CX becomes the file's
+// mode bits (the owner's write bit, set again when it is cleared); the
+// hidden, system and archive bits are accepted and not kept, the directory
+// and volume bits refused. A directory keeps its mode.
+void setAttributes(Machine& m, const ResolvedPath& p, uint16_t attributes) {
+  if (attributes & 0x18) return m.failWith(kErrAccessDenied);
+  if (S_ISDIR(p.mode)) return m.succeed();
+  UniqueFd fd(openConfined(p, O_RDONLY));  // the very file resolved, never through a link
+  struct stat st;
+  if (!fd || fstat(fd.get(), &st) != 0) return m.failWith(kErrAccessDenied);
+  mode_t mode = (attributes & kAttrReadOnly) ? (st.st_mode & 07555) : (st.st_mode | S_IWUSR);
+  if (fchmod(fd.get(), mode & 07777) != 0) return m.failWith(kErrAccessDenied);
+  m.succeed();
+}
+
+// INT 21h AH=43h: get (AL=0, CX) or set (AL=1, CX) file attributes
 void fileAttributes(Machine& m) {
   ResolvedPath p;
   if (!dosPathArg(m, m.linear(m.r.ds, m.r.edx), Want::Existing, p)) return;
-  if (m.r.al() == 1) return m.succeed();
+  if (m.r.al() == 1) return setAttributes(m, p, m.r.cx());
+  if (m.r.al() != 0) return m.failWith(kErrInvalidFunction);
   uint16_t attr = S_ISDIR(p.mode) ? 0x10 : 0x20;
-  if (!(p.mode & S_IWUSR)) attr |= 0x01;  // read-only
+  if (readOnly(p.mode)) attr |= kAttrReadOnly;
   m.r.setCx(attr);
   m.succeed();
 }
@@ -253,16 +333,47 @@ void duplicateHandle(Machine& m) {
   m.succeed();
 }
 
-// INT 21h AH=56h: rename file (DS:EDX old name, ES:EDI new name)
+// Whether two resolved names are one entry: the same name in the same directory.
+bool sameEntry(const ResolvedPath& a, const ResolvedPath& b) {
+  struct stat da, db;
+  return a.name == b.name && fstat(a.dir.get(), &da) == 0 && fstat(b.dir.get(), &db) == 0 &&
+         da.st_dev == db.st_dev && da.st_ino == db.st_ino;
+}
+
+// INT 21h AH=56h: rename file (DS:EDX old name, ES:EDI new name). The new
+// name must not exist, unless it is the old one in other letters (a rename
+// that changes only the case, which takes the new name as given).
 void renameFile(Machine& m) {
   ResolvedPath from, to;
+  std::string newName;
+  uint32_t newAddress = m.linear(m.r.es, m.r.edi);
   if (!dosPathArg(m, m.linear(m.r.ds, m.r.edx), Want::Existing, from)) return;
-  if (!dosPathArg(m, m.linear(m.r.es, m.r.edi), Want::MayBeNew, to)) return;
-  if (to.exists) return m.failWith(kErrAccessDenied);
-  int done = renameat2(from.dir.get(), from.name.c_str(), to.dir.get(), to.name.c_str(), RENAME_NOREPLACE);
+  if (!dosPathArg(m, newAddress, Want::MayBeNew, to) || !dosNameArg(m, newAddress, newName)) return;
+  std::string target = to.name;
+  if (to.exists) {
+    size_t slash = newName.find_last_of("\\/:");
+    target = newName.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (!sameEntry(from, to) || target == from.name) return m.failWith(kErrAccessDenied);
+  }
+  int done = renameat2(from.dir.get(), from.name.c_str(), to.dir.get(), target.c_str(), RENAME_NOREPLACE);
   if (done != 0 && errno == EINVAL)  // a file system without RENAME_NOREPLACE
-    done = renameat(from.dir.get(), from.name.c_str(), to.dir.get(), to.name.c_str());
+    done = renameat(from.dir.get(), from.name.c_str(), to.dir.get(), target.c_str());
   if (done != 0) return m.failWith(dosError(errno));
+  m.succeed();
+}
+
+// INT 21h AX=5701h's work: CX time, DX date (local time, as DOS keeps
+// them) become the file's modification time. A device keeps none.
+void setDateTime(Machine& m, int fd) {
+  if (fd < 0) return m.succeed();
+  uint16_t time = m.r.cx(), date = m.r.dx();
+  std::tm tm{};
+  tm.tm_sec = (time & 0x1F) * 2, tm.tm_min = time >> 5 & 0x3F, tm.tm_hour = time >> 11;
+  tm.tm_mday = date & 0x1F, tm.tm_mon = (date >> 5 & 0x0F) - 1, tm.tm_year = (date >> 9) + 80;
+  tm.tm_isdst = -1;
+  std::time_t t = std::mktime(&tm);
+  struct timespec times[2] = {{0, UTIME_OMIT}, {t, 0}};
+  if (t == std::time_t(-1) || futimens(fd, times) != 0) return m.failWith(kErrAccessDenied);
   m.succeed();
 }
 
@@ -270,7 +381,8 @@ void renameFile(Machine& m) {
 void fileDateTime(Machine& m) {
   int fd = handleOf(m, m.r.bx());
   if (fd == kFree) return m.failWith(kErrInvalidHandle);
-  if (m.r.al() == 1) return m.succeed();
+  if (m.r.al() == 1) return setDateTime(m, fd);
+  if (m.r.al() != 0) return m.failWith(kErrInvalidFunction);
   struct stat st{};
   if (fd >= 0) fstat(fd, &st);
   std::tm tm{};
@@ -314,9 +426,27 @@ bool dosNameArg(Machine& m, uint32_t address, std::string& out) {
   return false;
 }
 
-bool dosPathArg(Machine& m, uint32_t address, Want want, ResolvedPath& out) {
+// Whether the directory part of a device's name (none: the current
+// directory) is a directory: "C:\\DIR\\NUL" names NUL only where DIR exists.
+bool deviceDirectoryExists(Machine& m, const std::string& name) {
+  size_t slash = name.find_last_of("\\/");
+  if (slash == std::string::npos) return true;
+  ResolvedPath dir = resolveDosPath(m.s.root, m.cwd, name.substr(0, slash + 1), Want::Existing);
+  return !dir.error;
+}
+
+bool dosPathArg(Machine& m, uint32_t address, Want want, ResolvedPath& out, DosDevice* device) {
   std::string name;
   if (!dosNameArg(m, address, name)) return false;
+  DosDevice named = dosDeviceOf(name);
+  if (device) *device = DosDevice::None;
+  if (named != DosDevice::None) {
+    DOSVM_TRACE(kTraceDos, "path \"%s\" -> a device", name.c_str());
+    if (!deviceDirectoryExists(m, name)) m.failWith(kErrPathNotFound);
+    else if (!device || named == DosDevice::Absent) m.failWith(kErrAccessDenied);
+    else return *device = named, true;
+    return false;
+  }
   out = resolveDosPath(m.s.root, m.cwd, name, want);
   DOSVM_TRACE(kTraceDos, "path \"%s\" -> %s (error %d)", name.c_str(), out.host.c_str(), out.error);
   if (out.error) {

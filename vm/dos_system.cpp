@@ -1,5 +1,6 @@
 // INT 21h system functions: vectors, date and time, version, PSP and DTA,
 // and program end.
+#include <cstdio>
 #include <ctime>
 
 #include "services.h"
@@ -17,10 +18,16 @@ void getDta(Machine& m) {
   m.r.ebx = m.dta;
 }
 
-// INT 21h AH=25h: set interrupt vector (AL, DS:EDX)
+// INT 21h AH=25h: set interrupt vector (AL, DS:EDX). The flat data selector
+// in DS stands for the flat code selector, as with the DOS extender; a DS
+// that is neither it nor a code selector leaves the vector as it was (carry
+// set, AX=8022h).
 void setVector(Machine& m) {
-  m.pmVectors[m.r.al()] = {m.r.ds == m.sel(kDataSel) ? m.sel(kCodeSel) : m.r.ds, m.r.edx};
-  m.programVector[m.r.al()] = true;
+  uint8_t n = m.r.al();
+  FarPointer handler{m.r.ds == m.sel(kDataSel) ? m.sel(kCodeSel) : m.r.ds, m.r.edx};
+  if (!m.codeSelector(handler.selector)) return m.failWith(0x8022);
+  m.pmVectors[n] = handler;
+  m.programVector[n] = !Machine::isBuiltIn(n, handler);
 }
 
 // INT 21h AH=35h: get interrupt vector (AL; ES:EBX)
@@ -66,8 +73,17 @@ void ctrlBreak(Machine& m) {
   if (m.r.al() == 0) m.r.setDl(0);
 }
 
-// INT 21h AH=4Ch: terminate with return code (AL)
-void terminate(Machine& m) { m.stopWith(StopKind::Exit, m.r.al(), ""); }
+// INT 21h AH=4Ch: terminate with return code (AL). The library's report
+// of a run-time error ends the program so: when the executable has the
+// entries of its BASIC lines, stderr names the line whose statement failed
+// (the program's screen, and the window's strip, hold the error itself).
+void terminate(Machine& m) {
+  if (m.r.al() == 1 && m.describeAddress(m.r.eip).find("(rt_Error") != std::string::npos) {
+    std::string line = m.callingLine();
+    if (!line.empty()) std::fprintf(stderr, "dosvm: the run-time error was in %s\n", line.c_str());
+  }
+  m.stopWith(StopKind::Exit, m.r.al(), "");
+}
 
 // INT 21h AH=4Dh: get return code of the last child (AX)
 void childReturnCode(Machine& m) {

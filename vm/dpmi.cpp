@@ -6,7 +6,7 @@ namespace dosvm {
 
 namespace {
 
-constexpr uint16_t kErrInvalidValue = 0x8021;
+constexpr uint16_t kErrInvalidValue = 0x8021, kErrInvalidSelector = 0x8022;
 // DPMI 0300h calls served one inside another (a structure may ask for INT
 // 31h AX=0300h again); a deeper one is refused.
 constexpr int kMaxSimulateDepth = 4;
@@ -58,13 +58,13 @@ void getVector(Machine& m) {
 }
 
 // INT 31h AX=0205h: set protected-mode interrupt vector (BL, CX:EDX). A
-// software INT then runs the handler; setting the built-in stub back undoes it.
-// The flat data selector names the same memory as the code selector, and the
-// compiler's SETVECT passes DS, so it stands for the code selector.
+// software INT then runs the handler; setting the built-in handler back (as
+// 0204h gave it) undoes it. CX must be a code selector (else 8022h).
 void setVector(Machine& m) {
   uint8_t n = m.r.bl();
-  m.pmVectors[n] = {m.r.cx() == m.sel(kDataSel) ? m.sel(kCodeSel) : m.r.cx(), m.r.edx};
-  m.programVector[n] = m.r.edx != kStubBase + n * 4u;
+  if (!m.codeSelector(m.r.cx())) return m.failWith(kErrInvalidSelector);
+  m.pmVectors[n] = {m.r.cx(), m.r.edx};
+  m.programVector[n] = !Machine::isBuiltIn(n, m.pmVectors[n]);
   m.succeed();
 }
 

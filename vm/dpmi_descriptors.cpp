@@ -12,8 +12,8 @@ constexpr uint16_t kErrInvalidSelector = 0x8022, kErrNoDescriptors = 0x8011;
 void setBase(Machine& m, uint16_t sel, uint32_t base) {
   uint32_t at = kGdtBase + (sel & ~7u);
   uint32_t low = m.read32(at), high = m.read32(at + 4);
-  m.write32(at, (low & 0xFFFF) | (base & 0xFFFF) << 16);
-  m.write32(at + 4, (high & 0x00FFFF00) | ((base >> 16) & 0xFF) | (base & 0xFF000000));
+  m.writeTable32(at, (low & 0xFFFF) | (base & 0xFFFF) << 16);
+  m.writeTable32(at + 4, (high & 0x00FFFF00) | ((base >> 16) & 0xFF) | (base & 0xFF000000));
 }
 
 // INT 31h AX=0000h: allocate descriptors (CX count; AX the first selector)
@@ -26,12 +26,18 @@ void allocateDescriptors(Machine& m) {
   m.succeed();
 }
 
-// INT 31h AX=0001h: free descriptor (BX)
+// INT 31h AX=0001h: free descriptor (BX). The caller's CS and SS may not
+// hold it; DS, ES, FS and GS that do (with any requested privilege) become
+// 0, so no engine goes on with a segment that is gone.
 void freeDescriptor(Machine& m) {
   uint16_t sel = m.r.bx();
   if (!m.selectorInUse(sel) || (sel & ~7u) < kFirstFreeSel) return m.failWith(kErrInvalidSelector);
-  m.write32(kGdtBase + (sel & ~7u), 0);
-  m.write32(kGdtBase + (sel & ~7u) + 4, 0);
+  auto holds = [sel](uint16_t reg) { return (reg & ~3u) == (sel & ~3u); };
+  if (holds(m.r.cs) || holds(m.r.ss)) return m.failWith(kErrInvalidSelector);
+  for (uint16_t* reg : {&m.r.ds, &m.r.es, &m.r.fs, &m.r.gs})
+    if (holds(*reg)) *reg = 0;
+  m.writeTable32(kGdtBase + (sel & ~7u), 0);
+  m.writeTable32(kGdtBase + (sel & ~7u) + 4, 0);
   m.succeed();
 }
 
@@ -74,8 +80,8 @@ void setSegmentLimit(Machine& m) {
   bool pages = limit > 0xFFFFF;
   if (pages) limit >>= 12;
   uint32_t low = m.read32(at), high = m.read32(at + 4);
-  m.write32(at, (low & 0xFFFF0000) | (limit & 0xFFFF));
-  m.write32(at + 4, (high & 0xFF70FFFF) | (limit & 0xF0000) | (pages ? 0x00800000 : 0));
+  m.writeTable32(at, (low & 0xFFFF0000) | (limit & 0xFFFF));
+  m.writeTable32(at + 4, (high & 0xFF70FFFF) | (limit & 0xF0000) | (pages ? 0x00800000 : 0));
   m.succeed();
 }
 

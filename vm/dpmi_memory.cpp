@@ -30,13 +30,13 @@ void answerBlock(Machine& m, uint32_t handle, uint32_t address) {
 // INT 31h AX=0500h: get free memory information (ES:EDI, 48 bytes)
 void freeMemoryInfo(Machine& m) {
   uint32_t p = m.linear(m.r.es, m.r.edi);
-  uint8_t* info = m.writableAt(p, 48);
+  uint8_t* info = m.writeSpan(p, 48);
   if (!info) return m.badPointer(p, 48);
   if (!serviceInTime(m)) return;
   std::memset(info, 0xFF, 48);
   m.write32(p, m.heap.largestFree());
   m.write32(p + 0x14, m.heap.totalFree() / 4096);
-  m.write32(p + 0x18, m.ramSize / 4096);
+  m.write32(p + 0x18, m.ramSize() / 4096);
   m.write32(p + 0x1C, m.heap.totalFree() / 4096);
   m.succeed();
 }
@@ -49,7 +49,7 @@ void allocateBlock(Machine& m) {
   if (m.blocks.size() >= kMaxBlocks) return m.failWith(kErrNoHandle);
   std::optional<uint32_t> address = m.heap.allocate(size);
   if (!address) return m.failWith(kErrNoMemory);
-  std::memset(m.ram + *address, 0, m.heap.roundUp(size));
+  std::memset(m.writeSpan(*address, m.heap.roundUp(size)), 0, m.heap.roundUp(size));
   uint32_t handle = m.nextHandle++;
   m.blocks[handle] = {*address, size};
   DOSVM_TRACE(kTraceMem, "allocate %u bytes -> 0x%08X handle %08X", size, *address, handle);
@@ -80,13 +80,13 @@ void resizeBlock(Machine& m) {
   if (!m.heap.growInPlace(b.address, b.size, size)) {
     std::optional<uint32_t> address = m.heap.allocate(size);
     if (!address) return m.failWith(kErrNoMemory);
-    std::memmove(m.ram + *address, m.ram + b.address, b.size);
+    std::memmove(m.writeSpan(*address, b.size), m.readSpan(b.address, b.size), b.size);
     m.heap.release(b.address, b.size);
     b.address = *address;
   }
   // What the block gains (or keeps beyond its new end) reads as zero.
   uint32_t keep = std::min(b.size, size);
-  std::memset(m.ram + b.address + keep, 0, newRounded - keep);
+  std::memset(m.writeSpan(b.address + keep, newRounded - keep), 0, newRounded - keep);
   DOSVM_TRACE(kTraceMem, "resize handle %08X to %u bytes -> 0x%08X", handle, size, b.address);
   b.size = size;
   m.engine->growAddressCache(b.address, b.address + newRounded);
@@ -104,7 +104,7 @@ void allocateDos(Machine& m) {
     return m.failWith(kErrDosNoMemory);
   }
   m.setDescriptor(sel, *address, size - 1, 0x92, 0x0);  // 16-bit data
-  std::memset(m.ram + *address, 0, size);
+  std::memset(m.writeSpan(*address, size), 0, size);
   m.dosBlocks[sel] = {*address, size};
   m.r.setAx(uint16_t(*address >> 4));
   m.r.setDx(sel);
@@ -116,8 +116,8 @@ void freeDos(Machine& m) {
   auto it = m.dosBlocks.find(m.r.dx());
   if (it == m.dosBlocks.end()) return m.failWith(kErrDosBadBlock);
   m.dosHeap.release(it->second.address, it->second.size);
-  m.write32(kGdtBase + it->first + 4, 0);
-  m.write32(kGdtBase + it->first, 0);
+  m.writeTable32(kGdtBase + it->first + 4, 0);
+  m.writeTable32(kGdtBase + it->first, 0);
   m.dosBlocks.erase(it);
   m.succeed();
 }

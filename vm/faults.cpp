@@ -25,6 +25,7 @@ const char* exceptionName(uint32_t n) {
     case 14: return "bad memory access";
     case 16: return "floating-point error";
     case 17: return "alignment check";
+    case 19: return "SIMD floating-point exception";
     default: return "processor exception";
   }
 }

@@ -168,10 +168,26 @@ bool Server::interruptRequested() {
   return interrupted_;
 }
 
+// S sig, W code, X sig; a watchpoint's stop: T sig (r|a)watch:ADDR;
 std::string Server::stopReply() const {
+  if (last_.kind == Stop::Signal && last_.watch != Stop::None) {
+    std::string out = "T";
+    appendHexByte(out, uint8_t(last_.value));
+    out += last_.watch == Stop::Read ? "rwatch:" : last_.watch == Stop::Access ? "awatch:" : "watch:";
+    char address[16];
+    std::snprintf(address, sizeof address, "%x;", last_.watchAddress);
+    return out + address;
+  }
   std::string out(1, last_.kind == Stop::Exited ? 'W' : last_.kind == Stop::Killed ? 'X' : 'S');
   appendHexByte(out, uint8_t(last_.value));
   return out;
+}
+
+bool Server::console(const std::string& text) {
+  if (!replyPending_) return true;  // gdb does not listen now
+  std::string packet = "O";
+  for (char c : text) appendHexByte(packet, uint8_t(c));
+  return send(packet);
 }
 
 std::string Server::readRegisters() {
@@ -260,6 +276,7 @@ std::string Server::writeMemory(const std::string& args, bool binary) {
 // Z0/z0 (software) and Z1/z1 (hardware) breakpoints are the same here: the
 // machine stops before the instruction at the address; memory is not changed.
 std::string Server::breakpoint(const std::string& args, bool insert) {
+  if (args.size() >= 2 && args[0] >= '2' && args[0] <= '4' && args[1] == ',') return watchpoint(args, insert);
   if (args.size() < 2 || (args[0] != '0' && args[0] != '1') || args[1] != ',') return "";
   size_t end;
   auto address = parseNumber(args, 2, end);
@@ -269,6 +286,25 @@ std::string Server::breakpoint(const std::string& args, bool insert) {
   } else {
     breakpoints_.erase(*address);
   }
+  return "OK";
+}
+
+// Z2/z2 (write), Z3/z3 (read), Z4/z4 (access) ADDR,LENGTH: the target
+// stops the program after the instruction that made the access.
+std::string Server::watchpoint(const std::string& args, bool insert) {
+  static constexpr Stop::Watch kinds[] = {Stop::Write, Stop::Read, Stop::Access};
+  uint32_t address, length;
+  size_t rest;
+  if (!parseRange(args.substr(2), 0, address, length, rest) || length == 0) return kErrSyntax;
+  std::set<Watchpoint> all = watchpoints_;
+  Watchpoint w{kinds[args[0] - '2'], address, length};
+  if (insert) {
+    all.insert(w);
+  } else {
+    all.erase(w);
+  }
+  if (!target_.watchpointsChanged(all)) return "";
+  watchpoints_ = std::move(all);
   return "OK";
 }
 

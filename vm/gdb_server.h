@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 
 namespace dosvm::gdb {
 
@@ -18,6 +19,7 @@ constexpr int kSigTrap = 5;
 constexpr int kSigFpe = 8;
 constexpr int kSigKill = 9;
 constexpr int kSigSegv = 11;
+constexpr int kSigAlrm = 14;
 
 // Registers in the order and size of gdb's i386 'g' packet.
 enum Register { kEax, kEcx, kEdx, kEbx, kEsp, kEbp, kEsi, kEdi, kEip, kEflags, kCs, kSs, kDs, kEs, kFs, kGs };
@@ -28,6 +30,19 @@ constexpr int kRegisterCount = 16;
 struct Stop {
   enum Kind { Signal, Exited, Killed } kind = Signal;
   int value = kSigTrap;  // the signal, or the exit code
+  // A stop by a watchpoint (SIGTRAP): its kind and the address accessed.
+  enum Watch { None, Write, Read, Access } watch = None;
+  uint32_t watchAddress = 0;
+};
+
+// A watchpoint: Z2 (write), Z3 (read) or Z4 (access) of gdb's protocol.
+struct Watchpoint {
+  Stop::Watch kind;
+  uint32_t address, length;
+  bool operator<(const Watchpoint& o) const {
+    return std::tie(kind, address, length) < std::tie(o.kind, o.address, o.length);
+  }
+  bool operator==(const Watchpoint& o) const { return !(*this < o) && !(o < *this); }
 };
 
 // What gdb wants next of a stopped program.
@@ -44,6 +59,9 @@ class Target {
   // Linear guest addresses; false when any byte lies outside guest memory.
   virtual bool readMemory(uint32_t address, uint8_t* out, uint32_t length) = 0;
   virtual bool writeMemory(uint32_t address, const uint8_t* data, uint32_t length) = 0;
+  // The watchpoints changed (the server keeps them): false when the target
+  // cannot watch memory.
+  virtual bool watchpointsChanged(const std::set<Watchpoint>& /*all*/) { return false; }
 };
 
 class Server {
@@ -59,6 +77,10 @@ class Server {
 
   // Where the program must stop before running the instruction (Z0 and Z1).
   const std::set<uint32_t>& breakpoints() const { return breakpoints_; }
+
+  // Text for gdb's console (an O packet), while gdb waits for the program
+  // to stop; false when the connection failed.
+  bool console(const std::string& text);
 
   // While the program runs: true when gdb sent its interrupt (the byte 0x03).
   bool interruptRequested();
@@ -83,11 +105,13 @@ class Server {
   std::string readMemory(const std::string& args);
   std::string writeMemory(const std::string& args, bool binary);
   std::string breakpoint(const std::string& args, bool insert);
+  std::string watchpoint(const std::string& args, bool insert);
   std::string query(const std::string& packet);
 
   int fd_;
   Target& target_;
   std::set<uint32_t> breakpoints_;
+  std::set<Watchpoint> watchpoints_;
   Stop last_;                  // the latest stop, for '?'
   bool replyPending_ = false;  // gdb waits for the stop reply of its c or s
   bool interrupted_ = false;   // 0x03 arrived while the program ran

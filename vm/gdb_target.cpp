@@ -9,9 +9,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <set>
+#include <vector>
 
 #include "gdb_server.h"
 #include "machine.h"
@@ -44,23 +47,53 @@ class MachineTarget : public gdb::Target {
     return true;
   }
   bool readMemory(uint32_t address, uint8_t* out, uint32_t length) override {
-    const uint8_t* p = m_.at(address, length);
+    const uint8_t* p = m_.readSpan(address, length);
     if (!p) return false;
     std::memcpy(out, p, length);
     return true;
   }
   // Code that the engine has translated is translated again after a change.
   bool writeMemory(uint32_t address, const uint8_t* data, uint32_t length) override {
-    uint8_t* p = m_.at(address, length);
+    uint8_t* p = m_.writeSpan(address, length);  // never the machine's own tables
     if (!p) return false;
     std::memcpy(p, data, length);
     m_.engine->invalidate(address, length);
     return true;
   }
 
+  // The watchpoints, served by the engine's memory hooks: `watched` keeps
+  // them for onAccess; the current run ends so that the hooks are in force
+  // from the next instruction on.
+  bool watchpointsChanged(const std::set<gdb::Watchpoint>& all) override {
+    std::vector<std::pair<uint32_t, uint32_t>> ranges;
+    for (const gdb::Watchpoint& w : all)
+      ranges.push_back({w.address, uint32_t(std::min<uint64_t>(uint64_t(w.address) + w.length, 0xFFFFFFFFu))});
+    Engine::AccessHook hook;
+    if (!all.empty()) hook = [this](uint32_t address, uint32_t size, bool write) { access(address, size, write); };
+    if (!m_.engine->watchMemory(ranges, hook)) return false;
+    watched = all;
+    m_.engine->stop();
+    return true;
+  }
+
+  // An access the engine saw: the first watchpoint it meets of its kind is
+  // the stop before the next instruction.
+  void access(uint32_t address, uint32_t size, bool write) {
+    if (watchHit) return;
+    for (const gdb::Watchpoint& w : watched) {
+      bool kind = w.kind == gdb::Stop::Access || (w.kind == gdb::Stop::Write) == write;
+      uint64_t from = std::max<uint64_t>(address, w.address);
+      if (!kind || from >= std::min<uint64_t>(uint64_t(address) + size, uint64_t(w.address) + w.length)) continue;
+      watchHit = gdb::Stop{gdb::Stop::Signal, gdb::kSigTrap, w.kind, uint32_t(from)};
+      return;
+    }
+  }
+
   // EIP written while the program stood before an instruction: the engine
   // leaves that instruction and starts again at the new EIP.
   std::optional<uint32_t> movedTo;
+  std::set<gdb::Watchpoint> watched;
+  std::optional<gdb::Stop> watchHit;  // a watchpoint met by the instruction that runs
 
  private:
   Machine& m_;
@@ -76,6 +109,7 @@ struct Debugger {
 
   void instruction(uint32_t eip, bool firstOfRun);
   void stop(gdb::Stop why);  // answers gdb until it lets the program go on
+  void detach();
 
   Machine& machine;
   int fd;
@@ -90,6 +124,7 @@ struct Debugger {
   // Where gdb moved EIP at the last stop: the next call there is the resumption.
   std::optional<uint32_t> movedTo;
   uint32_t sinceLook = 0;   // instructions since the connection was looked at
+  bool heldPastDeadline = false;  // gdb let the program go on after the session's deadline
 };
 
 namespace {
@@ -169,6 +204,7 @@ void Debugger::stop(gdb::Stop why) {
   gdb::Resume next = server.stopped(why);
   movedTo = target.movedTo;
   stoppedAt = machine.engine->reg(Reg::Eip);
+  if (machine.s.deadline && std::chrono::steady_clock::now() >= *machine.s.deadline) heldPastDeadline = true;
   switch (next) {
     // The program stands in the hook of the instruction at EIP: returning
     // from it runs that instruction.
@@ -179,13 +215,22 @@ void Debugger::stop(gdb::Stop why) {
       stepping = false;
       break;
     case gdb::Resume::Detach:
-      attached = false;
+      detach();
       break;
     case gdb::Resume::Kill:
-      attached = false;
+      detach();
       machine.stopWith(StopKind::Exit, kExitStopped, "the debugger ended the program");
       break;
   }
+}
+
+// gdb has gone: the hooks go with it (at the end of the current run), and
+// the program runs on as fast as without a debugger.
+void Debugger::detach() {
+  attached = false;
+  machine.engine->traceInstructions(nullptr);
+  machine.engine->watchMemory({}, nullptr);
+  machine.engine->stop();
 }
 
 // The engine stops now and then (for the clock and the timer) and runs again
@@ -207,6 +252,11 @@ void Debugger::instruction(uint32_t eip, bool firstOfRun) {
     bool resumed = firstOfRun && eip == *stoppedAt;
     if (!firstOfRun || resumed) stoppedAt.reset();
     if (resumed) return;
+  }
+  if (target.watchHit) {
+    gdb::Stop hit = *target.watchHit;
+    target.watchHit.reset();
+    return stop(hit);
   }
   if (stepping || server.breakpoints().count(eip)) return stop({gdb::Stop::Signal, gdb::kSigTrap});
   if (++sinceLook >= kLookInterval) {
@@ -237,6 +287,13 @@ void debuggerRunEnded(Machine& m) {
   Debugger* d = m.debugger.get();
   if (!d || !d->attached) return;
   int signal = gdb::kSigKill;
+  if (m.stop == StopKind::Timeout) {
+    // The timeout counts the time the program stood stopped too: gdb and
+    // stderr say so.
+    if (d->heldPastDeadline) m.stopMessage += " while the debugger held it";
+    signal = gdb::kSigAlrm;
+    d->server.console("dosvm: " + m.stopMessage + "\n");
+  }
   if (m.stop == StopKind::Fault) {
     signal = faultSignal(m.faultException);
     d->stop({gdb::Stop::Signal, signal});  // gdb looks at the machine where it faulted

@@ -67,11 +67,13 @@ void routeInterrupt(Machine& m) {
   uint8_t n = m.intNo;
   // A vector the program installed gets the interrupt, unless the interrupt
   // comes from the built-in stub that the program chained to.
-  bool fromStub = m.r.eip == kStubBase + n * 4u + 2;
+  bool fromStub = m.r.cs == m.sel(kStubSel) && m.r.eip == n * 4u + 2;
   if (m.programVector[n] && !fromStub) {
     DOSVM_TRACE(kTraceInt, "INT %02Xh AX=%04X -> program handler %04X:%08X", n, m.r.ax(), m.pmVectors[n].selector,
                 m.pmVectors[n].offset);
-    m.reflectTo(m.pmVectors[n]);
+    char what[16];
+    std::snprintf(what, sizeof what, "INT %02Xh", n);
+    m.reflectTo(m.pmVectors[n], what);
     return;
   }
   serveBuiltIn(m);
@@ -80,7 +82,7 @@ void routeInterrupt(Machine& m) {
   if (fromStub) {
     constexpr uint32_t kStatusFlags = 0x08D5;  // OF SF ZF AF PF CF
     uint32_t saved = m.linear(m.r.ss, m.r.esp + 8);
-    if (m.inRam(saved, 4)) m.write32(saved, (m.read32(saved) & ~kStatusFlags) | (m.r.eflags & kStatusFlags));
+    if (!m.write32(saved, (m.read32(saved) & ~kStatusFlags) | (m.r.eflags & kStatusFlags))) m.frameRefused(saved, 4, "a chained service");
   }
 }
 
@@ -100,7 +102,7 @@ void serveBuiltIn(Machine& m) {
     if (n == 0x21 && !m.warned[function]) {
       m.warned[function] = true;
       std::fprintf(stderr, "dosvm: INT 21h AH=%02Xh is not emulated (at %s)\n", function,
-                   m.describeAddress(m.r.eip).c_str());
+                   escapeGuestText(m.describeAddress(m.r.eip)).c_str());
     }
     if (rt.unsupported) m.failWith(rt.unsupported);
     return;

@@ -42,7 +42,7 @@ bool limitAllowsShell(Machine& m) {
     return false;
   }
   // Every machine has the same guest memory: the running ones and the new one.
-  if ((uint64_t(m.s.depth) + 2) * (m.ramSize >> 20) > o.maxMemoryTotalMiB) {
+  if ((uint64_t(m.s.depth) + 2) * (m.ramSize() >> 20) > o.maxMemoryTotalMiB) {
     stopForLimit(m, std::to_string(o.maxMemoryTotalMiB) + " MiB of guest memory for all programs at once (--max-memory-total)");
     return false;
   }

@@ -67,7 +67,7 @@ std::string loadImage(Machine& m) {
   // say so before reading it all.
   std::error_code ec;
   uintmax_t size = std::filesystem::file_size(path, ec);
-  if (!ec && size > m.ramSize)
+  if (!ec && size > m.ramSize())
     return shown + " is larger than guest memory (" + std::to_string(size >> 20) + " MiB; try a larger --memory)";
   std::vector<unsigned char> b{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   return loadImageBytes(m, shown, b);
@@ -76,7 +76,7 @@ std::string loadImage(Machine& m) {
 std::string loadImageBytes(Machine& m, const std::string& path, const std::vector<unsigned char>& b) {
   exe::Payload p;
   std::string why;
-  switch (exe::locate(b, m.ramSize, kStackSpace, p, why)) {
+  switch (exe::locate(b, m.ramSize(), kStackSpace, p, why)) {
     case exe::Kind::Payload: break;
     case exe::Kind::NotMz: return notMz(path, b);
     case exe::Kind::MzWithoutPayload: return path + " is not an executable made by stubit (an MZ program without its payload)";
@@ -90,7 +90,7 @@ std::string loadImageBytes(Machine& m, const std::string& path, const std::vecto
 
   // Placed at the link base, every relocation adds 0: the image is copied as
   // it is. The zero-filled part is guest memory that was never written.
-  std::memcpy(m.ram + h.linkBase, b.data() + p.offset + h.imageOffset, h.imageSize);
+  std::memcpy(m.writeSpan(h.linkBase, h.imageSize), b.data() + p.offset + h.imageOffset, h.imageSize);
   m.image = Image{};
   m.image.entry = h.entry;
   m.image.low = m.image.codeLow = h.linkBase;

@@ -15,9 +15,9 @@ class Machine;
 std::string loadImage(Machine& m);
 
 // The same for the bytes of the file `path` (already read): checks them and
-// copies the image into m.ram, which must be m.ramSize bytes of fresh (zero)
-// memory. It runs no code and needs no engine, so the fuzzing target calls it
-// directly. Memory used is proportional to the file.
+// copies the image into the machine's guest memory (through writeSpan),
+// which must be fresh (zero). It runs no code and needs no engine, so the
+// fuzzing target calls it directly. Memory used is proportional to the file.
 std::string loadImageBytes(Machine& m, const std::string& path, const std::vector<unsigned char>& b);
 
 // Whether a file is a program of the kit, for SHELL: an executable of

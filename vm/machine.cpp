@@ -1,11 +1,14 @@
-// The machine: creates the Unicorn engine, maps the memory, builds the
-// descriptor and page tables, installs the hooks and runs the program.
+// The machine: creates the engine (the one asked for; auto's native one
+// gives way to Unicorn where it cannot run), maps the memory, builds the
+// descriptor and page tables and runs the program, serving what the engine
+// hands it.
 #include "machine.h"
 
 #include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
@@ -59,7 +62,7 @@ Machine::Machine(Session& session, std::string program, std::vector<std::string>
 Machine::~Machine() {
   closeAllFiles(*this);
   engine.reset();
-  if (ram) munmap(ram, ramSize);
+  if (ram) munmap(ram, ramBytes);
 }
 
 EngineConfig Machine::engineConfig() const {
@@ -74,13 +77,12 @@ EngineConfig Machine::engineConfig() const {
 // The engine asked for; auto tries the native one first (start() tells
 // whether it can run here).
 void Machine::createEngine() {
-  ramSize = guestMemoryMiB(s.opt.memoryMiB) << 20;
+  ramBytes = guestMemoryMiB(s.opt.memoryMiB) << 20;
   EngineConfig config = engineConfig();
   periodicStops = config.watchStops;
   engine = s.opt.engine == EngineKind::Unicorn ? makeUnicornEngine(*this, config) : makeNativeEngine(*this, config);
-  ram = engine->allocateGuestMemory(ramSize);
-  mapBlock(0, ramSize, ram, true);
-  selectorBits = engine->selectorBits();
+  ram = engine->allocateGuestMemory(ramBytes);
+  mapBlock(0, ramBytes, ram, true);
 }
 
 // Auto's native engine cannot be set up here: Unicorn takes the same
@@ -90,7 +92,6 @@ void Machine::createEngine() {
 void Machine::fallBackToUnicorn(const std::string& why) {
   engine = makeUnicornEngine(*this, engineConfig());
   for (const MappedBlock& b : mapped) engine->map(b.address, b.size, b.host, b.executable);
-  selectorBits = engine->selectorBits();
   s.opt.engine = EngineKind::Unicorn;
   s.engineReason = why;
 }
@@ -111,38 +112,40 @@ void Machine::buildTables() {
   setDescriptor(kDataSel, 0, 0xFFFFF, 0x92, 0xC);
   setDescriptor(kPspSel, kPspBase, 0xFF, 0x92, 0x4);
   setDescriptor(kEnvSel, kEnvBase, kEnvSize - 1, 0x92, 0x4);
+  setDescriptor(kStubSel, kStubBase, 256 * 4 - 1, 0x9A, 0x4);  // 32-bit code
 
   // Paging: the first 4 MiB in 4 KiB pages (with the stack guard left out
   // and the machine's own tables read-only), the rest of memory in 4 MiB
-  // pages, and nothing above memory.
+  // pages, and nothing above memory; every page the program's (user).
   for (uint32_t i = 0; i < 1024; i++) {
     uint32_t page = i << 12;
     bool tables = page >= kGdtBase && page < kPspBase;
-    write32(kPageTableBase + i * 4, page == kStackGuard ? 0 : (page | (tables ? 0x1 : 0x3)));
+    writeTable32(kPageTableBase + i * 4, page == kStackGuard ? 0 : (page | (tables ? 0x5 : 0x7)));
   }
-  write32(kPageDirBase, kPageTableBase | 0x3);
-  for (uint32_t i = 1; i < (ramSize >> 22); i++) write32(kPageDirBase + i * 4, (i << 22) | 0x83);
+  writeTable32(kPageDirBase, kPageTableBase | 0x7);
+  for (uint32_t i = 1; i < (ramBytes >> 22); i++) writeTable32(kPageDirBase + i * 4, (i << 22) | 0x87);
 
   for (uint32_t n = 0; n < 256; n++) {
-    uint8_t* stub = ram + kStubBase + n * 4;
+    uint8_t* stub = tableSpan(kStubBase + n * 4, 4);
     stub[0] = 0xCD;  // INT n: the built-in service
     stub[1] = uint8_t(n);
     stub[2] = 0xCF;  // IRETD
     stub[3] = 0x90;
-    pmVectors[n] = {sel(kCodeSel), kStubBase + n * 4};
+    pmVectors[n] = builtInVector(uint8_t(n));
   }
 
-  ram[kBdaBase + 0x49] = 3;                 // video mode
+  write8(kBdaBase + 0x49, 3);               // video mode
   write16(kBdaBase + 0x4A, 80);             // columns
   write16(kBdaBase + 0x4C, 4000);           // page size
   write16(kBdaBase + 0x63, 0x3D4);          // CRTC port
-  ram[kBdaBase + 0x84] = 24;                // rows - 1
+  write8(kBdaBase + 0x84, 24);              // rows - 1
   write16(kBdaBase + 0x85, 16);             // character height
   setBiosTicks(*this);
   screenReset(*this);
 
   CpuStart cpu;
-  cpu.gdtBase = kGdtBase, cpu.gdtLimit = kGdtEntries * 8 - 1, cpu.pageDirectory = kPageDirBase;
+  cpu.tableBase = kGdtBase, cpu.tableLimit = kGdtEntries * 8 - 1, cpu.systemBase = kSystemBase;
+  cpu.pageDirectory = kPageDirBase;
   cpu.codeSelector = sel(kCodeSel), cpu.dataSelector = sel(kDataSel);
   cpu.esp = kStackTop, cpu.eflags = 0x202;
   engine->start(cpu);
@@ -150,13 +153,14 @@ void Machine::buildTables() {
 
 // The PSP with the command tail, and the environment with the program path.
 void Machine::buildProcessData() {
-  uint8_t* psp = ram + kPspBase;
+  uint8_t* psp = writeSpan(kPspBase, 0x100);
   psp[0] = 0xCD;
   psp[1] = 0x20;
   write16(kPspBase + 2, 0xA000);
   write16(kPspBase + 0x2C, sel(kEnvSel));
   std::string tail;
   for (const std::string& a : arguments) tail += " " + a;
+  if (commandTail) tail = *commandTail;
   if (tail.size() > 126) {
     std::fprintf(stderr, "dosvm: the command tail is cut to 126 characters\n");
     tail.resize(126);
@@ -170,7 +174,7 @@ void Machine::buildProcessData() {
   env += '\0';
   env += dosProgramPath + '\0';
   if (env.size() > kEnvSize) env.resize(kEnvSize);
-  std::memcpy(ram + kEnvBase, env.data(), env.size());
+  std::memcpy(writeSpan(kEnvBase, kEnvSize), env.data(), env.size());
 }
 
 int Machine::run() {
@@ -187,7 +191,7 @@ int Machine::run() {
     std::string error = loadImage(*this);
     if (!error.empty()) {
       stopMessage = error;  // also shown by a held window
-      std::fprintf(stderr, "dosvm: %s\n", error.c_str());
+      std::fprintf(stderr, "dosvm: %s\n", escapeGuestText(error).c_str());
       return kExitNoInput;
     }
     vgaAttach(*this);  // frame buffers and palette
@@ -203,13 +207,13 @@ int Machine::run() {
     openStandardHandles(*this);
     mouse.x = s.opt.mouseX, mouse.y = s.opt.mouseY, mouse.buttons = s.opt.mouseButtons;
     if (parent) {  // a program started by SHELL sees its parent's screen
-      std::memcpy(ram + kTextBase, parent->ram + kTextBase, 4000);
+      std::memcpy(writeSpan(kTextBase, 4000), parent->readSpan(kTextBase, 4000), 4000);
       video = parent->video;
       vgaHandOver(*this, *parent);  // vga_device.cpp: the graphics mode and frame
       screenSetCursor(*this, video.row, video.col);
     }
     uint32_t heapStart = (image.high + 0xFFF) & ~0xFFFu;
-    heap.reset(heapStart, ramSize, 16);
+    heap.reset(heapStart, ramBytes, 16);
     dosHeap.reset(kDosMemBase, kDosMemEnd, 16);
     engine->writeReg(Reg::Eip, image.entry);
     if (s.opt.gdbPort >= 0 && !parent) {
@@ -248,7 +252,13 @@ int Machine::run() {
   if (debugger) debuggerRunEnded(*this);
   if (engine) settleInstructions();
   s.out.flush();
-  if (!stopMessage.empty()) std::fprintf(stderr, "dosvm: %s\n", stopMessage.c_str());
+  // Output that could not be written fails the run, also one the program
+  // ended itself; dosvm's other stops keep their own code.
+  if (s.out.error && (stop == StopKind::None || stop == StopKind::Exit)) {
+    stop = StopKind::None;
+    outputWritten(*this);
+  }
+  if (!stopMessage.empty()) std::fprintf(stderr, "dosvm: %s\n", escapeGuestText(stopMessage).c_str());
   return exitCode;
 }
 
@@ -339,7 +349,7 @@ void Machine::deliverTimer() {
   const Regs before = r;
   if (!(r.eflags & kFlagInterrupt) || !virtualInterrupts) return;
   timerPending = false;
-  reflectTo(pmVectors[programVector[0x08] ? 0x08 : 0x1C]);
+  reflectTo(pmVectors[programVector[0x08] ? 0x08 : 0x1C], "the timer interrupt");
   writeRegs(before);
 }
 
@@ -357,6 +367,9 @@ void Machine::badPointer(uint32_t address, uint32_t length) {
   stopWith(StopKind::Fault, kExitFault, text + describeAddress(r.eip));
 }
 
+// The entries of the source that stubit puts among the symbols begin with
+// '#', which no label can: "#N" (line N), "#file NAME" (the file of the
+// lines from there on), "#sub NAME", "#sub" (the end of the compiled code).
 std::string Machine::describeAddress(uint32_t address) const {
   char text[32];
   std::snprintf(text, sizeof text, "0x%08X", address);
@@ -364,27 +377,55 @@ std::string Machine::describeAddress(uint32_t address) const {
   const Symbol* best = nullptr;
   for (const Symbol& sym : image.symbols) {
     if (sym.address > address) break;
-    best = &sym;
+    if (sym.name.empty() || sym.name[0] != '#') best = &sym;
   }
   if (best && address < image.high) {
     std::snprintf(text, sizeof text, "+0x%X", address - best->address);
-    out += " (" + best->name + (address == best->address ? "" : text) + ")";
+    std::string source = sourceOf(address);
+    out += " (" + best->name + (address == best->address ? "" : text) + (source.empty() ? "" : "; " + source) + ")";
   }
   return out;
 }
 
+std::string Machine::sourceOf(uint32_t address) const {
+  const Symbol *line = nullptr, *file = nullptr, *sub = nullptr;
+  for (const Symbol& sym : image.symbols) {
+    if (sym.address > address) break;
+    if (sym.name.size() < 2 || sym.name[0] != '#') continue;
+    if (std::isdigit(static_cast<unsigned char>(sym.name[1]))) line = &sym;
+    if (sym.name.rfind("#file ", 0) == 0) file = &sym;
+    if (sym.name.rfind("#sub", 0) == 0) sub = &sym;
+  }
+  if (!line || !file || (sub && sub->name == "#sub")) return "";  // before the first line, or in the library
+  return "line " + line->name.substr(1) + " of " + file->name.substr(6) + ", in " +
+         (sub ? "SUB " + sub->name.substr(5) : std::string("the main program"));
+}
+
+std::string Machine::callingLine() const {
+  uint32_t esp = linear(r.ss, r.esp);
+  auto at = [this](uint32_t address, uint32_t length) -> const uint8_t* {
+    return inRam(address, length) ? ram + address : nullptr;
+  };
+  for (uint32_t i = 0; i < 64; i++) {
+    const uint8_t* p = at(esp + 4 * i, 4);
+    if (!p) break;
+    uint32_t back;
+    std::memcpy(&back, p, 4);
+    const uint8_t* call = at(back - 5, 5);  // CALL NEAR rel32 before the return address
+    if (!call || call[0] != 0xE8) continue;
+    std::string source = sourceOf(back - 5);
+    if (!source.empty()) return source;
+  }
+  return "";
+}
+
 // The frame is written as the processor would: never into the page kept
-// unmapped under the stack, nor into the machine's own tables.
-void Machine::reflectTo(const FarPointer& handler) {
+// unmapped under the stack, nor into the machine's own tables, nor outside
+// memory; each is reported as what it is, naming `what` was delivered.
+void Machine::reflectTo(const FarPointer& handler, const std::string& what) {
   r.esp -= 12;
   uint32_t frame = linear(r.ss, r.esp);
-  if (!inRam(frame, 12)) return badPointer(frame, 12);
-  if (!writable(frame, 12)) {
-    char text[96] = "stack overflow at ";
-    if (frame >= kStackGuard + 0x1000 || frame + 12 <= kStackGuard)
-      std::snprintf(text, sizeof text, "write to the machine's own tables (0x%08X) at ", frame);
-    return stopWith(StopKind::Fault, kExitFault, text + describeAddress(r.eip) + " in " + dosProgramPath);
-  }
+  if (!writable(frame, 12)) return frameRefused(frame, 12, what);
   write32(frame, r.eip);
   write32(frame + 4, r.cs);
   write32(frame + 8, r.eflags);
@@ -393,46 +434,85 @@ void Machine::reflectTo(const FarPointer& handler) {
   r.eip = handler.offset;
 }
 
-uint32_t Machine::read32(uint32_t address) const {
-  uint32_t v = 0;
-  if (inRam(address, 4)) std::memcpy(&v, ram + address, 4);
-  return v;
+void Machine::frameRefused(uint32_t frame, uint32_t length, const std::string& what) {
+  char text[96] = "stack overflow at ";
+  if (!inRam(frame, length))
+    std::snprintf(text, sizeof text, "the frame of %s lies outside memory (0x%08X) at ", what.c_str(), frame);
+  else if (frame >= kStackGuard + 0x1000 || frame + length <= kStackGuard)
+    std::snprintf(text, sizeof text, "write to the machine's own tables (0x%08X) at ", frame);
+  stopWith(StopKind::Fault, kExitFault, text + describeAddress(r.eip) + " in " + dosProgramPath);
 }
 
-void Machine::write32(uint32_t address, uint32_t value) {
-  if (inRam(address, 4)) std::memcpy(ram + address, &value, 4);
+uint8_t Machine::read8(uint32_t address) const {
+  const uint8_t* p = readSpan(address, 1);
+  return p ? *p : 0;
 }
 
 uint16_t Machine::read16(uint32_t address) const {
   uint16_t v = 0;
-  if (inRam(address, 2)) std::memcpy(&v, ram + address, 2);
+  if (const uint8_t* p = readSpan(address, 2)) std::memcpy(&v, p, 2);
   return v;
 }
 
-void Machine::write16(uint32_t address, uint16_t value) {
-  if (inRam(address, 2)) std::memcpy(ram + address, &value, 2);
+uint32_t Machine::read32(uint32_t address) const {
+  uint32_t v = 0;
+  if (const uint8_t* p = readSpan(address, 4)) std::memcpy(&v, p, 4);
+  return v;
 }
+
+bool Machine::write8(uint32_t address, uint8_t value) {
+  uint8_t* p = writeSpan(address, 1);
+  if (p) *p = value;
+  return p;
+}
+
+bool Machine::write16(uint32_t address, uint16_t value) {
+  uint8_t* p = writeSpan(address, 2);
+  if (p) std::memcpy(p, &value, 2);
+  return p;
+}
+
+bool Machine::write32(uint32_t address, uint32_t value) {
+  uint8_t* p = writeSpan(address, 4);
+  if (p) std::memcpy(p, &value, 4);
+  return p;
+}
+
+// The machine's own tables: only the range from the descriptor table to the
+// PSP, and a bug of the machine (never the program's doing) when outside.
+uint8_t* Machine::tableSpan(uint32_t address, uint32_t length) {
+  if (address < kGdtBase || address > kPspBase || length > kPspBase - address || !inRam(address, length))
+    throw std::logic_error("the machine wrote outside its own tables");
+  return ram + address;
+}
+
+void Machine::writeTable32(uint32_t address, uint32_t value) { std::memcpy(tableSpan(address, 4), &value, 4); }
 
 uint32_t Machine::segmentBase(uint16_t selector) const {
   uint32_t index = selector & ~7u;
-  if (index == 0 || index >= kGdtEntries * 8 || (selector & 4) != (selectorBits & 4)) return 0;
+  if (index == 0 || index >= kGdtEntries * 8 || (selector & 4) != (kSelectorBits & 4)) return 0;
   uint32_t low = read32(kGdtBase + index), high = read32(kGdtBase + index + 4);
   return (low >> 16) | ((high & 0xFF) << 16) | (high & 0xFF000000);
 }
 
 void Machine::setDescriptor(uint16_t selector, uint32_t base, uint32_t limit, uint8_t access, uint8_t flags) {
   uint32_t at = kGdtBase + (selector & ~7u);
-  write32(at, (limit & 0xFFFF) | (base & 0xFFFF) << 16);
-  // Marked accessed already: loading the selector then never writes to the
-  // table, whose pages are read-only.
-  write32(at + 4, ((base >> 16) & 0xFF) | uint32_t(access | 0x01) << 8 | (limit & 0xF0000) |
+  writeTable32(at, (limit & 0xFFFF) | (base & 0xFFFF) << 16);
+  // Privilege 3, the program's; marked accessed already: loading the
+  // selector then never writes to the table, whose pages are read-only.
+  writeTable32(at + 4, ((base >> 16) & 0xFF) | uint32_t(access | 0x61) << 8 | (limit & 0xF0000) |
                       uint32_t(flags & 0xF) << 20 | (base & 0xFF000000));
 }
 
 bool Machine::selectorInUse(uint16_t selector) const {
   uint32_t index = selector & ~7u;
-  return index != 0 && index < kGdtEntries * 8 && (selector & 4) == (selectorBits & 4) &&
+  return index != 0 && index < kGdtEntries * 8 && (selector & 4) == (kSelectorBits & 4) &&
          (read32(kGdtBase + index + 4) & 0x8000);
+}
+
+bool Machine::codeSelector(uint16_t selector) const {
+  return (selector & 3) == (kSelectorBits & 3) && selectorInUse(selector) &&
+         (read32(kGdtBase + (selector & ~7u) + 4) & 0x9800) == 0x9800;
 }
 
 uint16_t Machine::findFreeSelectors(uint32_t count) const {
@@ -447,8 +527,9 @@ uint16_t Machine::findFreeSelectors(uint32_t count) const {
 std::optional<std::string> Machine::readAsciz(uint32_t address, size_t max) const {
   std::string out;
   for (size_t i = 0; i < max; i++) {
-    if (!inRam(address + uint32_t(i), 1)) return std::nullopt;
-    char c = char(ram[address + i]);
+    const uint8_t* p = readSpan(address + uint32_t(i), 1);
+    if (!p) return std::nullopt;
+    char c = char(*p);
     if (c == '\0') return out;
     out += c;
   }
@@ -494,13 +575,18 @@ void Machine::onInterrupt(uint32_t intno) {
   readRegs();
   const Regs before = r;
   intNo = uint8_t(intno);
-  bool software = intno < 256 && r.eip >= 2 && inRam(r.eip - 2, 2) && ram[r.eip - 2] == 0xCD && ram[r.eip - 1] == intno;
-  if (software) {
-    routeInterrupt(*this);
-  } else {
-    reportFault(*this, intno);
-  }
+  routeInterrupt(*this);
   if (stop == StopKind::None) writeRegs(before);
+  watchTimerHandler();
+}
+
+void Machine::onException(uint32_t vector) {
+  readRegs();
+  intNo = uint8_t(vector);
+  reportFault(*this, vector);
+}
+
+void Machine::watchTimerHandler() {
   // A timer handler of the program wants the timer interrupt: from now on
   // the watchdog stops the engine for it.
   if (!periodicStops && (programVector[0x08] || programVector[0x1C])) {
@@ -547,6 +633,7 @@ bool Machine::deadlinePassed() {
 void Machine::periodicCheck() {
   updateBiosTicks(*this);
   if (s.stdoutTerminal && !s.out.line.empty()) s.out.flush();
+  if (!outputWritten(*this)) return;
   if (programVector[0x08] || programVector[0x1C]) {
     uint32_t tick = biosTicks(*this);
     if (!timerRunning) {

@@ -2,9 +2,10 @@
 //   Session - what a program and the programs it starts with SHELL share:
 //             the options, the confinement root, the keystrokes still to come,
 //             the standard output stream and the time and instruction budgets.
-//   Machine - one emulated PC running one program: the Unicorn engine and its
-//             memory, the registers of the interrupt being served, and the
-//             state of every emulated service and device.
+//   Machine - one emulated PC running one program: its engine (Unicorn or
+//             native, engines/engine.h) and its memory, the registers of the
+//             interrupt being served, and the state of every emulated
+//             service and device.
 // Services are free functions `void name(Machine&)` in one file per service
 // or device; they read and write `Machine::r` and the guest memory.
 #pragma once
@@ -27,8 +28,9 @@
 #include "watchdog.h"
 
 // Graphics, timer and mouse-script devices (their own files).
-#include "confine.h"
+#include "root_paths.h"
 #include "mouse_script.h"
+#include "terminal_text.h"
 #include "timer.h"
 #include "vga_device.h"
 
@@ -41,6 +43,7 @@ constexpr uint32_t kGdtEntries = 512;
 constexpr uint32_t kPageDirBase = 0x00002000;    // page directory
 constexpr uint32_t kPageTableBase = 0x00003000;  // page table for the first 4 MiB
 constexpr uint32_t kStubBase = 0x00004000;       // 256 built-in vector stubs, 4 bytes each
+constexpr uint32_t kSystemBase = 0x00004400;     // the engine's own system tables (engine.h)
 constexpr uint32_t kPspBase = 0x00005000;        // program segment prefix (256 bytes)
 constexpr uint32_t kEnvBase = 0x00005100;        // environment block
 constexpr uint32_t kEnvSize = 0x00000F00;
@@ -64,7 +67,8 @@ constexpr uint16_t kPspSel = 0x18;   // data, base kPspBase, 256 bytes
 constexpr uint16_t kEnvSel = 0x20;   // data, base kEnvBase
 constexpr uint16_t kRealDsSel = 0x28; // DPMI 0300h: the real-mode DS of the call
 constexpr uint16_t kRealEsSel = 0x30; // DPMI 0300h: the real-mode ES of the call
-constexpr uint16_t kFirstFreeSel = 0x38;
+constexpr uint16_t kStubSel = 0x38;   // code, base kStubBase: the built-in vectors' stubs
+constexpr uint16_t kFirstFreeSel = 0x40;
 
 // ---- Exit codes of dosvm itself (a program's own exit code passes through) ----
 constexpr int kExitUsage = 64;     // bad command line
@@ -75,10 +79,11 @@ constexpr int kExitFault = 125;    // processor fault or bad pointer
 constexpr int kExitCantCreate = 73;  // --png or --window-shot could not be written
 constexpr int kExitNoDebugger = 69;  // --gdb: no debugger could be attached
 constexpr int kExitLimit = 123;    // a limit of the sandbox was reached (disk, files, memory, SHELL depth)
+constexpr int kExitOutput = 74;    // the standard output or a file could not be written (full disk, closed)
 
 // What runs the guest's code: the Unicorn emulator, or the processor
-// itself in a confined child process (native/); Auto: native where it can
-// be set up, else Unicorn.
+// itself in a confined child process (engines/native/); Auto: native where
+// it can be set up, else Unicorn.
 enum class EngineKind { Auto, Unicorn, Native };
 
 struct Options {
@@ -93,6 +98,7 @@ struct Options {
   uint32_t codeBufferMiB = 32;        // --code-buffer: memory for translated code
   EngineKind engine = EngineKind::Auto;  // --engine
   bool verbose = false;               // --verbose: say which engine runs the program
+  TextOutput textOutput = TextOutput::Auto;  // --output-text: the program's text as it is, or in UTF-8
   uint32_t memoryMiB = kDefaultMemoryMiB;         // --memory
   int mouseX = 320, mouseY = 100, mouseButtons = 0;  // --mouse
   // Graphics options
@@ -114,17 +120,25 @@ struct Options {
 // waits for a key or ends), so that a backspace can take back a character;
 // a line longer than kHeldLineMax goes out in parts.
 constexpr size_t kHeldLineMax = 16 * 1024;
+// The first write that fails (a full disk, a closed descriptor) is kept in
+// `error` and nothing more is written; the machine then ends the run.
 struct OutputStream {
   std::string line;        // characters of the current line not yet written
   bool pendingCR = false;  // a CR that may be followed by LF
   bool lineOpen = false;   // characters printed since the last line end
+  int error = 0;           // errno of the first failed write, 0 while all went out
+  bool translate = false;  // written as a PC screen shows it (terminal_text.h), else as it is
+  bool terminal = false;   // stdout is a terminal: BEL rings it
   void put(uint8_t ch);
   void newline();
   void flush();            // writes the held-back part of the line
   void finishLine();       // ends an open line (before --screen)
+  // Writes to stdout, noting a failure; the program's text is translated
+  // when `translate` is set, dosvm's own (programText false) never.
+  void emit(const char* bytes, size_t size, bool programText = true);
 };
 
-enum class StopKind { None, Exit, Fault, Timeout, Budget, Internal, Limit };
+enum class StopKind { None, Exit, Fault, Timeout, Budget, Internal, Limit, Output };
 
 struct Session {
   Options opt;
@@ -132,6 +146,8 @@ struct Session {
   std::deque<uint16_t> keys;         // scan code << 8 | ASCII, from --keys
   bool stdinTerminal = false;        // keys come from the terminal
   bool stdoutTerminal = false;       // a person watches the output as it comes
+  bool translateErrors = false;      // the program's handle 2 as a PC screen shows it (terminal_text.h)
+  bool errorPendingCR = false;       // handle 2's last character was a CR (written as a line end)
   OutputStream out;
   std::chrono::steady_clock::time_point started;
   uint32_t ticksAtStart = 0;         // BIOS ticks since midnight when dosvm started
@@ -239,7 +255,6 @@ struct VideoState {
   uint8_t dacWriteIndex = 0, dacReadIndex = 0, dacComponent = 0;
   uint8_t crtcIndex = 0;
   uint16_t crtcCursor = 0;            // CRTC registers 0Eh/0Fh
-  uint32_t retraceReads = 0;          // port 3DAh toggles retrace on every read
 };
 
 struct MouseState {
@@ -279,17 +294,11 @@ class Machine final : public EngineClient, public Watched {
   // deadline): a window, a terminal or a timer handler of the program
   // wants the run loop's periodic work.
   std::atomic<bool> periodicStops{false};
-  uint8_t* ram = nullptr;              // guest memory, also seen by the engine
-  uint16_t selectorBits = 0;           // the engine's selector bits (engine.h)
-  uint32_t ramSize = 0;
-  // Memory the engine maps (Engine::map), kept to map it again on another
-  // engine: guest memory and the frame buffer.
-  struct MappedBlock {
-    uint32_t address, size;
-    uint8_t* host;
-    bool executable;
-  };
-  std::vector<MappedBlock> mapped;
+  // The size of guest memory in bytes, fixed when the memory is made.
+  uint32_t ramSize() const { return ramBytes; }
+  // Guest memory made elsewhere (`size` bytes, zero-filled, unmapped by the
+  // machine): for a machine that runs no engine, such as the loader's tests.
+  void adoptMemory(uint8_t* host, uint32_t size) { ram = host, ramBytes = size; }
   void mapBlock(uint32_t address, uint32_t size, uint8_t* host, bool executable) {
     engine->map(address, size, host, executable);
     mapped.push_back({address, size, host, executable});
@@ -298,6 +307,7 @@ class Machine final : public EngineClient, public Watched {
   std::string hostProgram;             // host path of the program
   std::string dosProgramPath;          // the program's path as the program sees it
   std::vector<std::string> arguments;
+  std::optional<std::string> commandTail;  // SHELL: the tail as its parent gave it (else the arguments, joined)
   Image image;
   Machine* parent = nullptr;           // the machine whose SHELL started this one
 
@@ -340,24 +350,30 @@ class Machine final : public EngineClient, public Watched {
   PortState ports;
   VgaDevice vga;                       // vga_device.cpp
 
-  // ---- Sandbox: bounds on what a service does for the program ----
+  // ---- Guest memory: the only ways to it ----
+  // Reading: a range inside memory (nullptr outside). Writing: a range a
+  // service may write for the program, inside memory and clear of the
+  // machine's own tables (descriptor table, page tables, vector stubs,
+  // read-only to the program) and of the stack guard page (nullptr else).
+  // write8/16/32 answer false, writing nothing, where writeSpan refuses.
+  // The machine's own tables change only through writeTable32 (and the
+  // machine's private tableSpan), which reach nothing else.
   int simulateDepth = 0;               // DPMI 0300h calls being served, one inside another
-  // A range a service may write for the program: inside memory, and neither
-  // the machine's own tables (descriptor table, page tables, vector stubs,
-  // read-only to the program) nor the stack guard page.
-  bool writable(uint32_t address, uint32_t length) const;
-  uint8_t* writableAt(uint32_t address, uint32_t length) { return writable(address, length) ? ram + address : nullptr; }
-  // ---- end of sandbox ----
-
-  // Guest memory access: false/nullptr for a range outside memory.
   bool inRam(uint32_t address, uint32_t length) const {
-    return address <= ramSize && length <= ramSize - address;
+    return address <= ramBytes && length <= ramBytes - address;
   }
-  uint8_t* at(uint32_t address, uint32_t length) { return inRam(address, length) ? ram + address : nullptr; }
-  uint32_t read32(uint32_t address) const;
-  void write32(uint32_t address, uint32_t value);
+  bool writable(uint32_t address, uint32_t length) const;
+  const uint8_t* readSpan(uint32_t address, uint32_t length) const {
+    return inRam(address, length) ? ram + address : nullptr;
+  }
+  uint8_t* writeSpan(uint32_t address, uint32_t length) { return writable(address, length) ? ram + address : nullptr; }
+  uint8_t read8(uint32_t address) const;
   uint16_t read16(uint32_t address) const;
-  void write16(uint32_t address, uint16_t value);
+  uint32_t read32(uint32_t address) const;
+  bool write8(uint32_t address, uint8_t value);
+  bool write16(uint32_t address, uint16_t value);
+  bool write32(uint32_t address, uint32_t value);
+  void writeTable32(uint32_t address, uint32_t value);
   // Base of a selector's descriptor in the GDT (0 for an unknown selector).
   uint32_t segmentBase(uint16_t selector) const;
   // Descriptors of the GDT: write one (base, 20-bit limit, access byte, flags
@@ -365,9 +381,16 @@ class Machine final : public EngineClient, public Watched {
   // from kFirstFreeSel on (0 if there are none; the first as the guest sees it).
   void setDescriptor(uint16_t selector, uint32_t base, uint32_t limit, uint8_t access, uint8_t flags);
   bool selectorInUse(uint16_t selector) const;
+  // Whether a selector names a present code descriptor of the table, with
+  // the program's privilege.
+  bool codeSelector(uint16_t selector) const;
+  // The built-in handler of vector n: its stub, through the stubs' own code
+  // selector (as the DOS extender keeps its handlers in a segment of their own).
+  static FarPointer builtInVector(uint8_t n) { return {sel(kStubSel), n * 4u}; }
+  static bool isBuiltIn(uint8_t n, const FarPointer& p) { return p.selector == sel(kStubSel) && p.offset == n * 4u; }
   uint16_t findFreeSelectors(uint32_t count) const;
   // A selector of the machine's table (kCodeSel...) as the guest sees it.
-  uint16_t sel(uint16_t selector) const { return uint16_t(selector | selectorBits); }
+  static uint16_t sel(uint16_t selector) { return uint16_t(selector | kSelectorBits); }
   uint32_t linear(uint16_t selector, uint32_t offset) const { return segmentBase(selector) + offset; }
   // The zero-terminated string at a guest address, at most `max` bytes.
   std::optional<std::string> readAsciz(uint32_t address, size_t max = 260) const;
@@ -384,10 +407,23 @@ class Machine final : public EngineClient, public Watched {
   void stopWith(StopKind kind, int code, std::string message);
   // A service got a pointer outside guest memory: ends the run like a fault.
   void badPointer(uint32_t address, uint32_t length);
-  // The nearest symbol at or before an address: "iflabel3+0x5".
+  // The nearest symbol at or before an address: "iflabel3+0x5"; for an
+  // address in the compiled BASIC lines of an executable that has their
+  // entries (stubit --debug) also the line and the SUB:
+  // "iflabel3+0x5; line 12 of prog.bas, in SUB show".
   std::string describeAddress(uint32_t address) const;
+  // The BASIC line and SUB of an address ("line 12 of prog.bas, in SUB
+  // show", "line 3 of prog.bas, in the main program"), or "".
+  std::string sourceOf(uint32_t address) const;
+  // The BASIC line whose call led to the library routine that runs now:
+  // the first return address on the stack into the compiled lines, or "".
+  std::string callingLine() const;
   // Moves the guest to a handler as an interrupt would (frame for IRETD).
-  void reflectTo(const FarPointer& handler);
+  void reflectTo(const FarPointer& handler, const std::string& what);
+  // An interrupt frame (at SS:ESP) that cannot be written where it lies:
+  // ends the run as the processor's stack fault would, naming `what` was
+  // delivered when the frame lies outside memory.
+  void frameRefused(uint32_t frame, uint32_t length, const std::string& what);
 
   // Adds the instructions this machine's engine counted so far to the
   // session's (before a SHELL child starts).
@@ -401,12 +437,16 @@ class Machine final : public EngineClient, public Watched {
   // Asks the engine to stop after the current instruction, without a
   // reason of its own: the run loop looks at the clock and goes on.
   void stopEngine();
+  // After a service: once the program has a timer handler, the watchdog
+  // stops the engine for its interrupts.
+  void watchTimerHandler();
 
   // Called by the watchdog, on its thread (watchdog.h).
   void onWatchdog() override;
 
   // Called by the engine while it runs (engine.h).
   void onInterrupt(uint32_t intno) override;
+  void onException(uint32_t vector) override;
   uint32_t onPortIn(uint32_t port, int size) override;
   void onPortOut(uint32_t port, int size, uint32_t value) override;
   // dos_console.cpp: the console output an engine may serve itself.
@@ -414,6 +454,19 @@ class Machine final : public EngineClient, public Watched {
   void onConsoleOutput(const uint16_t* events, size_t count, uint8_t row, uint8_t col, bool scrolledSinceMove) override;
 
  private:
+  uint8_t* ram = nullptr;              // guest memory, also seen by the engine (see readSpan)
+  uint32_t ramBytes = 0;               // its size (ramSize())
+  // The machine's own tables (descriptor table, page tables, vector stubs):
+  // a range from the descriptor table to the PSP, else a bug of the machine.
+  uint8_t* tableSpan(uint32_t address, uint32_t length);
+  // Memory the engine maps (Engine::map), kept to map it again on another
+  // engine: guest memory and the frame buffer.
+  struct MappedBlock {
+    uint32_t address, size;
+    uint8_t* host;
+    bool executable;
+  };
+  std::vector<MappedBlock> mapped;
   EngineConfig engineConfig() const;
   void createEngine();
   void fallBackToUnicorn(const std::string& why);

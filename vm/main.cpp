@@ -1,13 +1,16 @@
 // dosvm [options] PROGRAM.EXE [arguments]: runs a program made by stubit in
 // a virtual 32-bit DOS-extender machine (see docs/dosvm.md).
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "confine.h"
+#include "root_paths.h"
 #include "machine.h"
 #include "option_numbers.h"
 #include "services.h"
@@ -42,6 +45,10 @@ const char* kUsage =
     "                         default) is native where the kernel offers 32-bit code and\n"
     "                         the confinement can be set up, else unicorn.\n"
     "                         --max-instructions and --gdb always run on unicorn\n"
+    "  --output-text auto|raw|utf-8\n"
+    "                         the program's text on stdout and stderr: code page 437 in\n"
+    "                         UTF-8 with the control characters as glyphs (utf-8), as it\n"
+    "                         is (raw), or utf-8 on a terminal and raw elsewhere (auto)\n"
     "  --verbose              say on stderr which engine runs the program, and why\n"
     "                         when it is not the one asked for\n"
     "  --mouse X,Y[,BUTTONS][*N][;X,Y[,BUTTONS][*N]...]\n"
@@ -136,6 +143,12 @@ Options parseOptions(int argc, char** argv) {
       else if (t == "unicorn") o.engine = EngineKind::Unicorn;
       else if (t == "auto") o.engine = EngineKind::Auto;
       else usageError("--engine must be unicorn, native or auto, not \"" + t + "\"");
+    } else if (a == "--output-text") {
+      std::string t = arg();
+      if (t == "auto") o.textOutput = TextOutput::Auto;
+      else if (t == "raw") o.textOutput = TextOutput::Raw;
+      else if (t == "utf-8") o.textOutput = TextOutput::Utf8;
+      else usageError("--output-text must be auto, raw or utf-8, not \"" + t + "\"");
     } else if (a == "--verbose") {
       o.verbose = true;
     } else if (a == "--mouse") {
@@ -192,9 +205,28 @@ int finishGraphics(Machine& m, int code) {
   return code;
 }
 
+// A standard descriptor that is closed (`>&-`) gets /dev/null opened for
+// reading: nothing dosvm opens later takes its number (guest memory or a
+// file of the program would then receive the output), and a write to it
+// fails as to a closed one.
+void reserveStandardDescriptors() {
+  for (int fd = 0; fd <= 2; fd++) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    int null = open("/dev/null", O_RDONLY);
+    if (null >= 0 && null != fd) {
+      dup2(null, fd);
+      close(null);
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  reserveStandardDescriptors();
+  // A file size limit of the host makes a write fail (EFBIG), reported as
+  // any other failed write, instead of killing dosvm.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (!traceConfigure(std::getenv("DOSVM_TRACE"))) return kExitUsage;
   Session s;
   s.opt = parseOptions(argc, argv);
@@ -219,11 +251,23 @@ int main(int argc, char** argv) {
   }
   s.stdinTerminal = !s.opt.keys && isatty(STDIN_FILENO);
   s.stdoutTerminal = isatty(STDOUT_FILENO);
+  // The program's text: as a PC screen shows it on a terminal, as it is
+  // in a pipe or file, unless --output-text says otherwise.
+  auto translated = [&](bool terminal) {
+    return s.opt.textOutput == TextOutput::Utf8 || (s.opt.textOutput == TextOutput::Auto && terminal);
+  };
+  s.out.translate = translated(s.stdoutTerminal);
+  s.out.terminal = s.stdoutTerminal;
+  s.translateErrors = translated(isatty(STDERR_FILENO));
 
   std::error_code ec;
   fs::path program = fs::absolute(s.opt.program, ec);
-  if (!fs::is_regular_file(program, ec)) {
-    std::fprintf(stderr, "dosvm: cannot open %s: no such file\n", s.opt.program.c_str());
+  fs::file_status status = fs::status(program, ec);
+  if (!fs::is_regular_file(status)) {
+    const char* why = fs::is_directory(status) ? "it is a directory"
+                      : fs::exists(status)     ? "not a regular file"
+                                               : "no such file";
+    std::fprintf(stderr, "dosvm: cannot open %s: %s\n", escapeGuestText(s.opt.program).c_str(), why);
     return kExitNoInput;
   }
   fs::path root = s.opt.root.empty() ? program.parent_path() : fs::path(s.opt.root);
@@ -252,10 +296,16 @@ int main(int argc, char** argv) {
   int code = m.run();
   if (s.opt.hold) windowHold(m, code);
   code = finishGraphics(m, code);
+  bool failedBefore = s.out.error != 0;
   if (s.opt.screen) {
     s.out.finishLine();
-    std::fputs((s.stdoutTerminal ? screenDumpColour(m) : screenDump(m)).c_str(), stdout);
+    std::string dump = s.stdoutTerminal ? screenDumpColour(m) : screenDump(m);
+    s.out.emit(dump.data(), dump.size(), !s.stdoutTerminal);  // the colours' escapes are dosvm's
   }
-  std::fflush(stdout);
+  s.out.flush();
+  if (s.out.error && !failedBefore) {  // the screen, or the last of the output, could not be written
+    std::fprintf(stderr, "dosvm: %s\n", outputErrorText(s.out.error).c_str());
+    if (m.stop == StopKind::None || m.stop == StopKind::Exit) code = kExitOutput;
+  }
   return code;
 }

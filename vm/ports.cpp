@@ -3,6 +3,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "display_timing.h"
 #include "machine.h"
 #include "services.h"
 #include "trace.h"
@@ -32,9 +33,13 @@ void dacOut(Machine& m, uint32_t port, uint8_t value) {
   }
 }
 
-// Port 3DAh: input status; the retrace bits change on every read, so that
-// "wait for retrace" loops end.
-uint32_t statusIn(Machine& m) { return (m.video.retraceReads++ & 1) ? 0x09 : 0x00; }
+// Port 3DAh: input status, the display's timing in real time at the
+// current mode's rate (a loop that waits for the retrace before each
+// picture draws 70 of them a second in mode 13h, as on the PC).
+uint32_t statusIn(Machine& m) {
+  double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - m.s.started).count();
+  return displayStatus(displayTiming(m.vga.graphics && m.vga.mode >= 0x100, m.vga.height), t);
+}
 
 // Ports 3D4h/3D5h: CRTC index and data; registers 0Eh/0Fh move the cursor.
 uint32_t crtcIn(Machine& m, uint32_t port) {

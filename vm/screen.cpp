@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "services.h"
+#include "terminal_text.h"
 #include "text_screen.h"
 
 namespace dosvm {
@@ -20,7 +21,7 @@ struct ScreenView {
   text::Screen s;
   explicit ScreenView(Machine& machine)
       : m(machine),
-        s{machine.ram + kTextBase, machine.ram + text::kCursorOffset, machine.video.row,
+        s{machine.writeSpan(kTextBase, text::kCols * text::kRows * 2), machine.writeSpan(text::kCursorOffset, 2), machine.video.row,
           machine.video.col, machine.video.scrolledSinceMove} {}
   ~ScreenView() { m.video.row = s.row, m.video.col = s.col, m.video.scrolledSinceMove = s.scrolledSinceMove; }
 };
@@ -118,7 +119,7 @@ std::string screenDumpColour(Machine& m) {
         current = attr;
       }
       uint8_t ch = uint8_t(cell);
-      out += (ch < 0x20 || ch >= 0x7F) ? (ch == 0 ? ' ' : '.') : char(ch);
+      appendUtf8(out, cp437Glyph(ch));  // as the screen shows it
     }
     out += "\x1b[0m\n";
     current = -1;

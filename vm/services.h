@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "confine.h"
+#include "root_paths.h"
 #include "machine.h"
 
 namespace dosvm {
@@ -60,6 +60,10 @@ std::string screenDumpColour(Machine& m);          // --screen on a terminal
 // dos_console.cpp: what the program prints goes to the screen and the stream.
 void consoleWrite(Machine& m, uint8_t ch);
 void consoleWriteError(Machine& m, uint8_t ch);    // handle 2: the screen and stderr
+// After output: false when a write of the stream failed, which has ended
+// the run (exit kExitOutput) with outputErrorText's line.
+bool outputWritten(Machine& m);
+std::string outputErrorText(int error);
 
 // bios_keyboard.cpp: keystrokes (scan code << 8 | ASCII).
 uint16_t keyWait(Machine& m);                      // a CR when there is none to come
@@ -80,7 +84,12 @@ uint32_t ticksSinceMidnightNow();
 // is over because of a bad pointer).
 void openStandardHandles(Machine& m);
 void closeAllFiles(Machine& m);
-bool dosPathArg(Machine& m, uint32_t address, Want want, ResolvedPath& out);
+// With `device`, a DOS device name (dos_devices.cpp) is answered there and
+// not resolved (its directory must exist); without it, or for a device the
+// machine lacks, it gives access denied.
+enum class DosDevice { None, Nul, Con, Absent };
+DosDevice dosDeviceOf(const std::string& dosPath);
+bool dosPathArg(Machine& m, uint32_t address, Want want, ResolvedPath& out, DosDevice* device = nullptr);
 // The name alone: false when it is not there (a name of more than 260
 // characters gives path not found, one that leaves memory ends the run).
 bool dosNameArg(Machine& m, uint32_t address, std::string& out);

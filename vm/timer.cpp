@@ -12,7 +12,7 @@ constexpr uint8_t kUserTickVector = 0x1C;
 
 // INT 08h: timer tick (reached from the built-in vector stub): the user tick follows
 void timerTick(Machine& m) {
-  if (m.programVector[kUserTickVector]) m.reflectTo(m.pmVectors[kUserTickVector]);
+  if (m.programVector[kUserTickVector]) m.reflectTo(m.pmVectors[kUserTickVector], "INT 1Ch");
 }
 
 std::vector<ServiceEntry> timerTable() {

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "terminal_text.h"
+
 namespace dosvm {
 
 unsigned traceMask = 0;
@@ -46,12 +48,16 @@ void traceLine(TraceChannel channel, const char* format, ...) {
   const char* name = "?";
   for (const ChannelName& c : kChannels)
     if (c.bit == channel) name = c.name;
-  std::fprintf(stderr, "[%s] ", name);
-  va_list ap;
+  // The line may hold the program's names and text: escaped (terminal_text.h).
+  va_list ap, again;
   va_start(ap, format);
-  std::vfprintf(stderr, format, ap);
+  va_copy(again, ap);
+  int size = std::vsnprintf(nullptr, 0, format, ap);
   va_end(ap);
-  std::fputc('\n', stderr);
+  std::string text(size > 0 ? size_t(size) : 0, '\0');
+  if (size > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+  va_end(again);
+  std::fprintf(stderr, "[%s] %s\n", name, escapeGuestText(text).c_str());
 }
 
 }  // namespace dosvm

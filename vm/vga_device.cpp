@@ -47,7 +47,7 @@ int textRows(const VgaDevice& g) { return std::min(g.height / g.charHeight, 25);
 uint8_t* framePointer(Machine& m) {
   VgaDevice& g = m.vga;
   if (g.frame == kLfbBase) return g.lfb;
-  return m.at(g.frame, g.pitch * uint32_t(g.height));
+  return m.writeSpan(g.frame, g.pitch * uint32_t(g.height));
 }
 
 // In a banked mode the window at 0xA0000 holds the current bank: the frame
@@ -56,13 +56,13 @@ uint8_t* framePointer(Machine& m) {
 void windowToFrame(Machine& m) {
   VgaDevice& g = m.vga;
   uint32_t at = g.bank * kWindowSize;
-  if (g.banked && at < kLfbSize) std::memcpy(g.lfb + at, m.ram + kVgaBase, std::min(kWindowSize, kLfbSize - at));
+  if (g.banked && at < kLfbSize) std::memcpy(g.lfb + at, m.readSpan(kVgaBase, kWindowSize), std::min(kWindowSize, kLfbSize - at));
 }
 
 void frameToWindow(Machine& m) {
   VgaDevice& g = m.vga;
   uint32_t at = g.bank * kWindowSize;
-  if (g.banked && at < kLfbSize) std::memcpy(m.ram + kVgaBase, g.lfb + at, std::min(kWindowSize, kLfbSize - at));
+  if (g.banked && at < kLfbSize) std::memcpy(m.writeSpan(kVgaBase, kWindowSize), g.lfb + at, std::min(kWindowSize, kLfbSize - at));
 }
 
 // Keeps the window and the frame in step around a BIOS drawing service.
@@ -195,7 +195,7 @@ void palette(Machine& m) {
   } else if (m.r.al() == 0x17) {
     uint32_t first = m.r.bx() & 0xFF, count = std::min<uint32_t>(m.r.cx(), 256 - first);
     uint32_t p = m.linear(m.r.es, m.r.edx);
-    uint8_t* dst = m.writableAt(p, count * 3);
+    uint8_t* dst = m.writeSpan(p, count * 3);
     if (!dst) return m.badPointer(p, count * 3);
     std::memcpy(dst, dac.data() + first * 3, count * 3);
   } else {
@@ -216,7 +216,7 @@ void getMode(Machine& m) {
 // write (outside memory, the machine's tables, the stack's guard page).
 uint8_t* vesaBuffer(Machine& m, uint32_t size) {
   uint32_t p = m.linear(m.r.es, m.r.edi);
-  uint8_t* dst = m.writableAt(p, size);
+  uint8_t* dst = m.writeSpan(p, size);
   if (!dst) m.badPointer(p, size);
   else std::memset(dst, 0, size);
   return dst;
@@ -376,11 +376,11 @@ void vgaAttach(Machine& m) {
   // The frame buffer lies in the address space above memory, one large
   // page maps it one to one, and it holds no code.
   m.mapBlock(kLfbBase, kLfbSize, g.lfb, false);
-  m.write32(kPageDirBase + (kLfbBase >> 22) * 4, kLfbBase | 0x83);
+  m.writeTable32(kPageDirBase + (kLfbBase >> 22) * 4, kLfbBase | 0x87);
   vgaDefaultPalette(m.video.dac.data());
   // VESA tables in low memory: the OEM string and the mode list.
   const char oem[] = "dosvm VGA";
-  std::memcpy(m.ram + kVesaTables, oem, sizeof oem);
+  std::memcpy(m.writeSpan(kVesaTables, sizeof oem), oem, sizeof oem);
   uint32_t list = kVesaTables + 0x40;
   for (const VesaMode& v : kVesaModes) m.write16(list, v.number), list += 2;
   m.write16(list, 0xFFFF);
@@ -392,9 +392,9 @@ void vgaHandOver(Machine& to, Machine& from) {
   t.mode = f.mode, t.graphics = f.graphics, t.width = f.width, t.height = f.height;
   t.pitch = f.pitch, t.frame = f.frame, t.charHeight = f.charHeight;
   t.banked = f.banked, t.bank = f.bank;
-  std::memcpy(to.ram + kVgaBase, from.ram + kVgaBase, 0x10000);
+  std::memcpy(to.writeSpan(kVgaBase, 0x10000), from.readSpan(kVgaBase, 0x10000), 0x10000);
   if (f.frame == kLfbBase) std::memcpy(t.lfb, f.lfb, size_t(f.pitch) * f.height);
-  to.ram[kBdaBase + 0x49] = from.ram[kBdaBase + 0x49];
+  to.write8(kBdaBase + 0x49, from.read8(kBdaBase + 0x49));
   to.write16(kBdaBase + 0x4A, from.read16(kBdaBase + 0x4A));
 }
 
@@ -417,11 +417,11 @@ bool vgaSetMode(Machine& m, uint16_t mode, bool clear) {
     if (clear) std::memset(g.lfb, 0, kLfbSize);
   } else {
     g.width = 320, g.height = 200, g.frame = kVgaBase, g.charHeight = 8;
-    if (clear) std::memset(m.ram + kVgaBase, 0, 0x10000);
+    if (clear) std::memset(m.writeSpan(kVgaBase, 0x10000), 0, 0x10000);
   }
   g.pitch = uint32_t(g.width);
   m.video.mode = 0x13;  // what INT 10h AH=0Fh reports for every 256-colour mode
-  m.ram[kBdaBase + 0x49] = 0x13;
+  m.write8(kBdaBase + 0x49, 0x13);
   m.write16(kBdaBase + 0x4A, uint16_t(textColumns(g)));
   m.s.out.finishLine();
   screenSetCursor(m, 0, 0);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 
 #include "library_loader.h"
@@ -25,7 +26,7 @@ namespace {
   X(SDL_SetWindowTitle) X(SDL_CreateRenderer) X(SDL_DestroyRenderer) X(SDL_GetRendererOutputSize)           \
   X(SDL_RenderClear) X(SDL_RenderCopy) X(SDL_RenderPresent) X(SDL_RenderReadPixels) X(SDL_CreateTexture)    \
   X(SDL_DestroyTexture) X(SDL_UpdateTexture) X(SDL_PollEvent) X(SDL_PumpEvents) X(SDL_FlushEvent)           \
-  X(SDL_WaitEventTimeout) X(SDL_StartTextInput) X(SDL_ShowCursor) X(SDL_GetTicks) X(SDL_Delay)
+  X(SDL_WaitEventTimeout) X(SDL_StartTextInput) X(SDL_ShowCursor) X(SDL_GetTicks) X(SDL_Delay) X(SDL_SetHint)
 SDL_FUNCTIONS(DOSVM_FUNCTION_POINTER)
 
 // Answers "" once SDL2 is loaded, else why it cannot be (tried once).
@@ -172,7 +173,12 @@ bool draw(Machine& m) {
 
 std::string windowOpen() {
   if (w.window) return "";
+  // Without a display named and without a driver asked of SDL there is no
+  // window to open (SDL would only try its drivers, and complain on the way).
+  bool x11 = std::getenv("DISPLAY"), wayland = std::getenv("WAYLAND_DISPLAY"), driver = std::getenv("SDL_VIDEODRIVER");
+  if (!x11 && !wayland && !driver) return "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
   if (!loadSdl().empty()) return loadSdl();
+  if (!driver) SDL_SetHint("SDL_VIDEODRIVER", wayland ? "wayland,x11" : "x11");  // the display there is
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return SDL_GetError();
   w.window = SDL_CreateWindow("dosvm", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 400, SDL_WINDOW_SHOWN);
   if (!w.window) {
@@ -248,7 +254,10 @@ void windowHold(Machine& m, int code) {
   if (!windowIsOpen()) return;
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driver || !std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy")) return;
-  if (!w.texture) draw(m);  // the program ended before the first frame: the screen's scale
+  // The screen as it is now sets the scale the strip is drawn at: the
+  // program may have ended before a frame of its last mode was drawn (back
+  // in the text mode after graphics, the graphics' scale would not fit).
+  draw(m);
   w.status = endedLines(m, code);
   SDL_ShowCursor(SDL_ENABLE);  // whatever the program chose
   SDL_PumpEvents();

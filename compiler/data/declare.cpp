@@ -116,7 +116,7 @@ void AllocateString(const std::string& name, bool array, const std::string& size
   EmitCode("ADD EAX, 4");
   EmitCode("MOV [StringMax" + Num(g.StringCount) + "], EAX");
   if (array) {
-    EmitCode("POP EBX");
+    EmitPop("EBX");
     EmitCode("MUL EBX");
   }
   DeclareObject(name, kString, array ? 1 : 0);
@@ -137,11 +137,11 @@ void DimArrayType(const std::string& name, const std::string* at) {
   if (type != "string") ReportError(10);
   if (ReadWord() != "*") ReportError(9);
   std::string size = ReadArgument(0);
-  EmitCode("PUSH EAX");
+  EmitPush("EAX");
   CompileWithoutCommas(size);
   EmitCode("ADD EAX, 4");
   EmitCode("MOV [StringMax" + Num(g.StringCount) + "], EAX");
-  EmitCode("POP EBX");
+  EmitPop("EBX");
   EmitCode("MUL EBX");
   DeclareObject(name, kString, 1);
   const std::string n = Num(g.StringCount - 1);
@@ -164,7 +164,7 @@ void DimArray(const std::string& name, const std::string& bound) {
   }
   g.LinePos = p;
   if (EndsWith(name, '$')) {
-    EmitCode("PUSH EAX");
+    EmitPush("EAX");
     return AllocateString(name, true, "", g.LinePos);
   }
   AllocateArray(name, EndsWith(name, '%') ? 2 : 4, nullptr);
@@ -226,7 +226,7 @@ void DimStringItem() {
     RequireOneBound(bound);
     CompileNumeric(bound, 4);
     EmitCode("INC EAX");
-    EmitCode("PUSH EAX");
+    EmitPush("EAX");
   }
   if (name == "eof") ReportError(1);
   std::string sizeWord = ReadWord();

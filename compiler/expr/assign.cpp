@@ -64,17 +64,17 @@ void SelfReferencingString(int n, const std::string& inner, bool element, bool a
   const std::string s = Num(n);
   EmitCode("MOV EAX, [StringOffset]");
   EmitCode("ADD EAX, [TmpStringSize]");
-  EmitCode("PUSH EAX");
+  EmitPush("EAX");
   CompileStringRest(2);
-  EmitCode("POP EAX");
+  EmitPop("EAX");
   if (element) {
-    EmitCode("PUSH EAX");
+    EmitPush("EAX");
     CompileNumeric(inner, 4);
     EmitCode("MOV EBX, [StringMax" + s + "]");
     EmitCode("MUL EBX");
     EmitCode("ADD EAX, [StringOffset" + s + "]");
     EmitCode("MOV EBX, EAX");
-    EmitCode("POP EAX");
+    EmitPop("EAX");
   } else {
     EmitCode("MOV EBX, [StringOffset" + s + "]");
   }
@@ -111,7 +111,7 @@ void AssignElement(int n, const std::string& name, const std::string& inner,
   const std::string verb = StoreVerb(op);
   const int type = ArrayElementType(name);
   CompileNumericRest(type);
-  EmitCode("PUSH EAX");
+  EmitPush("EAX");
   CompileNumeric(inner, 4);
   std::string reg = "AL";
   if (type == 2) {
@@ -123,7 +123,7 @@ void AssignElement(int n, const std::string& name, const std::string& inner,
   }
   EmitCode("MOV EBX, [ArrayOffset" + Num(n) + "]");
   EmitCode("ADD EBX, EAX");
-  EmitCode("POP EAX");
+  EmitPop("EAX");
   EmitCode(verb + "[EBX], " + reg);
 }
 

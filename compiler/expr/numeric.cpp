@@ -5,7 +5,8 @@
 #include "expr/numeric.h"
 
 #include <string>
-#include <unordered_set>
+#include <string_view>
+#include <unordered_map>
 
 #include "data/objects.h"
 #include "expr/strings.h"
@@ -19,22 +20,7 @@ enum Operator {
   kNoOp = 0, kAdd, kSub, kDiv, kMul, kMod, kShl, kShr, kAnd, kXor, kOr, kNot, kRor, kRol,
 };
 
-int OperatorCode(const std::string& upper) {
-  if (upper == "+") return kAdd;
-  if (upper == "-") return kSub;
-  if (upper == "/" || upper == "\\") return kDiv;
-  if (upper == "*") return kMul;
-  if (upper == "MOD") return kMod;
-  if (upper == "<<" || upper == "SHL") return kShl;
-  if (upper == ">>" || upper == "SHR") return kShr;
-  if (upper == "AND") return kAnd;
-  if (upper == "XOR") return kXor;
-  if (upper == "OR") return kOr;
-  if (upper == "NOT") return kNot;
-  if (upper == "ROR") return kRor;
-  if (upper == "ROL") return kRol;
-  return -1;
-}
+struct NumericWord;
 
 std::string Num(int n) { return std::to_string(n); }
 
@@ -49,24 +35,24 @@ struct Numeric {
   const char* Acc() const { return wide ? "EAX" : "AX"; }
   const char* Opnd() const { return wide ? "EBX" : "BX"; }
 
-  // Applies the pending operator to the accumulator and the operand g.
-  void Apply(std::string_view g) const {
+  // Applies the pending operator to the accumulator and the operand.
+  void Apply(std::string_view operand) const {
     const char* acc = Acc();
-    const bool reg = g == "BX" || g == "EBX";
+    const bool reg = operand == "BX" || operand == "EBX";
     switch (op) {
-      case kAdd: EmitCodeOf("ADD ", acc, ", ", g); break;
-      case kSub: EmitCodeOf("SUB ", acc, ", ", g); break;
+      case kAdd: EmitCodeOf("ADD ", acc, ", ", operand); break;
+      case kSub: EmitCodeOf("SUB ", acc, ", ", operand); break;
       case kDiv:
         EmitCode(wide ? "CDQ" : "CWD");
-        EmitCodeOf("IDIV ", g);
+        EmitCodeOf("IDIV ", operand);
         break;
       case kMul:
         EmitCode("XOR EDX, EDX");
-        EmitCodeOf("IMUL ", g);
+        EmitCodeOf("IMUL ", operand);
         break;
       case kMod:
         EmitCode(wide ? "CDQ" : "CWD");
-        EmitCodeOf("IDIV ", g);
+        EmitCodeOf("IDIV ", operand);
         EmitCodeOf("MOV ", acc, ", ", wide ? "EDX" : "DX");
         break;
       case kShl: case kShr: case kRor: case kRol: {
@@ -76,15 +62,15 @@ struct Numeric {
           EmitCode("MOV ECX, EBX");  // the count of a shift is a number or CL
           EmitCodeOf(name, acc, ", CL");
         } else {
-          EmitCodeOf(name, acc, ", ", g);
+          EmitCodeOf(name, acc, ", ", operand);
         }
         break;
       }
-      case kAnd: EmitCodeOf("AND ", acc, ", ", g); break;
-      case kXor: EmitCodeOf("XOR ", acc, ", ", g); break;
-      case kOr: EmitCodeOf("OR ", acc, ", ", g); break;
+      case kAnd: EmitCodeOf("AND ", acc, ", ", operand); break;
+      case kXor: EmitCodeOf("XOR ", acc, ", ", operand); break;
+      case kOr: EmitCodeOf("OR ", acc, ", ", operand); break;
       case kNot:
-        EmitCodeOf("MOV ", acc, ", ", g);
+        EmitCodeOf("MOV ", acc, ", ", operand);
         EmitCodeOf("NOT ", acc);
         break;
       default: break;
@@ -94,28 +80,38 @@ struct Numeric {
 
   // "PUSH EAX" at the start of a function that runs while a value is held.
   void Save() const {
-    if (loaded) EmitCode("PUSH EAX");
+    if (loaded) EmitPush("EAX");
   }
   // The end of such a function: its result to EBX, the held value back.
   void Result() const {
     if (!loaded) return;
     EmitCode("MOV EBX, EAX");
-    EmitCode("POP EAX");
+    EmitPop("EAX");
   }
   // The end of a function whose result is in EBX.
-  void ResultInEbx() const { EmitCode(loaded ? "POP EAX" : "MOV EAX, EBX"); }
+  void ResultInEbx() const {
+    if (loaded)
+      EmitPop("EAX");
+    else
+      EmitCode("MOV EAX, EBX");
+  }
 
   void Word(const std::string& w, const std::string& inner);
   void Literal(const std::string& w);
   void Operand(ObjectRef obj);
   void SubExpression(const std::string& w);
   void Element(const std::string& w, const std::string& inner);
-  bool FunctionWithArgument(const std::string& upper, const std::string& inner);
-  bool FunctionWithoutArgument(const std::string& upper);
-  void Asc(const std::string& inner);
-  void Len(const std::string& inner);
-  void Point(const std::string& inner);
-  void VarPtr(const std::string& inner);
+  void Function(const NumericWord& f, const std::string& inner);
+  void Plain(const NumericWord& f, const std::string& inner);
+  // The functions whose code is not a plain row of the table
+  void Rnd(const NumericWord&, const std::string& inner);
+  void Asc(const NumericWord&, const std::string& inner);
+  void Len(const NumericWord&, const std::string& inner);
+  void Point(const NumericWord&, const std::string& inner);
+  void VarPtr(const NumericWord&, const std::string& inner);
+  void Lof(const NumericWord&, const std::string& inner);
+  void Val(const NumericWord&, const std::string& inner);
+  void ScreenLimit(const NumericWord& f, const std::string&);
 };
 
 // number -> the word as written, loaded or used as the operand
@@ -183,10 +179,10 @@ void Numeric::SubExpression(const std::string& w) {
     CompileNumeric(text, width);
     return;
   }
-  EmitCodeOf("PUSH ", Acc());
+  EmitPush(Acc());
   CompileNumeric(text, width);
   EmitCodeOf("MOV ", Opnd(), ", ", Acc());
-  EmitCodeOf("POP ", Acc());
+  EmitPop(Acc());
   Apply(Opnd());
 }
 
@@ -196,7 +192,7 @@ void Numeric::Element(const std::string& w, const std::string& inner) {
   if (obj.kind != kArray) ReportError(4);
   int type = ArrayElementType(w);
   const std::string n = Num(obj.number);
-  if (loaded) EmitCodeOf("PUSH ", Acc());
+  if (loaded) EmitPush(Acc());
   CompileNumeric(inner, 4);
   if (type == 2) EmitCode("SHL EAX, 1");
   if (type == 4) EmitCode("SHL EAX, 2");
@@ -210,7 +206,7 @@ void Numeric::Element(const std::string& w, const std::string& inner) {
     EmitCode(type == 2 ? "MOV BX, [EAX]" : "MOV BL, [EAX]");
   }
   if (loaded) {
-    EmitCodeOf("POP ", Acc());
+    EmitPop(Acc());
     Apply(Opnd());
   } else {
     EmitCodeOf("MOV ", Acc(), ", ", Opnd());
@@ -218,7 +214,7 @@ void Numeric::Element(const std::string& w, const std::string& inner) {
 }
 
 // ASC(s) or ASC(s, p): the code of the first character, or of the one at p
-void Numeric::Asc(const std::string& inner) {
+void Numeric::Asc(const NumericWord&, const std::string& inner) {
   std::string s, p;
   {
     LineScope line(inner);
@@ -228,9 +224,9 @@ void Numeric::Asc(const std::string& inner) {
   Save();
   TempSlot slot = StringAddressOf(s);
   if (p != "eof") {
-    EmitCode("PUSH EAX");
+    EmitPush("EAX");
     CompileNumeric(p, 4);
-    EmitCode("POP EBX");
+    EmitPop("EBX");
     EmitCode("ADD EBX, EAX");
     EmitCode("DEC EBX");
     EmitCode("MOV EAX, EBX");
@@ -242,13 +238,13 @@ void Numeric::Asc(const std::string& inner) {
 }
 
 // LEN(s): s is built in a slot of its own, whose address stays in EAX
-void Numeric::Len(const std::string& inner) {
+void Numeric::Len(const NumericWord&, const std::string& inner) {
   Save();
   TakeTempSlot();
   CompileString(inner, 2);
   if (loaded) {
     EmitCode("MOV EBX, [EAX]");
-    EmitCode("POP EAX");
+    EmitPop("EAX");
   } else {
     EmitCode("MOV EAX, [EAX]");
   }
@@ -256,7 +252,7 @@ void Numeric::Len(const std::string& inner) {
 }
 
 // POINT(x, y)
-void Numeric::Point(const std::string& inner) {
+void Numeric::Point(const NumericWord&, const std::string& inner) {
   std::string x, y;
   {
     LineScope line(inner);
@@ -266,15 +262,15 @@ void Numeric::Point(const std::string& inner) {
   if (x == "eof" || y == "eof") ReportError(1);
   Save();
   CompileNumeric(y, 4);
-  EmitCode("PUSH EAX");
+  EmitPush("EAX");
   CompileNumeric(x, 4);
-  EmitCode("POP EBX");
+  EmitPop("EBX");
   EmitCode("CALL NEAR Point");
   Result();
 }
 
 // VARPTR(v) or SADD(v): the address of a variable, an array or a string
-void Numeric::VarPtr(const std::string& inner) {
+void Numeric::VarPtr(const NumericWord&, const std::string& inner) {
   const std::string x = loaded ? "EBX" : "EAX";
   std::string index, v;
   {
@@ -315,129 +311,190 @@ void Numeric::VarPtr(const std::string& inner) {
   }
 }
 
-// name(argument) for the functions of the language; false for any other name
-bool Numeric::FunctionWithArgument(const std::string& u, const std::string& inner) {
-  // functions of one numeric argument: save; code of the argument; ...
-  auto simple = [&](std::initializer_list<const char*> lines, bool resultInEbx) {
-    Save();
-    CompileNumeric(inner, 4);
-    for (const char* line : lines) EmitCode(line);
-    if (resultInEbx) ResultInEbx(); else Result();
-  };
-  if (u == "ABS") simple({"CALL NEAR $ABS"}, false);
-  else if (u == "SGN") simple({"CALL NEAR SGN"}, false);
-  else if (u == "RND") {
-    Save();
-    if (wide) EmitCode("XOR EAX, EAX");
-    CompileNumeric(inner, 2);
-    EmitCode("CALL NEAR RND");
-    Result();
-  } else if (u == "ASC") Asc(inner);
-  else if (u == "LEN") Len(inner);
-  else if (u == "POINT") Point(inner);
-  else if (u == "VARPTR" || u == "SADD") VarPtr(inner);
-  else if (u == "SEEK")
-    simple({"SHL EAX, 2", "ADD EAX, filepos", "MOV EBX, [EAX]", "INC EBX"}, true);
-  else if (u == "LOF") {
-    Save();
-    CompileNumeric(inner, 4);
-    EmitCode("CALL Lof");
-    EmitCode(loaded ? "POP Eax" : "MOV EAX, EBX");
-  } else if (u == "GETVECT") {
-    Save();
-    CompileNumeric(inner, 4);
-    EmitCode("MOV BL, AL");
-    EmitCode("MOV AX, 204h");
-    EmitCode("INT 31h");
-    if (loaded) {
-      EmitCode("MOV EBX, EDX");
-      EmitCode("POP EAX");
-    } else {
-      EmitCode("MOV EAX, EDX");
-    }
-  } else if (u == "PEEK") simple({"XOR EBX, EBX", "MOV BL, [EAX]"}, true);
-  else if (u == "PEEKW") simple({"XOR EBX, EBX", "MOV BX, [EAX]"}, true);
-  else if (u == "PEEKD") simple({"MOV EBX, [EAX]"}, true);
-  else if (u == "INP") simple({"MOV EDX, EAX", "MOV EAX, 0", "IN AL, DX"}, false);
-  else if (u == "INPW") simple({"MOV EDX, EAX", "MOV EAX, 0", "IN AX, DX"}, false);
-  else if (u == "INPD") simple({"MOV EDX, EAX", "IN EAX, DX"}, false);
-  else if (u == "VAL") {
-    Save();
-    TempSlot slot = StringAddressOf(inner);
-    EmitCode("MOV EBX, EAX");
-    EmitCode("CALL NEAR Val");
-    Result();
-    ReleaseTemp(slot);
-  } else {
-    return false;
-  }
-  return true;
+// RND(n): n is compiled 16-bit, with the upper half of EAX cleared first
+void Numeric::Rnd(const NumericWord&, const std::string& inner) {
+  Save();
+  if (wide) EmitCode("XOR EAX, EAX");
+  CompileNumeric(inner, 2);
+  EmitCode("CALL NEAR RND");
+  Result();
 }
 
-// INKEY, TIMER, GETMAXX, GETMAXY and the mouse functions
-bool Numeric::FunctionWithoutArgument(const std::string& u) {
-  auto mouse = [&](std::initializer_list<const char*> lines) {
-    EmitCode("MOV EBX, 0");
-    Save();
-    for (const char* line : lines) EmitCode(line);
+// LOF(channel)
+void Numeric::Lof(const NumericWord&, const std::string& inner) {
+  Save();
+  CompileNumeric(inner, 4);
+  EmitCode("CALL Lof");
+  if (loaded)
+    EmitPop("Eax");
+  else
+    EmitCode("MOV EAX, EBX");
+}
+
+// VAL(s)
+void Numeric::Val(const NumericWord&, const std::string& inner) {
+  Save();
+  TempSlot slot = StringAddressOf(inner);
+  EmitCode("MOV EBX, EAX");
+  EmitCode("CALL NEAR Val");
+  Result();
+  ReleaseTemp(slot);
+}
+
+// How a word of the table takes part in an expression.
+enum class Use : char {
+  kOperator,  // joins the value so far and the next operand
+  kFunction,  // name(argument)
+  kValue,     // a function without argument, written as a bare word
+  kNone,      // compiles as nothing of its own; it only marks an expression as numeric
+};
+
+// Where a plain function leaves its value: in EAX (Numeric::Result moves it
+// to EBX when a value is held), or in EBX (Numeric::ResultInEbx).
+enum class Result : char { kEax, kEbx };
+
+// One word of the numeric expressions. A plain function is compiled as: the
+// line before (if any), the held value saved, the argument's code (kFunction
+// only), the lines of the row, the result handed over; a function with code
+// of its own names the member that compiles it.
+struct NumericWord {
+  const char* name;                 // upper case
+  Use use;
+  int op;                           // kOperator: the operator code
+  void (Numeric::*compile)(const NumericWord&, const std::string&);  // nullptr: plain
+  const char* before;               // plain: a line before the held value is saved
+  const char* lines[4];             // plain: the lines after the argument's code
+  Result result;                    // plain: where the value is left
+  bool marksNumeric;                // as the first word of a text, ExpressionKind takes the
+                                    // text as numeric even where a string has this name
+};
+
+constexpr auto kPlain = nullptr;
+constexpr bool kMarks = true, kOnly = false;
+
+// The rows are in the order in which the editors' word list (-words) gives
+// the words that are functions.
+const NumericWord kNumericWords[] = {
+    // operators
+    {"+", Use::kOperator, kAdd, kPlain, nullptr, {}, Result::kEax, kOnly},
+    {"-", Use::kOperator, kSub, kPlain, nullptr, {}, Result::kEax, kMarks},
+    {"/", Use::kOperator, kDiv, kPlain, nullptr, {}, Result::kEax, kMarks},
+    {"\\", Use::kOperator, kDiv, kPlain, nullptr, {}, Result::kEax, kMarks},
+    {"*", Use::kOperator, kMul, kPlain, nullptr, {}, Result::kEax, kMarks},
+    {"ROR", Use::kOperator, kRor, kPlain, nullptr, {}, Result::kEax, kMarks},
+    {"ROL", Use::kOperator, kRol, kPlain, nullptr, {}, Result::kEax, kMarks},
+    {"MOD", Use::kOperator, kMod, kPlain, nullptr, {}, Result::kEax, kMarks},
+    {"<<", Use::kOperator, kShl, kPlain, nullptr, {}, Result::kEax, kMarks},
+    {"SHL", Use::kOperator, kShl, kPlain, nullptr, {}, Result::kEax, kMarks},
+    {">>", Use::kOperator, kShr, kPlain, nullptr, {}, Result::kEax, kMarks},
+    {"SHR", Use::kOperator, kShr, kPlain, nullptr, {}, Result::kEax, kOnly},
+    {"AND", Use::kOperator, kAnd, kPlain, nullptr, {}, Result::kEax, kOnly},
+    {"XOR", Use::kOperator, kXor, kPlain, nullptr, {}, Result::kEax, kOnly},
+    {"OR", Use::kOperator, kOr, kPlain, nullptr, {}, Result::kEax, kOnly},
+    {"NOT", Use::kOperator, kNot, kPlain, nullptr, {}, Result::kEax, kOnly},
+    // a word with no code of its own: an expression that begins with it is
+    // numeric, and compiling it finds no such object (error 6)
+    {"INPUT", Use::kNone, 0, kPlain, nullptr, {}, Result::kEax, kMarks},
+    // functions of one argument
+    {"LEN", Use::kFunction, 0, &Numeric::Len, nullptr, {}, Result::kEax, kMarks},
+    {"ASC", Use::kFunction, 0, &Numeric::Asc, nullptr, {}, Result::kEax, kMarks},
+    {"ABS", Use::kFunction, 0, kPlain, nullptr, {"CALL NEAR $ABS"}, Result::kEax, kMarks},
+    {"SGN", Use::kFunction, 0, kPlain, nullptr, {"CALL NEAR SGN"}, Result::kEax, kMarks},
+    {"RND", Use::kFunction, 0, &Numeric::Rnd, nullptr, {}, Result::kEax, kMarks},
+    {"POINT", Use::kFunction, 0, &Numeric::Point, nullptr, {}, Result::kEax, kMarks},
+    {"VARPTR", Use::kFunction, 0, &Numeric::VarPtr, nullptr, {}, Result::kEax, kMarks},
+    {"SADD", Use::kFunction, 0, &Numeric::VarPtr, nullptr, {}, Result::kEax, kOnly},
+    {"SEEK", Use::kFunction, 0, kPlain, nullptr,
+     {"SHL EAX, 2", "ADD EAX, filepos", "MOV EBX, [EAX]", "INC EBX"}, Result::kEbx, kMarks},
+    {"LOF", Use::kFunction, 0, &Numeric::Lof, nullptr, {}, Result::kEax, kMarks},
+    {"GETVECT", Use::kFunction, 0, kPlain, nullptr, {"CALL GetVect"}, Result::kEax, kMarks},
+    {"PEEK", Use::kFunction, 0, kPlain, nullptr, {"XOR EBX, EBX", "MOV BL, [EAX]"}, Result::kEbx,
+     kMarks},
+    {"PEEKW", Use::kFunction, 0, kPlain, nullptr, {"XOR EBX, EBX", "MOV BX, [EAX]"}, Result::kEbx,
+     kMarks},
+    {"PEEKD", Use::kFunction, 0, kPlain, nullptr, {"MOV EBX, [EAX]"}, Result::kEbx, kMarks},
+    {"INP", Use::kFunction, 0, kPlain, nullptr, {"MOV EDX, EAX", "MOV EAX, 0", "IN AL, DX"},
+     Result::kEax, kMarks},
+    {"INPW", Use::kFunction, 0, kPlain, nullptr, {"MOV EDX, EAX", "MOV EAX, 0", "IN AX, DX"},
+     Result::kEax, kMarks},
+    {"INPD", Use::kFunction, 0, kPlain, nullptr, {"MOV EDX, EAX", "IN EAX, DX"}, Result::kEax,
+     kMarks},
+    {"VAL", Use::kFunction, 0, &Numeric::Val, nullptr, {}, Result::kEax, kMarks},
+    // functions without argument
+    {"INKEY", Use::kValue, 0, kPlain, nullptr, {"CALL NEAR Inkey"}, Result::kEax, kOnly},
+    {"TIMER", Use::kValue, 0, kPlain, nullptr, {"CALL NEAR Timer"}, Result::kEax, kMarks},
+    {"GETMAXX", Use::kValue, 0, &Numeric::ScreenLimit, nullptr, {"[maxx]"}, Result::kEax, kMarks},
+    {"GETMAXY", Use::kValue, 0, &Numeric::ScreenLimit, nullptr, {"[maxy]"}, Result::kEax, kMarks},
+    {"MOUSER", Use::kValue, 0, kPlain, "MOV EBX, 0",
+     {"Call Mousebutton", "AND BX, 2", "SHR BX, 1"}, Result::kEbx, kMarks},
+    {"MOUSEL", Use::kValue, 0, kPlain, "MOV EBX, 0", {"Call Mousebutton", "AND BX, 1"},
+     Result::kEbx, kMarks},
+    {"MOUSEX", Use::kValue, 0, kPlain, "MOV EBX, 0", {"CALL Getmousex"}, Result::kEbx, kMarks},
+    {"MOUSEY", Use::kValue, 0, kPlain, "MOV EBX, 0", {"CALL Getmousey"}, Result::kEbx, kMarks},
+    {"MOUSEEXIST", Use::kValue, 0, kPlain, nullptr, {"MOV EAX, 0", "INT 33h"}, Result::kEax,
+     kMarks},
+};
+
+// The row of an upper-case word, or nullptr: one look-up tells the common
+// word, a variable, from the operators and functions.
+const NumericWord* FindWord(const std::string& upper) {
+  static const std::unordered_map<std::string_view, const NumericWord*> index = [] {
+    std::unordered_map<std::string_view, const NumericWord*> m;
+    for (const NumericWord& f : kNumericWords) m.emplace(f.name, &f);
+    return m;
+  }();
+  auto it = index.find(upper);
+  return it == index.end() ? nullptr : it->second;
+}
+
+// GETMAXX, GETMAXY: the cell of the row, read into EBX when a value is
+// held, else into EAX
+void Numeric::ScreenLimit(const NumericWord& f, const std::string&) {
+  EmitCodeOf(loaded ? "mov ebx, " : "mov eax, ", f.lines[0]);
+}
+
+// A plain row: its line before, the held value saved, the argument's code,
+// its lines, and the result handed over as the row says.
+void Numeric::Plain(const NumericWord& f, const std::string& inner) {
+  if (f.before) EmitCode(f.before);
+  Save();
+  if (f.use == Use::kFunction) CompileNumeric(inner, 4);
+  for (const char* line : f.lines)
+    if (line) EmitCode(line);
+  if (f.result == Result::kEbx)
     ResultInEbx();
-  };
-  if (u == "INKEY" || u == "TIMER") {
-    Save();
-    EmitCode(u == "INKEY" ? "CALL NEAR Inkey" : "CALL NEAR Timer");
+  else
     Result();
-  } else if (u == "GETMAXX") {
-    EmitCode(loaded ? "mov ebx, [maxx]" : "mov eax, [maxx]");
-  } else if (u == "GETMAXY") {
-    EmitCode(loaded ? "mov ebx, [maxy]" : "mov eax, [maxy]");
-  } else if (u == "MOUSEL") {
-    mouse({"Call Mousebutton", "AND BX, 1"});
-  } else if (u == "MOUSER") {
-    mouse({"Call Mousebutton", "AND BX, 2", "SHR BX, 1"});
-  } else if (u == "MOUSEX") {
-    mouse({"CALL Getmousex"});
-  } else if (u == "MOUSEY") {
-    mouse({"CALL Getmousey"});
-  } else if (u == "MOUSEEXIST") {
-    Save();
-    EmitCode("MOV EAX, 0");
-    EmitCode("INT 33h");
-    Result();
-  } else {
-    return false;
-  }
-  return true;
+}
+
+// A function of the table; its value ends as the operand of the pending
+// operator (or in the accumulator when none is held).
+void Numeric::Function(const NumericWord& f, const std::string& inner) {
+  if (f.compile)
+    (this->*f.compile)(f, inner);
+  else
+    Plain(f, inner);
+  Apply(Opnd());
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The operator words and the functions without an argument, so that the
-// common word, a variable, is told from them with one look-up.
-bool IsOperatorOrFunctionWord(const std::string& upper) {
-  static const std::unordered_set<std::string> kWords = {
-      "+", "-", "/", "\\", "*", "MOD", "<<", "SHL", ">>", "SHR", "AND", "XOR", "OR", "NOT",
-      "ROR", "ROL", "INKEY", "TIMER", "GETMAXX", "GETMAXY", "MOUSEL", "MOUSER", "MOUSEX",
-      "MOUSEY", "MOUSEEXIST"};
-  return kWords.count(upper) != 0;
-}
 
 // One word of the expression, with its parenthesised text.
 void Numeric::Word(const std::string& w, const std::string& inner) {
   if (!inner.empty()) {
     if (w == "(") ReportError(7);  // a group that opens with a group: ((a - 1) * 2)
-    if (FunctionWithArgument(Upper(w), inner))
-      Apply(Opnd());
+    const NumericWord* f = FindWord(Upper(w));
+    if (f && f->use == Use::kFunction)
+      Function(*f, inner);
     else
       Element(w, inner);
     return;
   }
   if (IsDigit(w[0])) return Literal(w);
-  const std::string upper = Upper(w);
-  if (IsOperatorOrFunctionWord(upper)) {
-    if (FunctionWithoutArgument(upper)) return Apply(Opnd());
-    int code = OperatorCode(upper);
-    if (code >= 0) {
-      op = code;
+  if (const NumericWord* f = FindWord(Upper(w))) {
+    if (f->use == Use::kValue) return Function(*f, inner);
+    if (f->use == Use::kOperator) {
+      op = f->op;
       loaded = true;
       return;
     }
@@ -449,11 +506,6 @@ void Numeric::Word(const std::string& w, const std::string& inner) {
   ReportError(6);
 }
 
-const char* const kNumericWords[] = {
-    "\\", "/", "*", "-", "ror", "rol", "mod", "shl", "<<", ">>",
-    "input", "len", "asc", "abs", "sgn", "rnd", "point", "varptr", "seek", "lof",
-    "getvect", "peek", "peekw", "peekd", "inp", "inpw", "inpd", "val", "timer",
-    "getmaxx", "getmaxy", "mouser", "mousel", "mousex", "mousey", "mouseexist"};
 const char* const kStringFunctions[] = {"str$", "chr$", "mid$", "inkey$", "command$",
                                         "getexepath$", "ucase$", "lcase$", "space$", "string$"};
 
@@ -504,11 +556,19 @@ int ExpressionKind(std::string_view text) {
     w = ReadWord(inner);
   } while (w == "+");
   if (w == "eof") return 5;
+  const NumericWord* f = FindWord(Upper(w));
+  if (f && f->marksNumeric) return 5;
   const std::string lower = Lower(w);
-  for (const char* word : kNumericWords)
-    if (lower == word) return 5;
   for (const char* word : kStringFunctions)
     if (lower == word) return 3;
   if (w[0] == '"') return 3;
   return LookupObject(std::string_view(w)).kind == kString ? 3 : 5;
+}
+
+void ForEachFunctionWord(void (*each)(const char* word, bool yieldsString)) {
+  // The words spelt with letters that mark a text as numeric: the functions
+  // and the operators such as MOD.
+  for (const NumericWord& f : kNumericWords)
+    if (f.marksNumeric && f.name[0] >= 'A' && f.name[0] <= 'Z') each(Lower(f.name).c_str(), false);
+  for (const char* word : kStringFunctions) each(word, true);
 }

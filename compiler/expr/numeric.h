@@ -10,3 +10,6 @@ void CompileNumeric(std::string_view text, int width);
 void CompileNumericRest(int width);
 // 3 for a string expression, 5 for a numeric one.
 int ExpressionKind(std::string_view text);
+// Calls each for every function word of the expression compilers (the
+// numeric operators spelt as words, such as mod, included), in table order.
+void ForEachFunctionWord(void (*each)(const char* word, bool yieldsString));

@@ -56,7 +56,7 @@ void StringOf(const std::string& arguments) {
   std::string n = ReadArgument(0);
   std::string c = ReadArgument(0);
   CompileNumeric(n, 4);
-  EmitCode("PUSH EAX");
+  EmitPush("EAX");
   if (ExpressionKind(c) == 5) {
     CompileNumeric(c, 4);
     EmitCode("MOV EBX, EAX");
@@ -65,7 +65,7 @@ void StringOf(const std::string& arguments) {
     EmitCode("MOV BL, [EAX+4]");
     ReleaseTemp(slot);
   }
-  EmitCode("POP ECX");
+  EmitPop("ECX");
   EmitCode("MOV EAX, [spush]");
   EmitCode("CALL String$");
 }
@@ -84,11 +84,11 @@ void Mid(const std::string& arguments) {
     w1 = ReadWord(inner1);
     single = ReadWord(inner2) == "eof";
   }
-  EmitCode("PUSH WORD [spush]");
+  EmitPush("WORD [spush]");
   CompileNumeric(p, 4);
-  EmitCode("PUSH EAX");
+  EmitPush("EAX");
   CompileNumeric(l, 4);
-  EmitCode("PUSH EAX");
+  EmitPush("EAX");
   int n = single ? StringObject(w1) : -1;
   if (n >= 0 && inner1.empty()) {
     EmitCode("MOV EAX, [StringOffset" + Num(n) + "]");
@@ -96,14 +96,14 @@ void Mid(const std::string& arguments) {
     ElementAddress(n, inner1);
   } else {
     TakeTempSlot();
-    EmitCode("PUSH EAX");
+    EmitPush("EAX");
     CompileString(s, 2);
-    EmitCode("POP EAX");
+    EmitPop("EAX");
     EmitCode("DEC word [curtmp]");
   }
-  EmitCode("POP ECX");
-  EmitCode("POP EBX");
-  EmitCode("POP WORD [spush]");
+  EmitPop("ECX");
+  EmitPop("EBX");
+  EmitPop("WORD [spush]");
   EmitCode("MOV EDX, [spush]");
   EmitCode("CALL NEAR MID$");
 }
@@ -161,7 +161,7 @@ void Variable(const std::string& word, const std::string& inner) {
 
 // string expression -> operand { + operand }, read from the current line
 void CompileOperands(int mode) {
-  if (g.StringNesting > 0) EmitCode("PUSH dword [spush]");
+  if (g.StringNesting > 0) EmitPush("dword [spush]");
   ++g.StringNesting;
   if (mode == 2) {
     EmitCode("XOR EDX, EDX");
@@ -189,7 +189,7 @@ void CompileOperands(int mode) {
       Variable(w, inner);
     state = kOperand;
   }
-  if (--g.StringNesting > 0) EmitCode("POP dword [spush]");
+  if (--g.StringNesting > 0) EmitPop("dword [spush]");
 }
 }  // namespace
 

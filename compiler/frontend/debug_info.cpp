@@ -1,6 +1,7 @@
 #include "frontend/debug_info.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "data/objects.h"
@@ -86,8 +87,11 @@ void WriteSubs(host::LineWriter& out) {
 }  // namespace
 
 void StartLineLabel() {
-  if (!g.DebugInfo) return;
   g.PendingLineLabel = 0;
+  if (g.StackBytes != 0) {  // a statement starts with nothing pushed
+    g.StackBytes = 0;
+    g.StackDepthMoved = true;
+  }
   if (g.LineNumber == g.ImplicitEndLine) return;  // the END pass 1 added belongs to no line
   if (g.LineNumber < 1 || g.LineNumber > static_cast<int>(g.SourceLineOf.size())) return;
   int line = g.SourceLineOf[g.LineNumber - 1];
@@ -95,19 +99,74 @@ void StartLineLabel() {
   if (!g.LineLabelled[line]) g.PendingLineLabel = line;
 }
 
+namespace {
+// The bytes a PUSH or POP of operand moves the stack by: 2 for a word
+// operand (a 16-bit register or WORD ...), else 4.
+int OperandBytes(std::string_view operand) {
+  std::string text = Upper(std::string(operand));
+  text.erase(0, text.find_first_not_of(" \t"));
+  bool word = (text.rfind("WORD", 0) == 0) ||
+              (text.size() >= 2 && (text.size() == 2 || text[2] == ' ' || text[2] == '\t') &&
+               std::string("AX BX CX DX SI DI BP SP").find(text.substr(0, 2)) != std::string::npos);
+  return word ? 2 : 4;
+}
+
+// With -g: before the first instruction after a PUSH or POP, a label that
+// tells the debugger how far the stack moved from the start of the
+// function (the frame rules need it for a call made while a value is
+// pushed).
+void PlaceStackLabel(std::string_view codeLine) {
+  if (!g.DebugInfo || !IsInstruction(codeLine)) return;
+  if (g.StackDepthMoved) {
+    g.StackDepthMoved = false;
+    g.StackLabels.push_back(g.StackBytes);
+    g.CodeLinesSeen--;
+    EmitCode(std::string(kLineLabelPrefix) + "Stack" + Num(static_cast<int>(g.StackLabels.size()) - 1) + ":");
+    g.CodeLinesSeen++;
+  }
+}
+}  // namespace
+
+void NoteStackMove(std::string_view operand, int sign) {
+  if (!g.DebugInfo) return;
+  g.StackBytes += sign * OperandBytes(operand);
+  g.StackDepthMoved = true;
+}
+
 void PlaceLineLabel(std::string_view codeLine) {
+  int index = g.CodeLinesSeen++;
+  // The user's own lines get no label: one would change the scope of their
+  // local labels (.name), and their pushes are theirs to balance.
+  if (!std::exchange(g.RawAsmLine, false)) PlaceStackLabel(codeLine);
   if (g.PendingLineLabel == 0 || !IsInstruction(codeLine)) return;
   int line = g.PendingLineLabel;
   g.PendingLineLabel = 0;
   g.LineLabelled[line] = 1;
   g.LabelledLines.push_back(line);
+  if (!g.DebugInfo) return g.LineStarts.push_back({index, line});
+  g.CodeLinesSeen--;  // the label goes before this line
   EmitCode(LineLabel(line) + ":");
+  g.CodeLinesSeen++;
 }
 
 void RawAssemblerLine(std::string_view text) {
-  if (!g.DebugInfo) return;
   g.PendingLineLabel = 0;
-  if (text.find(kLineLabelPrefix) != std::string_view::npos) ReportError(2);
+  g.RawAsmLine = true;
+  if (g.DebugInfo && text.find(kLineLabelPrefix) != std::string_view::npos) ReportError(2);
+}
+
+void NoteOutputLine(int codeLine, int outputLine) {
+  size_t next = g.LineStartAsm.size();
+  if (next < g.LineStarts.size() && g.LineStarts[next].first == codeLine) g.LineStartAsm.push_back(outputLine);
+}
+
+void NoteOptimisedOutputLine(int codeLine, std::string_view text, int outputLine) {
+  if (!IsInstruction(text)) return;
+  for (size_t next = g.LineStartAsm.size();
+       next < g.LineStarts.size() && g.LineStarts[next].first <= codeLine; ++next) {
+    bool emptied = next + 1 < g.LineStarts.size() && g.LineStarts[next + 1].first <= codeLine;
+    g.LineStartAsm.push_back(emptied ? 0 : outputLine);
+  }
 }
 
 namespace {
@@ -123,12 +182,34 @@ std::string DebugFileName() { return WithExtension(g.AsmFile, ".DBG"); }
 
 std::string SymbolFileName() { return WithExtension(g.ExeFile, ".ELF"); }
 
+std::string LineFileName() { return WorkFile("lines.dbg"); }
+
+void WriteLineFile() {
+  host::LineWriter out;
+  if (!out.Open(LineFileName()))
+    InternalError("cannot create the work file lines.dbg: " + host::ErrnoText());
+  out.Line(Record({"ORVIK-DEBUG", "1"}));
+  const std::string file = host::HostPath(g.BasFile);
+  for (size_t i = 0; i < g.LineStartAsm.size(); ++i)
+    if (g.LineStartAsm[i] > 0)
+      out.Line(Record({"line", "@" + Num(g.LineStartAsm[i]), file, Num(g.LineStarts[i].second)}));
+  WriteSubs(out);
+  out.Line(Record({"end", "@" + Num(g.CodeEndAsm)}));
+  if (!out.Close()) InternalError("cannot write the work file lines.dbg");
+}
+
 void WriteDebugFile() {
   host::LineWriter out;
   if (!out.Open(host::HostPath(DebugFileName())))
     InternalError("cannot create the debug file " + DebugFileName() + ": " + host::ErrnoText());
   out.Line(Record({"ORVIK-DEBUG", "1"}));
-  for (int line : g.LabelledLines) out.Line(Record({"line", LineLabel(line), g.BasFile, Num(line)}));
+  // The source file as it lies on the disk (its real case), which a debugger
+  // matches against the file it is asked for.
+  const std::string file = host::HostPath(g.BasFile);
+  for (int line : g.LabelledLines) out.Line(Record({"line", LineLabel(line), file, Num(line)}));
+  for (size_t i = 0; i < g.StackLabels.size(); ++i)
+    out.Line(Record({"stack", std::string(kLineLabelPrefix) + "Stack" + Num(static_cast<int>(i)),
+                     Num(g.StackLabels[i])}));
   WriteNames(out);
   for (int i = 0; i < g.LabelCount; ++i)
     out.Line(Record({"label", NameKey(g.LabelTable[i]), "Label" + Num(i)}));

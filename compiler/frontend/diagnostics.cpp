@@ -6,8 +6,6 @@
 #include "host/files.h"
 
 namespace {
-host::LineWriter logFile;
-
 struct ErrorEntry {
   int number;
   const char* message;
@@ -63,8 +61,8 @@ int ReportedLine() {
 }
 
 void ShowMessage(const std::string& text) {
-  if (!g.LogFile.empty() && logFile.IsOpen()) {
-    logFile.Line(text);
+  if (!g.LogFile.empty() && g.LogWriter.IsOpen()) {
+    g.LogWriter.Line(text);
   } else {
     host::WriteLine(text);
   }
@@ -74,10 +72,10 @@ void ReportError(int number) { ReportErrorAt(number, ReportedLine(), g.SourceLin
 
 void ReportErrorAt(int number, int sourceLine, const std::string& text) {
   FlushWork();
-  if (!g.LogFile.empty() && logFile.IsOpen()) {
-    logFile.Line(NumText(number) + " ");
+  if (!g.LogFile.empty() && g.LogWriter.IsOpen()) {
+    g.LogWriter.Line(NumText(number) + " ");
     ShowMessage(ErrorMessage(number));
-    logFile.Line(NumText(sourceLine) + " ");
+    g.LogWriter.Line(NumText(sourceLine) + " ");
   } else {
     host::FreshLine();
     host::Color(9);
@@ -133,17 +131,29 @@ void InternalError(const std::string& description) {
   host::WriteLine(zone("Failure: ", description));
   host::WriteLine(zone("Current Char: ", NumText(g.LinePos)));
   host::WriteLine(zone("Text Len: ", NumText(static_cast<long long>(g.SourceLine.size()))));
-  if (!g.LogFile.empty() && logFile.IsOpen()) {
-    logFile.Line(NumText(4) + " ");
-    logFile.Line("Unknown Error: " + description);
-    logFile.Line(NumText(ReportedLine()) + " ");
+  if (!g.LogFile.empty() && g.LogWriter.IsOpen()) {
+    g.LogWriter.Line(NumText(4) + " ");
+    g.LogWriter.Line("Unknown Error: " + description);
+    g.LogWriter.Line(NumText(ReportedLine()) + " ");
+  }
+  throw CompileStop{2, 0};
+}
+
+void UserMistake(const std::string& message) {
+  FlushWork();
+  host::FreshLine();
+  host::WriteLine(message);
+  if (!g.LogFile.empty() && g.LogWriter.IsOpen()) {
+    g.LogWriter.Line(NumText(0) + " ");
+    g.LogWriter.Line(message);
+    g.LogWriter.Line(NumText(0) + " ");
   }
   throw CompileStop{2, 0};
 }
 
 bool OpenLog() {
   if (g.LogFile.empty()) return true;
-  return logFile.Open(host::HostPath(g.LogFile));
+  return g.LogWriter.Open(host::HostPath(g.LogFile), host::Access::Private);
 }
 
-void CloseLog() { logFile.Close(); }
+void CloseLog() { g.LogWriter.Close(); }

@@ -7,7 +7,8 @@
 #include <string>
 
 struct CompileStop {
-  int status;  // exit status of the run: 1 source error, 2 internal error, 3 outside program
+  int status;  // exit status of the run: 1 source error, 2 internal error or a mistake
+               // outside the program text, 3 outside program
   int error;   // number of the source error, 0 for an internal one
 };
 
@@ -23,6 +24,10 @@ int ReportedLine();
 // A warning goes to the screen (never to the log, which holds only an error)
 // and the compile goes on.
 void ReportWarning(const std::string& message, int sourceLine, const std::string& text);
+// A mistake outside the program text (an option, a file or a folder that
+// cannot be used): one line that names it, and exit status 2. With
+// -logtofile the log holds it too, as number 0 on line 0.
+[[noreturn]] void UserMistake(const std::string& message);
 void ShowMessage(const std::string& text);
 
 bool OpenLog();   // creates the (empty) log when -logtofile was given

@@ -121,13 +121,13 @@ const Keyword* FindKeyword(const std::string& lowerWord) {
   return it == index.end() ? nullptr : it->second;
 }
 
-std::vector<std::string> workLines;
-size_t nextWorkLine = 0;
-
-// ASM ... END ASM | ENDASM | }: the lines between are copied unchanged
+// ASM ... END ASM | ENDASM | }: the lines between are copied unchanged; a
+// block that is never closed is error 99 at its ASM line
 void CompileAsmBlock(int, int) {
+  int openLine = ReportedLine();
+  std::string openText = g.SourceLine;
   for (;;) {
-    if (!NextWorkLine()) InternalError("the inline assembler block is not closed");
+    if (!NextWorkLine()) ReportErrorAt(99, openLine, openText);
     std::string word = Lower(ReadWord());
     if (word == "endasm" || word == "}") break;
     if (word == "end" && Lower(ReadWord()) == "asm") break;
@@ -231,43 +231,51 @@ void CompileLine() {
     } else {
       CompileAssignment(inner);
     }
+    CheckStackBalanced();
     if (g.ContinueLine != 1) break;
     ++g.PendingEndIfs;
   }
   while (g.PendingEndIfs > 0) {
     --g.PendingEndIfs;
-    SetSourceLine("if");
-    CompileEnd(0, 0);
+    SetSourceLine("if");  // the text that a report of the owed END IF shows
+    CompileEndIf(true);
+    CheckStackBalanced();
   }
 }
 }  // namespace
 
 bool NextWorkLine() {
-  if (nextWorkLine >= workLines.size()) return false;
-  SetSourceLine(std::move(workLines[nextWorkLine++]));
+  if (g.NextWorkLine >= g.WorkLines.size()) return false;
+  SetSourceLine(std::move(g.WorkLines[g.NextWorkLine++]));
   ++g.LineNumber;
   return true;
 }
 
 void CompileProgram() {
-  if (!host::ReadLines(WorkFile("fixedbas.bas"), workLines))
+  if (!host::ReadLines(WorkFile("fixedbas.bas"), g.WorkLines))
     InternalError("cannot read the work file fixedbas.bas: " + host::ErrnoText());
-  nextWorkLine = 0;
+  g.NextWorkLine = 0;
   if (!OpenWorkOutputs())
     InternalError("cannot create the work files Code.txt and Data.txt: " + host::ErrnoText());
-  while (nextWorkLine < workLines.size()) {
+  while (g.NextWorkLine < g.WorkLines.size()) {
     g.PendingEndIfs = 0;
     ShowProgress();
     NextWorkLine();
     StartLineLabel();
     if (g.SourceLine.empty()) continue;
+    if (g.LineWatch) g.LineWatch(false);
     CompileLine();
+    if (g.LineWatch) g.LineWatch(true);
   }
-  workLines.clear();
+  g.WorkLines.clear();
   CheckBlocksClosed();
   for (const LabelReference& ref : g.LabelRefs)
     if (LabelNumber(ref.name) < 0) ReportErrorAt(6, ref.line, ref.text);
   if (!CloseWorkOutputs()) InternalError("cannot write the work files Code.txt and Data.txt");
   if (g.UnreachedLine != 0)
     ReportWarning("statements after END SUB are never run", g.UnreachedLine, g.UnreachedText);
+}
+
+void ForEachStatementWord(void (*each)(const char* word)) {
+  for (const Keyword& k : kKeywords) each(k.word);
 }

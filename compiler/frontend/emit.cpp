@@ -4,12 +4,11 @@
 
 #include "frontend/debug_info.h"
 #include "frontend/diagnostics.h"
+#include "frontend/line_map.h"
 #include "frontend/state.h"
 #include "host/files.h"
 
 namespace {
-host::LineWriter code, data;
-
 // GOTO, GOSUB and MEMADR lines are resolved by the output pass; the main pass
 // remembers each one, so a label that never gets defined is reported with the
 // line that refers to it.
@@ -44,22 +43,49 @@ std::string WorkFile(std::string_view name) {
 void EmitCode(std::string_view line) {
   PlaceLineLabel(line);
   NoteLabelReference(line);
-  ++g.CodeLineCount;
-  code.Line(line);
+  g.CodeWriter.Line(line);
+  NoteCodeLine();
 }
 
 void EmitRawCode(std::string_view line) {
   PlaceLineLabel(line);
   NoteLabelReference(line);
-  g.RawCodeLines.push_back(g.CodeLineCount++);
-  code.Line(line);
+  g.RawCodeLines.push_back(g.CodeLines);
+  g.CodeWriter.Line(line);
+  NoteCodeLine();
 }
 
-void EmitData(std::string_view line) { data.Line(line); }
+void EmitData(std::string_view line) {
+  g.DataWriter.Line(line);
+  NoteDataLine();
+}
 
-bool OpenWorkOutputs() { return code.Open(WorkFile("Code.txt")) && data.Open(WorkFile("Data.txt")); }
+void EmitPush(std::string_view operand) {
+  EmitCodeOf("PUSH ", operand);
+  ++g.StackDepth;
+  NoteStackMove(operand, +1);
+}
+
+void EmitPop(std::string_view operand) {
+  if (g.StackDepth == 0)
+    InternalError("a POP " + std::string(operand) + " without a PUSH before it");
+  --g.StackDepth;
+  EmitCodeOf("POP ", operand);
+  NoteStackMove(operand, -1);
+}
+
+void CheckStackBalanced() {
+  if (g.StackDepth == 0) return;
+  InternalError("the statement leaves " + std::to_string(g.StackDepth) +
+                " value(s) on the run-time stack");
+}
+
+bool OpenWorkOutputs() {
+  return g.CodeWriter.Open(WorkFile("Code.txt"), host::Access::Private) &&
+         g.DataWriter.Open(WorkFile("Data.txt"), host::Access::Private);
+}
 
 bool CloseWorkOutputs() {
-  bool ok = code.Close();
-  return data.Close() && ok;
+  bool ok = g.CodeWriter.Close();
+  return g.DataWriter.Close() && ok;
 }

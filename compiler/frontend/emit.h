@@ -11,6 +11,16 @@ void EmitData(std::string_view line);
 // as it is, and never changed by the optimiser.
 void EmitRawCode(std::string_view line);
 
+// "PUSH operand" and "POP operand": the only way a handler puts a value on the
+// run-time stack and takes it back, so that the main pass counts the depth in
+// g.StackDepth (and, with -g, the depth the stack labels give; see
+// NoteStackMove). A POP with nothing pushed is an internal error.
+void EmitPush(std::string_view operand);
+void EmitPop(std::string_view operand);
+// At the end of a statement every value its code pushed has been popped
+// again; a value left on the stack is an internal error.
+void CheckStackBalanced();
+
 // A Code.txt line joined from its pieces without building temporary strings
 // (the expression compilers write many of them).
 template <typename... Pieces>

@@ -2,11 +2,13 @@
 // removed and its letters a to z in upper case, then compiled.
 #include <string>
 
+#include "frontend/assist.h"
 #include "frontend/driver.h"
 #include "frontend/reader.h"
 #include "host/console.h"
 
 int main(int argc, char** argv) {
+  if (int status = RunAssistMode(argc, argv); status >= 0) return status;
   host::ConsoleInit();
   std::string commandLine;
   for (int i = 1; i < argc; ++i) {

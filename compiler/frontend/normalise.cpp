@@ -19,10 +19,8 @@ constexpr size_t kNameField = 40;
 constexpr size_t kParamField = 200;
 constexpr size_t kRecordSize = kNameField + kParamField;
 
-host::LineWriter fixed;
-
 void Write(const std::string& line, int sourceLine) {
-  fixed.Line(line);
+  g.FixedWriter.Line(line);
   g.SourceLineOf.push_back(sourceLine);
 }
 
@@ -60,24 +58,24 @@ void NormaliseSub(int lineNo, bool& endWritten) {
 
 // SELECT CASE value -> nothing; the value is kept for the CASE lines
 void NormaliseSelect() {
-  PushBlock(g.SelectOpen);
   if (Lower(ReadWord()) != "case") ReportError(16);
-  ++g.SelectDepth;
-  g.SelectValues.push_back(ReadArgument(0));
-  g.SelectOpen = 0;
+  g.SelectLevels.push_back({ReadArgument(0), false});
 }
+
+// A CASE of the innermost open SELECT has written an IF not closed yet.
+bool CaseOpen() { return !g.SelectLevels.empty() && g.SelectLevels.back().caseOpen; }
 
 // CASE a, b -> [END IF] IF v = a | v = b THEN;  CASE ELSE -> ELSE
 void NormaliseCase(int lineNo) {
   int back = g.LinePos;
   if (Lower(ReadWord()) == "else") {
-    if (g.SelectOpen == 1) Write("ELSE", lineNo);
+    if (CaseOpen()) Write("ELSE", lineNo);
     return;
   }
   g.LinePos = back;
-  if (g.SelectOpen == 1) Write("END IF", lineNo);
-  if (g.SelectDepth == 0) ReportError(17);
-  const std::string& v = g.SelectValues.back();
+  if (CaseOpen()) Write("END IF", lineNo);
+  if (g.SelectLevels.empty()) ReportError(17);
+  const std::string& v = g.SelectLevels.back().value;
   std::string line = "IF " + v + " ";
   bool first = true;
   for (;;) {
@@ -87,7 +85,7 @@ void NormaliseCase(int lineNo) {
     first = false;
   }
   Write(line + " THEN", lineNo);
-  g.SelectOpen = 1;
+  g.SelectLevels.back().caseOpen = true;
 }
 
 // END SELECT -> END IF, when a CASE of this level opened one
@@ -98,11 +96,9 @@ void NormaliseEnd(int lineNo) {
     Write(g.SourceLine, lineNo);
     return;
   }
-  if (g.SelectDepth == 0) ReportError(21);
-  --g.SelectDepth;
-  g.SelectValues.pop_back();
-  if (g.SelectOpen == 1) Write("END IF", lineNo);
-  g.SelectOpen = PopBlock();
+  if (g.SelectLevels.empty()) ReportError(21);
+  if (CaseOpen()) Write("END IF", lineNo);
+  g.SelectLevels.pop_back();
 }
 
 // The lines of an ASM block, from the line after ASM to its closing line,
@@ -138,10 +134,12 @@ void NormaliseSource() {
   std::vector<std::string> lines;
   std::string source = host::HostPath(g.BasFile);
   if (!host::ReadLines(source, lines))
-    InternalError("cannot open the source file " + g.BasFile + ": " + host::ErrnoText());
-  if (!fixed.Open(WorkFile("fixedbas.bas")))
+    UserMistake("Cannot open the source file " + g.BasFile + ": " + host::ErrnoText());
+  // A UTF-8 byte-order mark at the start of the file is no part of its text.
+  if (!lines.empty() && lines[0].compare(0, 3, "\xEF\xBB\xBF") == 0) lines[0].erase(0, 3);
+  if (!g.FixedWriter.Open(WorkFile("fixedbas.bas"), host::Access::Private))
     InternalError("cannot create the work file fixedbas.bas: " + host::ErrnoText());
-  g.SelectOpen = 0;
+  g.SelectLevels.clear();
   bool endWritten = false;
   bool inAsm = false;
   int lineNo = 0;
@@ -162,13 +160,14 @@ void NormaliseSource() {
     } else {
       Write(g.SourceLine, lineNo);
     }
+    if (g.PassOneWatch) g.PassOneWatch();
   }
   if (!endWritten) {
     Write("END", lineNo);
     g.ImplicitEndLine = static_cast<int>(g.SourceLineOf.size());
   }
   g.PassOneLine = 0;
-  if (!fixed.Close()) InternalError("cannot write the work file fixedbas.bas");
+  if (!g.FixedWriter.Close()) InternalError("cannot write the work file fixedbas.bas");
 }
 
 void WriteSubRecords() {
@@ -183,7 +182,7 @@ void WriteSubRecords() {
     std::string word = Lower(ReadWord());
     if (!InAsmBlock(word, inAsm) && word == "sub") WriteSubRecord();
   }
-  if (!host::WriteWhole(WorkFile("subs.txt"), g.SubRecords))
+  if (!host::WriteWhole(WorkFile("subs.txt"), g.SubRecords, host::Access::Private))
     InternalError("cannot write the work file subs.txt: " + host::ErrnoText());
 }
 

@@ -5,22 +5,43 @@
 #include <vector>
 
 #include "data/objects.h"
+#include "frontend/debug_info.h"
 #include "frontend/diagnostics.h"
 #include "frontend/emit.h"
+#include "frontend/line_map.h"
 #include "frontend/passes.h"
 #include "frontend/state.h"
 #include "host/files.h"
 #include "optimise/optimise.h"
 
 namespace {
-host::LineWriter out;
+const char* const kLibraryTexts[] = {"code.inc",   "string.asm", "mouse.asm", "file.asm",
+                                     "math.asm",   "text.asm",   "misc.asm",  "keyb.asm",
+                                     "mem.asm",    "vga.asm",    "sprite.asm", "svga.asm",
+                                     "dpmi.asm",   "endprg.inc", "data.inc"};
 
-// The library texts lie in include/ of the current directory, or else in
-// include/ beside the compiler.
-std::string LibraryText(const std::string& name) {
+// The first text of the library that the folder lacks; nullptr when it holds them all.
+const char* MissingText(const std::string& dir) {
+  for (const char* name : kLibraryTexts)
+    if (!host::FileExists(host::HostPath(dir + "/" + name))) return name;
+  return nullptr;
+}
+
+// The folder of the library texts: include/ of the current directory when
+// it holds all of them, else include/ beside the compiler. A folder of that
+// name that lacks them (a project's own headers) does not hide the kit's.
+std::string LibraryFolder() {
   std::string here = host::HostPath("include");
-  std::string dir = host::IsDirectory(here) ? here : host::ExecutableDir() + "/include";
-  return host::HostPath(dir + "/" + name);
+  std::string beside = host::ExecutableDir() + "/include";
+  if (host::IsDirectory(here) && !MissingText(here)) return here;
+  if (!MissingText(beside)) return beside;
+  auto described = [](const std::string& dir) {
+    std::string shown = dir[0] == '/' ? dir : host::CurrentDir() + "/" + dir;
+    if (!host::IsDirectory(dir)) return shown + " (no such folder)";
+    return shown + " (no " + MissingText(dir) + ")";
+  };
+  UserMistake("Cannot find the run-time library: neither " + described(here) + " nor " +
+              described(beside) + " holds all its texts");
 }
 
 // The line with a GOTO, GOSUB or MEMADR placeholder made a jump, call or
@@ -34,28 +55,48 @@ bool Resolve(std::string_view line, std::string& resolved) {
   return true;
 }
 
-void Copy(const std::string& hostPath, const std::string& shownName, bool resolve) {
+// What a copied file is, for the line map.
+enum class Source { Code, Data, Library };
+
+// A line the output pass makes itself.
+void Put(std::string_view line) {
+  MapGeneratedLine();
+  g.OutputWriter.Line(line);
+}
+
+void Copy(const std::string& hostPath, const std::string& shownName, Source source) {
   ShowProgress();
   std::string resolved;
+  int n = 0;
+  int text = source == Source::Library ? MapLibraryText(shownName) : 0;
   bool ok = host::ForEachLine(hostPath, [&](std::string_view line) {
+    ++n;
     if (line.empty()) return;
-    if (resolve && Resolve(line, resolved)) {
-      out.Line(resolved);
+    // g.OutputLines counts the lines the map has placed: this one is the next.
+    if (source == Source::Code) NoteOutputLine(n - 1, g.OutputLines + 1);
+    if (source == Source::Code) MapSourceCodeLine(n);
+    else if (source == Source::Data) MapSourceDataLine(n);
+    else MapLibraryLine(text, n);
+    if (source == Source::Code && Resolve(line, resolved)) {
+      g.OutputWriter.Line(resolved);
     } else {
-      out.Line(line);
+      g.OutputWriter.Line(line);
     }
   });
   if (!ok) InternalError("cannot open " + shownName + ": " + host::ErrnoText());
 }
 
 // Under -O the compiled code is read whole, handed to the optimiser with the
-// user's raw assembler lines marked, and written as it comes back.
+// user's raw assembler lines marked, and written as it comes back. The
+// optimiser changes lines in place, so each line it writes keeps the Code.txt
+// line it came from for the line map and the line starts.
 void CopyOptimised(const std::string& hostPath, const std::string& shownName) {
   ShowProgress();
   std::vector<std::string> lines;
   std::vector<uint8_t> raw;
+  std::vector<int> origin;  // per entry of lines: its Code.txt line (from 0)
   size_t nextRaw = 0;
-  int32_t index = 0;
+  int index = 0;
   std::string resolved;
   bool ok = host::ForEachLine(hostPath, [&](std::string_view line) {
     bool isRaw = nextRaw < g.RawCodeLines.size() && g.RawCodeLines[nextRaw] == index;
@@ -64,11 +105,17 @@ void CopyOptimised(const std::string& hostPath, const std::string& shownName) {
     if (line.empty()) return;
     lines.emplace_back(Resolve(line, resolved) ? std::string_view(resolved) : line);
     raw.push_back(isRaw);
+    origin.push_back(index - 1);
   });
   if (!ok) InternalError("cannot open " + shownName + ": " + host::ErrnoText());
   OptimiseCode(lines, raw);
-  for (const std::string& line : lines)
-    if (!line.empty()) out.Line(line);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].empty()) continue;
+    // g.OutputLines counts the lines the map has placed: this one is the next.
+    NoteOptimisedOutputLine(origin[i], lines[i], g.OutputLines + 1);
+    MapSourceCodeLine(origin[i] + 1);
+    g.OutputWriter.Line(lines[i]);
+  }
 }
 
 // Frees every array and string block the program allocated, then ends it.
@@ -76,41 +123,47 @@ void WriteCleanup() {
   auto freeAll = [](int count, const char* cell, const char* skip) {
     for (int i = 0; i < count; ++i) {
       std::string n = std::to_string(i);
-      out.Line(std::string("CMP DWORD [") + cell + n + "], 0");
-      out.Line(std::string("JE ") + skip + n);
-      out.Line(std::string("mov ebx, ") + cell + n);
-      out.Line("mov si, [ebx]");
-      out.Line("mov di, [ebx+2]");
-      out.Line("Call NEAR FreeBlock");
-      out.Line(std::string(skip) + n + ":");
+      Put(std::string("CMP DWORD [") + cell + n + "], 0");
+      Put(std::string("JE ") + skip + n);
+      Put(std::string("mov ebx, ") + cell + n);
+      Put("mov si, [ebx]");
+      Put("mov di, [ebx+2]");
+      Put("Call NEAR FreeBlock");
+      Put(std::string(skip) + n + ":");
     }
   };
   freeAll(g.ArrayCount, "ArrayHandle", "SkipDA");
   freeAll(g.StringCount, "StringHandle", "SkipDS");
-  out.Line("mov ax, 4C00h");
-  out.Line("int 21h");
+  Put("mov ax, 4C00h");
+  Put("int 21h");
 }
 }  // namespace
 
 void ComposeOutput() {
-  if (!out.Open(host::HostPath(g.AsmFile)))
-    InternalError("cannot create the output file " + g.AsmFile + ": " + host::ErrnoText());
-  auto lib = [](const char* name) { Copy(LibraryText(name), std::string("include\\") + name, false); };
+  std::string library = LibraryFolder();
+  if (!g.OutputWriter.Open(host::HostPath(g.AsmFile)))
+    UserMistake("Cannot create the assembly file " + g.AsmFile + ": " + host::ErrnoText());
+  auto lib = [&library](const char* name) {
+    Copy(host::HostPath(library + "/" + name), std::string("include\\") + name, Source::Library);
+  };
   lib("code.inc");
   if (g.Optimise)
     CopyOptimised(WorkFile("code.txt"), "the work file Code.txt");
   else
-    Copy(WorkFile("code.txt"), "the work file Code.txt", true);
-  out.Line("; ---------------------------------------------------");
-  out.Line("; *             Internal routines                   *");
-  out.Line("; ---------------------------------------------------");
+    Copy(WorkFile("code.txt"), "the work file Code.txt", Source::Code);
+  g.CodeEndAsm = g.OutputLines + 1;
+  if (g.DebugInfo) Put(std::string(kCodeEndLabel) + ":");
+  Put("; ---------------------------------------------------");
+  Put("; *             Internal routines                   *");
+  Put("; ---------------------------------------------------");
   for (const char* name : {"string.asm", "mouse.asm", "file.asm", "math.asm", "text.asm",
                            "misc.asm", "keyb.asm", "mem.asm", "vga.asm", "sprite.asm",
                            "svga.asm", "dpmi.asm", "endprg.inc"})
     lib(name);
   WriteCleanup();
   lib("data.inc");
-  Copy(WorkFile("data.txt"), "the work file Data.txt", false);
-  out.Line("TmpStringSize DD " + NumText(g.TmpStringSize));
-  if (!out.Close()) InternalError("cannot write the output file " + g.AsmFile);
+  Copy(WorkFile("data.txt"), "the work file Data.txt", Source::Data);
+  Put("TmpStringSize DD " + NumText(g.TmpStringSize));
+  if (!g.OutputWriter.Close()) UserMistake("Cannot write the assembly file " + g.AsmFile + ": " + host::ErrnoText());
+  WriteLineMap();
 }

@@ -19,3 +19,6 @@ bool NextWorkLine();
 
 // Moves the spinner one frame on (only on a terminal).
 void ShowProgress();
+
+// Calls each for every first word of the main pass's keyword table, in order.
+void ForEachStatementWord(void (*each)(const char* word));

@@ -240,20 +240,3 @@ void SetSeparators(int mode) {
   if (mode == 1) g.CommaSeparates = true;
 }
 
-void PushBlock(int value) { g.BlockStack.push_back(value); }
-
-int PopBlock() {
-  if (g.BlockStack.empty()) ReportError(4);
-  int v = g.BlockStack.back();
-  g.BlockStack.pop_back();
-  return v;
-}
-
-void PushFor(std::string text) { g.ForStack.push_back(std::move(text)); }
-
-std::string PopFor() {
-  if (g.ForStack.empty()) ReportError(4);
-  std::string v = std::move(g.ForStack.back());
-  g.ForStack.pop_back();
-  return v;
-}

@@ -54,10 +54,5 @@ void SetSeparators(int mode);         // 0 plain, 1 with the comma
 bool IsSeparator(int c);
 bool InLiteralAt(int pos);            // position pos (1-based) lies in a literal
 
-void PushBlock(int value);
-int PopBlock();                       // an empty stack is reported as error 4
-void PushFor(std::string text);
-std::string PopFor();
-
 std::string Lower(std::string_view text);
 std::string Upper(std::string_view text);

@@ -8,7 +8,6 @@ CompilerState g;
 void ResetState() { g = CompilerState{}; }
 
 namespace {
-int spinnerPhase = 0;
 const char* const kSpinner[8] = {"|", "/", "-", "\\", "|", "\\", "-", "/"};
 }  // namespace
 
@@ -17,6 +16,6 @@ const char* const kSpinner[8] = {"|", "/", "-", "\\", "|", "\\", "-", "/"};
 void ShowProgress() {
   if (!host::ConsoleIsTerminal()) return;
   host::Locate(4, 15);
-  host::Write(kSpinner[spinnerPhase]);
-  spinnerPhase = (spinnerPhase + 1) % 8;
+  host::Write(kSpinner[g.SpinnerPhase]);
+  g.SpinnerPhase = (g.SpinnerPhase + 1) % 8;
 }

@@ -70,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   }
   static const std::set<std::string> kAllowed = {"prog.bas", "fixedbas.bas", "subs.txt",
-                                                  "Code.txt", "Data.txt",     "orvik.log",
+                                                  "Code.txt", "Data.txt",     "orvik.log",    "orvik.lock",   "asmlines.txt",
+                                                  "lines.dbg",
                                                   "OUT.ASM"};
   for (const auto& e : fs::directory_iterator(work))
     if (!kAllowed.count(e.path().filename().string())) std::abort();

@@ -1,6 +1,9 @@
 #include "host/files.h"
 
+#include <utility>
+
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,8 +108,21 @@ bool ReadLines(const std::string& hostPath, std::vector<std::string>& lines) {
   return true;
 }
 
-bool WriteWhole(const std::string& hostPath, std::string_view text) {
-  std::FILE* f = std::fopen(hostPath.c_str(), "wb");
+namespace {
+// The file opened for writing, created as the access asks.
+std::FILE* Create(const std::string& hostPath, Access access) {
+  if (access == Access::Shared) return std::fopen(hostPath.c_str(), "wb");
+  if (unlink(hostPath.c_str()) != 0 && errno != ENOENT) return nullptr;
+  int fd = open(hostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return nullptr;
+  std::FILE* f = fdopen(fd, "wb");
+  if (!f) close(fd);
+  return f;
+}
+}  // namespace
+
+bool WriteWhole(const std::string& hostPath, std::string_view text, Access access) {
+  std::FILE* f = Create(hostPath, access);
   if (!f) return false;
   bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   ok = (std::fclose(f) == 0) && ok;
@@ -122,6 +138,11 @@ std::string ExecutableDir() {
   return slash == std::string::npos ? "." : (slash == 0 ? "/" : p.substr(0, slash));
 }
 
+std::string CurrentDir() {
+  char buf[4096];
+  return getcwd(buf, sizeof buf) ? std::string(buf) : std::string(".");
+}
+
 std::string HostTempDir() {
   const char* t = std::getenv("TMPDIR");
   if (t && *t) return t;
@@ -132,7 +153,23 @@ std::string ErrnoText() { return std::strerror(errno); }
 
 LineWriter::~LineWriter() { Close(); }
 
-bool LineWriter::Open(const std::string& hostPath) {
+LineWriter::LineWriter(LineWriter&& other) noexcept
+    : file_(std::exchange(other.file_, nullptr)),
+      path_(std::move(other.path_)),
+      buffer_(std::move(other.buffer_)),
+      failed_(std::exchange(other.failed_, false)) {}
+
+LineWriter& LineWriter::operator=(LineWriter&& other) noexcept {
+  if (this == &other) return *this;
+  Close();
+  file_ = std::exchange(other.file_, nullptr);
+  path_ = std::move(other.path_);
+  buffer_ = std::move(other.buffer_);
+  failed_ = std::exchange(other.failed_, false);
+  return *this;
+}
+
+bool LineWriter::Open(const std::string& hostPath, Access access) {
   Close();
   path_ = hostPath;
   failed_ = false;
@@ -140,7 +177,7 @@ bool LineWriter::Open(const std::string& hostPath) {
     errno = EISDIR;
     return false;
   }
-  file_ = std::fopen(hostPath.c_str(), "wb");
+  file_ = Create(hostPath, access);
   buffer_.clear();
   return file_ != nullptr;
 }

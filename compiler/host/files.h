@@ -18,8 +18,13 @@ bool ReadLines(const std::string& hostPath, std::vector<std::string>& lines);
 template <typename Each>
 bool ForEachLine(const std::string& hostPath, Each each);
 bool ReadWhole(const std::string& hostPath, std::string& text);
-bool WriteWhole(const std::string& hostPath, std::string_view text);
+// How a file is created: an ordinary output follows the umask; a work file
+// is made anew (an old one is removed first), readable by its owner only,
+// and a symbolic link in its place is refused, not followed.
+enum class Access { Shared, Private };
+bool WriteWhole(const std::string& hostPath, std::string_view text, Access access = Access::Shared);
 std::string ExecutableDir();              // directory of the running compiler
+std::string CurrentDir();                 // the current directory, "." when unknown
 std::string HostTempDir();                // TMPDIR, else /tmp
 std::string ErrnoText();                  // the reason of the last failed call
 
@@ -30,7 +35,9 @@ class LineWriter {
   ~LineWriter();
   LineWriter(const LineWriter&) = delete;
   LineWriter& operator=(const LineWriter&) = delete;
-  bool Open(const std::string& hostPath);
+  LineWriter(LineWriter&& other) noexcept;
+  LineWriter& operator=(LineWriter&& other) noexcept;  // closes its own file first
+  bool Open(const std::string& hostPath, Access access = Access::Shared);
   bool IsOpen() const { return file_ != nullptr; }
   void Line(std::string_view text);       // text followed by CR LF
   bool Close();                           // false when a write failed

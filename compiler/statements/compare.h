@@ -25,12 +25,3 @@ void EmitComparison(const Comparison& c);
 
 // "J" + letter + letters, upper-cased, + " NEAR " + target
 std::string JumpLine(const std::string& negation, const std::string& letters, const std::string& target);
-
-// The kind of the innermost open block ('I' IF, 'S' single-line IF, 'D' DO,
-// 'F' FOR), or 0 when none is open.
-char InnermostBlock();
-void OpenBlock(char kind);
-// The innermost open block must be of this kind: a statement that belongs to
-// a block (ELSE, END IF, LOOP, NEXT) outside it is error 99.
-void RequireBlock(char kind);
-void CloseBlock(char kind);   // RequireBlock, then the block is no longer open

@@ -3,6 +3,7 @@
 // every comparison before the first top-level "|" jumps to the block's false
 // label when it fails, the comparisons after it (the OR tail) are compiled
 // later at the false label and jump back to the THEN body when they hold.
+#include <optional>
 #include <string>
 
 #include "data/objects.h"
@@ -12,6 +13,7 @@
 #include "frontend/emit.h"
 #include "frontend/reader.h"
 #include "frontend/state.h"
+#include "statements/blocks.h"
 #include "statements/compare.h"
 #include "statements/handlers.h"
 
@@ -46,13 +48,14 @@ int StringOperand(const std::string& text, const char* cell) {
   return 0;
 }
 
-void ResolveOrTail();
-
-// Reads and compiles the condition at the current position. Tail mode 0 is
-// the main condition of an IF, which then opens the block; tail mode 1 a
-// stored OR tail, which opens nothing.
-void CompileCondition(int tailMode) {
-  bool storedTail = false;
+// Compiles the chain of comparisons at the current position, each joined to
+// the next by "&" or "|". In the main condition of an IF (inTail false) a
+// comparison that fails jumps to target, the block's false label; a top-level
+// "|" ends the chain, and the rest of the line after it is returned as the OR
+// tail (the words up to THEN are skipped). In an OR tail (inTail true) a
+// comparison that holds jumps to target, the THEN body, and "|" goes on with
+// the rest of the line.
+std::optional<std::string> CompileCondition(bool inTail, const std::string& target) {
   for (;;) {
     std::string negation = "n";
     {
@@ -63,7 +66,7 @@ void CompileCondition(int tailMode) {
         g.LinePos = before;
       }
     }
-    if (tailMode == 1) negation = negation.empty() ? "n" : "";
+    if (inTail) negation = negation.empty() ? "n" : "";
     Comparison c = ReadComparison();
     std::string connector = g.ArgDelimiter;
     bool invert = false;
@@ -75,55 +78,28 @@ void CompileCondition(int tailMode) {
     }
     if (invert) negation = negation.empty() ? "n" : "";
     EmitComparison(c);
-    EmitCode(JumpLine(negation, letters,
-                      tailMode == 0 ? "iflabel" + Num(g.NextIfLabel)
-                                    : "iforlabel" + Num(g.CurrentOrLabel)));
+    EmitCode(JumpLine(negation, letters, target));
     if (connector == "&") continue;
-    if (connector == "|" && tailMode == 1) {
+    if (connector == "|" && inTail) {
       SetSourceLine(g.SourceLine.substr(std::min<size_t>(g.LinePos, g.SourceLine.size())));
       continue;
     }
-    if (connector == "|") {
-      g.IfTails.push_back(g.SourceLine.substr(std::min<size_t>(g.LinePos, g.SourceLine.size())));
-      storedTail = true;
-      for (;;) {
-        std::string w = ReadWord();
-        if (w == "eof" || Lower(w) == "then") break;
-      }
+    if (connector != "|") return std::nullopt;
+    std::string tail = g.SourceLine.substr(std::min<size_t>(g.LinePos, g.SourceLine.size()));
+    for (;;) {
+      std::string w = ReadWord();
+      if (w == "eof" || Lower(w) == "then") break;
     }
-    break;
+    return tail;
   }
-  if (tailMode != 0) return;
-
-  PushBlock(g.ElseSeen);
-  PushBlock(g.CurrentIf);
-  PushBlock(g.OrPending);
-  PushBlock(g.CurrentOrLabel);
-  g.OrPending = storedTail ? 1 : 0;
-  g.NextIfLabel += 2;
-  g.CurrentIf = g.NextIfLabel;
-  g.CurrentOrLabel = g.NextOrLabel;
-  g.NextOrLabel += 1;
-  g.ElseSeen = 0;
-  int afterThen = g.LinePos;
-  if (ReadWord() != "eof") {
-    // a single-line IF: the main pass compiles the rest and then owes its END IF
-    OpenBlock('S');
-    SetSourceLine(g.SourceLine.substr(std::min<size_t>(afterThen, g.SourceLine.size())));
-    g.ContinueLine = 1;
-  } else {
-    OpenBlock('I');
-  }
-  EmitCode("iforlabel" + Num(g.CurrentOrLabel) + ":");
 }
 
-// The stored OR tail of the innermost block, compiled at its false label.
-void ResolveOrTail() {
-  if (g.OrPending != 1) return;
-  SetSourceLine(g.IfTails.back());
-  CompileCondition(1);
-  g.IfTails.pop_back();
-  g.OrPending = 0;
+// The stored OR tail of an IF block, compiled at its false label.
+void ResolveOrTail(BlockRecord& b) {
+  if (!b.orPending) return;
+  SetSourceLine(b.orTail);
+  CompileCondition(true, "iforlabel" + Num(b.orLabel));
+  b.orPending = false;
 }
 }  // namespace
 
@@ -157,9 +133,9 @@ std::string ConditionLetters(const std::string& op, bool notEqualAllowed, bool& 
 void EmitComparison(const Comparison& c) {
   if (ExpressionKind(c.left) == 5) {
     CompileNumeric(c.left, 4);
-    EmitCode("PUSH EAX");
+    EmitPush("EAX");
     CompileNumeric(c.right, 4);
-    EmitCode("POP EBX");
+    EmitPop("EBX");
     EmitCode("CMP EBX, EAX");
     return;
   }
@@ -178,56 +154,51 @@ std::string JumpLine(const std::string& negation, const std::string& letters,
   return Upper("j" + negation + letters) + " NEAR " + target;
 }
 
-char InnermostBlock() { return g.OpenBlocks.empty() ? 0 : g.OpenBlocks.back(); }
-
-void OpenBlock(char kind) {
-  g.OpenBlocks.push_back(kind);
-  g.OpenBlockLines.push_back(ReportedLine());
-  g.OpenBlockTexts.push_back(g.SourceLine);
+// IF condition [THEN [statement]]: the condition, then the block opens. A
+// statement after THEN makes it a single-line IF, whose rest the main pass
+// compiles and whose END IF it owes at the end of the line.
+void CompileIf(int, int) {
+  std::optional<std::string> tail = CompileCondition(false, "iflabel" + Num(g.NextIfLabel));
+  const int falseLabel = g.NextIfLabel;
+  g.NextIfLabel += 2;
+  const int orLabel = g.NextOrLabel++;
+  int afterThen = g.LinePos;
+  const bool singleLine = ReadWord() != "eof";
+  BlockRecord& b = OpenBlock(singleLine ? BlockKind::kSingleLineIf : BlockKind::kIf);
+  b.label = falseLabel;
+  b.endLabel = falseLabel + 1;
+  b.orLabel = orLabel;
+  b.orPending = tail.has_value();
+  if (tail) b.orTail = std::move(*tail);
+  if (singleLine) {
+    SetSourceLine(g.SourceLine.substr(std::min<size_t>(afterThen, g.SourceLine.size())));
+    g.ContinueLine = 1;
+  }
+  EmitCode("iforlabel" + Num(orLabel) + ":");
 }
-
-void RequireBlock(char kind) {
-  if (InnermostBlock() != kind) ReportError(99);
-}
-
-void CloseBlock(char kind) {
-  RequireBlock(kind);
-  g.OpenBlocks.pop_back();
-  g.OpenBlockLines.pop_back();
-  g.OpenBlockTexts.pop_back();
-}
-
-void CheckBlocksClosed() {
-  if (!g.OpenBlocks.empty()) ReportErrorAt(99, g.OpenBlockLines.back(), g.OpenBlockTexts.back());
-}
-
-// IF condition [THEN [statement]]
-void CompileIf(int, int) { CompileCondition(0); }
 
 // ELSE (the rest of the line is ignored)
 void CompileElse(int, int) {
-  RequireBlock('I');
-  g.ElseSeen = 1;
-  EmitCode("JMP NEAR iflabel" + Num(g.CurrentIf - 1));
-  EmitCode("iflabel" + Num(g.CurrentIf - 2) + ":");
-  ResolveOrTail();
+  RequireBlock(BlockKind::kIf);
+  BlockRecord& b = g.OpenBlocks.back();
+  b.elseSeen = true;
+  EmitCode("JMP NEAR iflabel" + Num(b.endLabel));
+  EmitCode("iflabel" + Num(b.label) + ":");
+  ResolveOrTail(b);
 }
 
-// END IF, written or owed by a single-line IF at the end of its line
-void CompileEndIf() {
-  // The END IF that the main pass owes a single-line IF comes with the line
-  // "if"; it closes that IF, a written END IF closes a block IF.
-  CloseBlock(g.SourceLine == "if" ? 'S' : 'I');
-  if (g.ElseSeen == 0) {
-    EmitCode("JMP NEAR iflabel" + Num(g.CurrentIf - 1));
-    EmitCode("iflabel" + Num(g.CurrentIf - 2) + ":");
+// END IF, written (closes a block IF) or owed by a single-line IF at the end
+// of its line (closes that IF)
+void CompileEndIf(bool owedBySingleLineIf) {
+  const BlockKind kind = owedBySingleLineIf ? BlockKind::kSingleLineIf : BlockKind::kIf;
+  RequireBlock(kind);
+  BlockRecord b = CloseBlock(kind);
+  if (!b.elseSeen) {
+    EmitCode("JMP NEAR iflabel" + Num(b.endLabel));
+    EmitCode("iflabel" + Num(b.label) + ":");
   } else {
-    EmitCode("iflabel" + Num(g.CurrentIf - 1) + ":");
+    EmitCode("iflabel" + Num(b.endLabel) + ":");
   }
-  ResolveOrTail();
-  if (g.ElseSeen == 0) EmitCode("iflabel" + Num(g.CurrentIf - 1) + ":");
-  g.CurrentOrLabel = PopBlock();
-  g.OrPending = PopBlock();
-  g.CurrentIf = PopBlock();
-  g.ElseSeen = PopBlock();
+  ResolveOrTail(b);
+  if (!b.elseSeen) EmitCode("iflabel" + Num(b.endLabel) + ":");
 }

@@ -29,31 +29,31 @@ bool Given(const std::string& text) { return FirstWord(text) != "eof"; }
 // Moves the file pointer of the channel in EAX to byte position - 1 and
 // records the new position; EAX, EBX and ECX are kept.
 void EmitPositioning(const std::string& position) {
-  EmitCode("PUSH EAX");
-  EmitCode("PUSH EBX");
-  EmitCode("PUSH ECX");
-  EmitCode("PUSH eax");
+  EmitPush("EAX");
+  EmitPush("EBX");
+  EmitPush("ECX");
+  EmitPush("eax");
   EmitCode("Shl eax, 1");
   EmitCode("add eax, filehandle");
   EmitCode("mov bx, [eax]");
-  EmitCode("PUSH EBX");
+  EmitPush("EBX");
   CompileNumeric(position, 4);
   EmitCode("mov ebx, tmp");
   EmitCode("DEC eax");
   EmitCode("mov [ebx], eax");
   EmitCode("mov cx, [ebx+2]");
   EmitCode("mov dx, [ebx]");
-  EmitCode("POP EBX");
+  EmitPop("EBX");
   EmitCode("mov ax, 4200h");
   EmitCode("INT 21H");
-  EmitCode("POP EBX");
+  EmitPop("EBX");
   EmitCode("Shl ebx, 2");
   EmitCode("ADD EBX, filepos");
   EmitCode("MOV [EBX], ax");
   EmitCode("MOV [EBX+2], dx");
-  EmitCode("POP ECX");
-  EmitCode("POP EBX");
-  EmitCode("POP EAX");
+  EmitPop("ECX");
+  EmitPop("EBX");
+  EmitPop("EAX");
 }
 }  // namespace
 
@@ -75,9 +75,9 @@ void CompileOpen(int, int) {
   std::string channel = ReadArgument(0);
   TakeTempSlot();
   CompileString(name, 2);
-  EmitCode("PUSH EAX");
+  EmitPush("EAX");
   CompileNumeric(channel, 4);
-  EmitCode("POP EBX");
+  EmitPop("EBX");
   EmitCode("MOV ECX, " + Num(modeNumber));
   EmitCode("CALL NEAR OpenFile");
   EmitCode("DEC word [curtmp]");
@@ -111,10 +111,10 @@ void CompileGetPut(int direction, int extended) {
 
   if (extended == 1) {
     CompileNumeric(variable, 4);
-    EmitCode("PUSH EAX");
+    EmitPush("EAX");
     CompileNumeric(count, 4);
     EmitCode("mov ecx, eax");
-    EmitCode("POP EBX");
+    EmitPop("EBX");
   } else {
     std::string index;
     std::string name = FirstWord(variable, &index);
@@ -134,20 +134,20 @@ void CompileGetPut(int direction, int extended) {
         // it inside the element; XGET and every other variable keep Get.
         element = !index.empty() && StringArrayFlag(name) == 1;
         if (element) {
-          EmitCode("PUSH EAX");
+          EmitPush("EAX");
           CompileNumeric(index, 4);
           EmitCode("MOV EBX, [StringMax" + n + "]");
           EmitCode("MUL EBX");
           EmitCode("ADD EAX, [StringOffset" + n + "]");
           EmitCode("MOV EBX, EAX");
-          EmitCode("POP EAX");
+          EmitPop("EAX");
         } else {
           EmitCode("MOV EBX, [StringOffset" + n + "]");
         }
         if (countGiven) {
-          EmitCode("PUSH EBX");
+          EmitPush("EBX");
           CompileNumeric(count, 4);
-          EmitCode("POP EBX");
+          EmitPop("EBX");
           EmitCode("MOV ECX, EAX");
           EmitCode("MOV [EBX], EAX");
         } else {
@@ -157,18 +157,18 @@ void CompileGetPut(int direction, int extended) {
         break;
       case kArray: {
         int type = ArrayElementType(name);
-        EmitCode("PUSH EAX");
+        EmitPush("EAX");
         // an array named without an index starts at its element 0
         CompileNumeric(index.empty() ? std::string("0") : index, 4);
         if (type == 2) EmitCode("SHL EAX, 1");
         if (type == 4) EmitCode("SHL EAX, 2");
         EmitCode("MOV EBX, [ArrayOffset" + n + "]");
         EmitCode("ADD EBX, EAX");
-        EmitCode("POP EAX");
+        EmitPop("EAX");
         if (countGiven) {
-          EmitCode("PUSH EBX");
+          EmitPush("EBX");
           CompileNumeric(count, 4);
-          EmitCode("POP EBX");
+          EmitPop("EBX");
           if (type == 2) EmitCode("SHL EAX, 1");
           if (type == 4) EmitCode("SHL EAX, 2");
           EmitCode("MOV ECX, EAX");
@@ -206,9 +206,9 @@ void CompileLineInput() {
   if (obj.kind == kNone) ReportError(6);
   if (obj.kind != kString) ReportError(10);
   CompileNumeric("VARPTR(" + variable + ")", 4);
-  EmitCode("PUSH EAX");
+  EmitPush("EAX");
   CompileNumeric(channel, 4);
-  EmitCode("POP EBX");
+  EmitPop("EBX");
   EmitCode("CALL NEAR FileInput");
 }
 
@@ -236,9 +236,9 @@ void CompileShell(int, int) {
   arguments = arguments == "eof" ? std::string("CHR$(0Dh)") : arguments + " + CHR$(0Dh)";
   program += " + CHR$(0)";
   TempSlot argumentSlot = StringAddressOf(arguments);
-  EmitCode("PUSH EAX");
+  EmitPush("EAX");
   TempSlot programSlot = StringAddressOf(program);
-  EmitCode("POP EBX");
+  EmitPop("EBX");
   EmitCode("CALL Shell");
   ReleaseTemp(programSlot);
   ReleaseTemp(argumentSlot);

@@ -35,9 +35,11 @@ void CompileFor(int, int);
 void CompileNext(int, int);
 
 // Conditions
-void CompileIf(int fromSource, int);
+void CompileIf(int, int);
 void CompileElse(int, int);
-void CompileEndIf();          // the END IF branch of END
+// The END IF branch of END (false), and the END IF that the main pass owes a
+// single-line IF at the end of its line (true).
+void CompileEndIf(bool owedBySingleLineIf);
 // At the end of the main pass: an IF, DO or FOR still open is error 99,
 // reported with the line of its opening statement.
 void CheckBlocksClosed();

@@ -31,6 +31,6 @@ void CompileEnd(int, int) {
     EmitCode("RET");
     g.AfterEndSub = true;
   } else if (word == "if") {
-    CompileEndIf();
+    CompileEndIf(false);
   }
 }

@@ -10,6 +10,7 @@
 #include "frontend/emit.h"
 #include "frontend/reader.h"
 #include "frontend/state.h"
+#include "statements/blocks.h"
 #include "statements/compare.h"
 #include "statements/handlers.h"
 
@@ -38,18 +39,18 @@ void CompileDo(int, int) {
   }
   EmitComparison(c);
   EmitCode(JumpLine(negation, letters, "dolabel" + Num(g.NextDoLabel + 1)));
-  PushBlock(g.CurrentDo);
-  OpenBlock('D');
+  BlockRecord& b = OpenBlock(BlockKind::kDo);
+  b.label = g.NextDoLabel;
+  b.endLabel = g.NextDoLabel + 1;
   g.NextDoLabel += 2;
-  g.CurrentDo = g.NextDoLabel;
 }
 
 // LOOP (anything after it is ignored)
 void CompileLoop(int, int) {
-  CloseBlock('D');
-  EmitCode("JMP NEAR dolabel" + Num(g.CurrentDo - 2));
-  EmitCode("dolabel" + Num(g.CurrentDo - 1) + ":");
-  g.CurrentDo = PopBlock();
+  RequireBlock(BlockKind::kDo);
+  BlockRecord b = CloseBlock(BlockKind::kDo);
+  EmitCode("JMP NEAR dolabel" + Num(b.label));
+  EmitCode("dolabel" + Num(b.endLabel) + ":");
 }
 
 // FOR var = start TO end [STEP step]
@@ -65,32 +66,28 @@ void CompileFor(int, int) {
   EmitCode("MOV [fortmp" + Num(k) + "], EAX");
 
   std::string startText, stepText;
-  int direction;
-  if (!step.empty() && step[0] == '-') {
+  const bool countsDown = !step.empty() && step[0] == '-';
+  if (countsDown) {
     startText = var + " = " + start + "+ " + step.substr(1);
     stepText = var + " = " + var + "- " + step.substr(1);
-    direction = 1;
   } else if (step == "eof") {
     startText = var + " = " + start + "- " + "1";
     stepText = var + " = " + var + "+ " + "1";
-    direction = 2;
   } else {
     startText = var + " = " + start + "- " + step;
     stepText = var + " = " + var + "+ " + step;
-    direction = 2;
   }
   CompileStatementText(startText);
   EmitCode("for" + Num(k) + ":");
   CompileStatementText(stepText);
 
-  PushBlock(g.CurrentFor);
-  PushBlock(direction);
-  PushFor(var);
+  BlockRecord& b = OpenBlock(BlockKind::kFor);
+  b.label = k;
+  b.forVariable = var;
+  b.countsDown = countsDown;
   // NEXT compares the value the next pass would take, so that no pass runs
   // beyond the end value; without STEP that is the plain "less than" test.
-  PushFor(step == "eof" ? std::string() : (direction == 1 ? step.substr(1) : step));
-  OpenBlock('F');
-  g.CurrentFor = k;
+  b.forStep = step == "eof" ? std::string() : (countsDown ? step.substr(1) : step);
   g.NextForLabel += 1;
 }
 
@@ -99,30 +96,29 @@ void CompileFor(int, int) {
 // counting down), so FOR i = 1 TO 6 STEP 2 runs with 1, 3 and 5; a next
 // value beyond the 32-bit range ends the loop, as it does without STEP.
 void CompileNext(int, int) {
-  CloseBlock('F');
-  std::string step = PopFor();
-  std::string var = PopFor();
-  int direction = PopBlock();
-  const std::string k = Num(g.CurrentFor);
+  RequireBlock(BlockKind::kFor);
+  const BlockRecord b = CloseBlock(BlockKind::kFor);
+  const std::string& step = b.forStep;
+  const std::string& var = b.forVariable;
+  const std::string k = Num(b.label);
   if (step.empty()) {
     CompileNumeric(var, 4);
     EmitCode("MOV EBX, [fortmp" + k + "]");
     EmitCode("CMP EAX, EBX");
-    EmitCode((direction == 1 ? "JNLE NEAR for" : "JNGE NEAR for") + k);
+    EmitCode((b.countsDown ? "JNLE NEAR for" : "JNGE NEAR for") + k);
   } else {
     CompileNumeric(step, 4);
-    EmitCode("PUSH EAX");
+    EmitPush("EAX");
     CompileNumeric(var, 4);
-    EmitCode("POP EBX");
-    EmitCode(direction == 1 ? "SUB EAX, EBX" : "ADD EAX, EBX");
+    EmitPop("EBX");
+    EmitCode(b.countsDown ? "SUB EAX, EBX" : "ADD EAX, EBX");
     // A next value that does not fit 32 bits is past every end value.
     EmitCode("JO NEAR nextfor" + k);
     EmitCode("MOV EBX, [fortmp" + k + "]");
     EmitCode("CMP EAX, EBX");
-    EmitCode((direction == 1 ? "JNL NEAR for" : "JNG NEAR for") + k);
+    EmitCode((b.countsDown ? "JNL NEAR for" : "JNG NEAR for") + k);
   }
   EmitCode("nextfor" + k + ":");
-  g.CurrentFor = PopBlock();
 }
 
 // EXIT SUB | EXIT DO | EXIT FOR
@@ -131,11 +127,13 @@ void CompileExit(int, int) {
   if (word == "sub") {
     EmitCode("RET");
   } else if (word == "do") {
-    if (g.CurrentDo == 0) ReportError(99);
-    EmitCode("JMP NEAR dolabel" + Num(g.CurrentDo - 1));
+    const BlockRecord* loop = InnermostOf(BlockKind::kDo);
+    if (!loop) ReportError(99);
+    EmitCode("JMP NEAR dolabel" + Num(loop->endLabel));
   } else if (word == "for") {
-    if (g.CurrentFor == -1) ReportError(99);
-    EmitCode("JMP NEAR nextfor" + Num(g.CurrentFor));
+    const BlockRecord* loop = InnermostOf(BlockKind::kFor);
+    if (!loop) ReportError(99);
+    EmitCode("JMP NEAR nextfor" + Num(loop->label));
   } else {
     ReportError(100);
   }

@@ -23,7 +23,7 @@ std::vector<std::string> ReadArguments(int count) {
 
 void Compile(const std::string& text) { CompileNumeric(text, 4); }
 void CompileAddress(const std::string& text) { CompileNumeric("VARPTR(" + text + ")", 4); }
-void Push() { EmitCode("PUSH EAX"); }
+void Push() { EmitPush("EAX"); }
 
 // Compiles the arguments in the order given (a negative number is an
 // argument whose address is passed), pushing each but the last, whose value
@@ -39,7 +39,7 @@ void PassAndCall(const std::vector<std::string>& a, std::initializer_list<int> o
       Compile(a[n]);
     if (++i < order.size()) Push();
   }
-  for (const char* reg : pops) EmitCode(std::string("POP ") + reg);
+  for (const char* reg : pops) EmitPop(reg);
   EmitCode(call);
 }
 }  // namespace
@@ -179,9 +179,9 @@ void CompilePrint(int, int) {
       ReportError(comma ? 1 : 10);
     }
     slot = StringAddress();
-    EmitCode("PUSH EAX");
+    EmitPush("EAX");
     Compile(first);
-    EmitCode("POP EBX");
+    EmitPop("EBX");
     EmitCode("CALL NEAR Fileprint");
   } else {
     g.LinePos = before;

@@ -27,9 +27,9 @@ void CompilePoke(int width, int) {
   std::string address = ReadArgument(0);
   std::string value = ReadArgument(0);
   Compile(address);
-  EmitCode("PUSH EAX");
+  EmitPush("EAX");
   Compile(value);
-  EmitCode("POP EBX");
+  EmitPop("EBX");
   EmitCode(std::string("MOV [EBX], ") + ByWidth(width, "AL", "AX", "EAX"));
 }
 
@@ -38,9 +38,9 @@ void CompileOut(int width, int) {
   std::string port = ReadArgument(0);
   std::string value = ReadArgument(0);
   Compile(port);
-  EmitCode("PUSH EAX");
+  EmitPush("EAX");
   Compile(value);
-  EmitCode("POP EDX");
+  EmitPop("EDX");
   EmitCode(std::string("OUT DX, ") + ByWidth(width, "AL", "AX", "EAX"));
 }
 
@@ -50,12 +50,12 @@ void CompileMemCopy(int width, int) {
   std::string a2 = ReadArgument(0);
   std::string a3 = ReadArgument(0);
   Compile(a3);
-  EmitCode("PUSH EAX");
+  EmitPush("EAX");
   Compile(a2);
-  EmitCode("PUSH EAX");
+  EmitPush("EAX");
   Compile(a1);
-  EmitCode("POP EBX");
-  EmitCode("POP ECX");
+  EmitPop("EBX");
+  EmitPop("ECX");
   EmitCode(std::string("Call NEAR ") + ByWidth(width, "Memcopy", "Memcopyw", "Memcopyd"));
 }
 
@@ -65,12 +65,12 @@ void CompileMemFill(int width, int) {
   std::string a2 = ReadArgument(0);
   std::string a3 = ReadArgument(0);
   Compile(a2);
-  EmitCode("PUSH EAX");
+  EmitPush("EAX");
   Compile(a1);
-  EmitCode("PUSH EAX");
+  EmitPush("EAX");
   Compile(a3);
-  EmitCode("POP EBX");
-  EmitCode("POP ECX");
+  EmitPop("EBX");
+  EmitPop("ECX");
   EmitCode(std::string("Call NEAR ") + ByWidth(width, "Memfill", "Memfillw", "Memfilld"));
 }
 
@@ -91,9 +91,7 @@ void CompileSetVect(int, int) {
     Compile(handler);
     EmitCode("MOV EDX, EAX");
   }
-  EmitCode("MOV CX, DS");
-  EmitCode("MOV AX, 205h");
-  EmitCode("INT 31h");
+  EmitCode("CALL SetVect");
 }
 
 // RANDOMIZE seed

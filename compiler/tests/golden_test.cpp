@@ -5,6 +5,7 @@
 //   NAME.code    Code.txt        NAME.data   Data.txt      NAME.fixed  fixedbas.bas
 //   NAME.log     orvik.log       NAME.asm    the output    NAME.screen standard output
 //   NAME.subs    subs.txt, byte for byte   NAME.dbg    the debug file (-g)
+//   NAME.lines   asmlines.txt, the map of output lines to their origins
 //   NAME.status  the exit status (default: 1 when a log is expected, else 0)
 // Expected work files are written with LF line ends; the compiler's files must
 // end every line with CR LF, which the comparison checks. Without NAME.log
@@ -87,7 +88,8 @@ TEST_P(Golden, CompilerWritesExpectedTexts) {
   } expects[] = {{".code", "Code.txt", true},      {".data", "Data.txt", true},
                  {".fixed", "fixedbas.bas", true}, {".log", "orvik.log", true},
                  {".asm", "OUT.ASM", true},        {".screen", "stdout.txt", false},
-                 {".subs", "subs.txt", false},     {".dbg", "OUT.DBG", true}};
+                 {".subs", "subs.txt", false},     {".dbg", "OUT.DBG", true},
+                 {".lines", "asmlines.txt", true}};
   for (const Expect& e : expects) {
     fs::path expected = dir / (name + e.ext);
     if (!Exists(expected)) continue;

@@ -152,12 +152,4 @@ TEST(TrimName, CutsAtTheFirstBlank) {
   EXPECT_EQ("", TrimName(" abc"));
   EXPECT_EQ(std::string(30, 'n'), TrimName(std::string(31, 'n')));
 }
-
-TEST(Stacks, PopOfAnEmptyStackIsAnError) {
-  ResetState();
-  PushBlock(7);
-  EXPECT_EQ(7, PopBlock());
-  EXPECT_THROW(PopBlock(), CompileStop);
-  EXPECT_THROW(PopFor(), CompileStop);
-}
 }  // namespace

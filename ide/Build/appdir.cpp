@@ -22,8 +22,14 @@ QString AppDir::path() {
     return dir;
 }
 
+bool AppDir::isSystemInstallation(const QString& appDir) {
+    // What the package manager owns lies under /usr (/usr/local too); a
+    // user who can write there (root) must not leave files in it.
+    return appDir == QLatin1String("/usr") || appDir.startsWith(QLatin1String("/usr/"));
+}
+
 QString AppDir::dataDirFor(const QString& appDir, bool appDirWritable) {
-    if (appDirWritable)
+    if (appDirWritable && !isSystemInstallation(appDir))
         return appDir;
     QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (dir.isEmpty())

@@ -4,7 +4,8 @@
 #include "Build/appdir.h"
 #include "Build/errorreport.h"
 #include "Build/makecommand.h"
-#include "Build/runandwait.h"
+#include "Build/makeprocess.h"
+#include "Build/runlock.h"
 #include "Compile/compilewindow.h"
 #include "Dialogs/dialogservice.h"
 #include "Documents/documents.h"
@@ -34,23 +35,23 @@ using Buttons = DialogService::Buttons;
 const QString cantRun = QStringLiteral("Can't run");
 const QString cantCompile = QStringLiteral("Can't compile");
 const QString mustSave = QStringLiteral("You must save the project");
+} // namespace
 
-// A run is shown in a window when the environment itself is on a display;
-// without one (the offscreen or minimal platform, no display set) the
-// program's output goes to the standard output.
-bool runWindowShown() {
+bool Build::runWindowShown() {
     const QString platform = QGuiApplication::platformName();
     if (platform != QLatin1String("xcb") && !platform.startsWith(QLatin1String("wayland")))
         return false;
     return !qEnvironmentVariableIsEmpty("DISPLAY") ||
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
-} // namespace
 
 Build::Build(QWidget& frame, Documents& documents, ProjectData& project, Project& projectCommands,
              DialogService& dialogs)
     : QObject(&frame), m_frame(frame), m_documents(documents), m_data(project),
-      m_project(projectCommands), m_dialogs(dialogs) {}
+      m_project(projectCommands), m_dialogs(dialogs), m_make(new MakeProcess(this)),
+      m_lock(new RunLock(frame)) {
+    connect(m_make, &MakeProcess::finished, this, &Build::makeEnded);
+}
 
 Build::~Build() {
     delete m_errors;
@@ -84,6 +85,14 @@ ProjectOptions* Build::optionsWindow() {
                     m_data.tempStringSize = size;
                     m_data.maxObjects = max;
                 });
+        // A value the compiler would refuse is not kept: the user is told
+        // which box is wrong and corrects it.
+        connect(m_options, &ProjectOptions::refused, this,
+                [this](const QString& problem, QLineEdit* field) {
+                    m_dialogs.message(Icon::Exclamation, Buttons::Ok,
+                                      QStringLiteral("Project Options"), problem);
+                    FrameWindows::present(m_frame, m_options, field);
+                });
     }
     return m_options;
 }
@@ -108,15 +117,59 @@ bool Build::writeTempSource(Editor* editor, const QString& title) {
     return false;
 }
 
-bool Build::startMake(const QStringList& arguments, const QString& title) {
+bool Build::startMake(const QStringList& arguments, const QString& title, bool window) {
     const QString program = MakeCommand::program(AppDir::path());
     QString error;
-    if (RunAndWait::run(program, arguments, error))
+    // make reads relative paths against its working directory: the
+    // temporary source ov~tmp.bas lies in the application's data directory.
+    if (m_make->start(program, arguments, window, AppDir::dataPath(), error)) {
+        m_lock->begin(m_make->processId(), m_job.kind == Job::Kind::Compile
+                                               ? RunLock::CompilingText
+                                               : RunLock::RunningText);
         return true;
+    }
     // Without this the last report (or none) would read as the outcome.
     m_dialogs.message(Icon::Stop, Buttons::Ok, title,
                       TextFile::failureText(QStringLiteral("Could not start"), program, error));
     return false;
+}
+
+bool Build::busy() const {
+    return m_make->isRunning();
+}
+
+void Build::makeEnded() {
+    m_lock->end();
+    if (m_job.kind == Job::Kind::Run)
+        finishRun();
+    else if (m_job.kind == Job::Kind::Compile)
+        finishCompile();
+    m_job = Job();
+    emit finished();
+}
+
+bool Build::askEndRun() {
+    if (!busy())
+        return true;
+    m_lock->suspend();
+    const bool compiling = m_job.kind == Job::Kind::Compile;
+    const auto answer = m_dialogs.message(
+        Icon::Question, Buttons::YesNo, QStringLiteral("Program running"),
+        compiling ? QStringLiteral("A program is being compiled.\r\nStop it and close Orvik Studio ?")
+                  : QStringLiteral("A program is still running.\r\nEnd it and close Orvik Studio ?"));
+    if (answer != DialogService::Answer::Yes) {
+        m_lock->resume();
+        return false;
+    }
+    endRun();
+    return true;
+}
+
+void Build::endRun() {
+    if (!busy())
+        return;
+    m_job.ending = true;
+    m_make->end();
 }
 
 void Build::removeIfExists(const QString& name) {
@@ -150,19 +203,35 @@ bool Build::prepareRun(QStringList& arguments, QString& caption) {
 }
 
 void Build::runProgram() {
+    if (busy())
+        return;
     const bool project = m_data.state == 1;
     QStringList arguments;
     QString caption;
     if (!prepareRun(arguments, caption))
         return;
-    const bool started = startMake(arguments, cantRun);
-    if (project) {
-        if (started)
-            readErrorReport(QString(), true);
+    m_job = Job();
+    m_job.kind = Job::Kind::Run;
+    m_job.project = project;
+    m_job.caption = caption;
+    if (startMake(arguments, cantRun, runWindowShown()))
+        return;
+    // Not started: no report is read; a document's program stays.
+    m_job = Job();
+    removeIfExists(project ? TempProgram : TempSource);
+}
+
+void Build::finishRun() {
+    if (m_job.ending) {
+        removeRunFiles();
+        return;
+    }
+    if (m_job.project) {
+        readErrorReport(QString(), true);
         removeIfExists(TempProgram);
         return;
     }
-    const bool failed = !started || readErrorReport(caption, false);
+    const bool failed = readErrorReport(m_job.caption, false);
     removeIfExists(TempSource);
     if (!failed)
         removeIfExists(TempProgram);
@@ -208,38 +277,54 @@ void Build::browseExe() {
 }
 
 void Build::compileProgram() {
-    if (!m_documents.anyDocumentOpen())
+    if (busy() || !m_documents.anyDocumentOpen())
         return;
     const QString appDir = AppDir::dataPath();
     const QString target = compileWindow()->name()->text();
-    if (m_data.state == 1) {
+    m_job = Job();
+    m_job.kind = Job::Kind::Compile;
+    m_job.target = target;
+    m_job.project = m_data.state == 1;
+    if (m_job.project) {
         if (m_data.file.isEmpty()) {
+            m_job = Job();
             m_dialogs.message(Icon::Exclamation, Buttons::Ok, cantCompile, mustSave);
             return;
         }
-        if (!m_project.saveProject(1, m_data.file))
-            return;
-        if (!startMake(MakeCommand::compileProject(appDir, m_data.file, target), cantCompile))
-            return;
+        if (!m_project.saveProject(1, m_data.file) ||
+            !startMake(MakeCommand::compileProject(appDir, m_data.file, target), cantCompile, false))
+            m_job = Job();
+        return;
+    }
+    Editor* editor = m_documents.activeEditor();
+    if (!editor || !writeTempSource(editor, cantCompile)) {
+        m_job = Job();
+        return;
+    }
+    m_job.caption = editor->caption();
+    if (!startMake(MakeCommand::compileDocument(appDir, target), cantCompile, false)) {
+        m_job = Job();
+        removeIfExists(TempSource);
+    }
+}
+
+void Build::finishCompile() {
+    if (m_job.ending) {
+        removeIfExists(TempSource);
+        return;
+    }
+    if (m_job.project) {
         // A project's compile error is shown like a run's, not passed over.
         if (readErrorReport(QString(), true))
             return;
     } else {
-        Editor* editor = m_documents.activeEditor();
-        if (!editor)
-            return;
-        const QString caption = editor->caption();
-        if (!writeTempSource(editor, cantCompile))
-            return;
-        const bool started =
-            startMake(MakeCommand::compileDocument(appDir, target), cantCompile);
-        const bool failed = !started || readErrorReport(caption, false);
+        const bool failed = readErrorReport(m_job.caption, false);
         removeIfExists(TempSource);
         if (failed)
             return;
     }
     compileWindow()->hide();
-    emit compiled(target);
+    emit compiled(m_job.target);
 }
 
 void Build::showProjectOptions() {
@@ -253,19 +338,17 @@ void Build::showProjectOptions() {
 }
 
 int Build::lineOffset(const QString& text, int line) {
-    // Positions are 1-based; the offsets returned are the caret's, 0-based.
-    const qsizetype length = text.size();
-    int current = 1;
-    for (qsizetype i = 1; i <= length - 1; ++i) {
-        if (line == current)
-            return int(i);
-        if (text[i - 1] == QLatin1Char('\r') && text[i] == QLatin1Char('\n')) {
-            ++current;
-            if (line == current)
-                return int(std::min(i + 2, length));
-        }
+    // The caret goes to the start of the line (its column 1).
+    if (line < 1)
+        return -1;
+    qsizetype at = 0;
+    for (int current = 1; current < line; ++current) {
+        at = text.indexOf(QStringLiteral("\r\n"), at);
+        if (at < 0)
+            return -1;
+        at += 2;
     }
-    return -1;
+    return int(at);
 }
 
 void Build::gotoLine(int line, const QString& fileName, int projectState) {

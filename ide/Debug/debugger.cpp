@@ -3,6 +3,7 @@
 #include "Build/appdir.h"
 #include "Build/build.h"
 #include "Build/makecommand.h"
+#include "Build/processtree.h"
 #include "Debug/gdbclient.h"
 #include "Debug/watchvalue.h"
 #include "Debug/watchwindow.h"
@@ -11,6 +12,7 @@
 #include "Editor/editor.h"
 #include "Project/projectdata.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QProcess>
@@ -107,6 +109,19 @@ void Debugger::stop() {
     }
 }
 
+void Debugger::endSession() {
+    if (m_state == State::Idle)
+        return;
+    m_stopping = true;
+    if (m_make) {
+        m_make->disconnect(this);
+        ProcessTree::endAll(*m_make);
+        m_make->deleteLater();
+        m_make = nullptr;
+    }
+    ended(QStringLiteral("The program was stopped."));
+}
+
 // --- starting ----------------------------------------------------------------
 
 void Debugger::start(Mode mode) {
@@ -122,8 +137,15 @@ void Debugger::start(Mode mode) {
     m_stopMessage.clear();
     m_stopLine = 0;
     m_make = new QProcess(this);
-    m_make->setProcessChannelMode(QProcess::ForwardedOutputChannel);
-    m_make->setInputChannelMode(QProcess::ForwardedInputChannel);
+    if (Build::runWindowShown()) {
+        // The program is seen in its window; its copy of the output on the
+        // standard output would only fill a log.
+        m_make->setStandardOutputFile(QProcess::nullDevice());
+        m_make->setStandardInputFile(QProcess::nullDevice());
+    } else {
+        m_make->setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        m_make->setInputChannelMode(QProcess::ForwardedInputChannel);
+    }
     connect(m_make, &QProcess::readyReadStandardError, this, &Debugger::readMakeErrors);
     connect(m_make, &QProcess::finished, this, &Debugger::makeFinished);
     connect(m_make, &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
@@ -133,6 +155,8 @@ void Debugger::start(Mode mode) {
     setState(State::Starting);
     m_watch->setState(QStringLiteral("Building the program..."));
     m_watch->show();
+    // make reads relative paths (the temporary source) against its working directory.
+    m_make->setWorkingDirectory(AppDir::dataPath());
     m_make->start(MakeCommand::program(AppDir::path()), arguments);
 }
 
@@ -202,6 +226,16 @@ void Debugger::finish() {
     m_build.removeRunFiles();
     m_watch->setState(m_endMessage);
     setState(State::Idle);
+    // The keyboard is the document's again (the program's window may have
+    // had it), unless another window of ours took it (the error window of
+    // a build error, a message).
+    if (Editor* e = m_documents.activeEditor()) {
+        QWidget* active = QApplication::activeWindow();
+        if (!QApplication::activeModalWidget() && (!active || active == m_frame.window())) {
+            m_frame.activateWindow();
+            e->text()->setFocus(Qt::OtherFocusReason);
+        }
+    }
     emit finished();
 }
 

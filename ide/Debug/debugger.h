@@ -49,6 +49,9 @@ public:
     void stepOut();
     void runToCursor();
     void stop();
+    // The environment closes during a session: the driver, dosvm and its
+    // window end at once, and the temporary files go.
+    void endSession();
 
     State state() const { return m_state; }
     WatchWindow* watchWindow() const { return m_watch; }

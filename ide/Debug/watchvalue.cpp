@@ -66,6 +66,33 @@ void readString(GdbClient& c, uint32_t block, const Done& done) {
     });
 }
 
+// The header the run-time library puts in front of every memory block it
+// allocates: the block's size in bytes at offset 4, a mark at offset 12
+// (and a string array's element size at offset 16).
+constexpr uint32_t blockHeader = 20;
+constexpr uint32_t blockMark = 0x4B42564Fu;
+
+// The number of elements of size bytes in the block at base, 0 when the
+// block has no header of the library's (an array laid over memory).
+void readElementCount(GdbClient& c, uint32_t base, uint32_t size,
+                      std::function<void(bool, uint32_t)> done) {
+    if (base < blockHeader || size == 0)
+        return done(true, 0);
+    c.readMemory(base - blockHeader, blockHeader, [done, size](bool ok, const QByteArray& b) {
+        if (!ok || b.size() != int(blockHeader))
+            return done(false, 0);
+        uint32_t bytes = 0, mark = 0;
+        std::memcpy(&bytes, b.constData() + 4, 4);
+        std::memcpy(&mark, b.constData() + 12, 4);
+        done(true, mark == blockMark ? bytes / size : 0);
+    });
+}
+
+// An index beyond the array's last element is said, with the bound.
+QString outOfRange(uint32_t count) {
+    return QStringLiteral("(index out of range: the last element is %1)").arg(count - 1);
+}
+
 } // namespace
 
 void WatchValue::read(GdbClient& c, const DebugInfo& info, const QString& expression,
@@ -100,10 +127,22 @@ void WatchValue::read(GdbClient& c, const DebugInfo& info, const QString& expres
             return done(unreadable);
         if (!base)
             return done(QStringLiteral("(not allocated)"));
-        if (!isString)
-            return readNumber(c, base + index * elementSize(name->type), name->type, done);
+        if (!isString) {
+            const uint32_t size = uint32_t(elementSize(name->type));
+            return readElementCount(c, base, size, [&c, base, index, size, name, done](bool ok, uint32_t count) {
+                if (ok && count && index >= count)
+                    return done(outOfRange(count));
+                readNumber(c, base + index * size, name->type, done);
+            });
+        }
         readWord(c, info.symbol(name->symbols.value(1)), [&c, base, index, done](bool ok, uint32_t max) {
-            ok ? readString(c, base + index * max, done) : done(unreadable);
+            if (!ok)
+                return done(unreadable);
+            readElementCount(c, base, max, [&c, base, index, max, done](bool ok, uint32_t count) {
+                if (ok && count && index >= count)
+                    return done(outOfRange(count));
+                readString(c, base + index * max, done);
+            });
         });
     });
 }

@@ -46,11 +46,16 @@ Editor* Documents::createWindow() {
     m_area.addSubWindow(e);
     e->hide();
     CodeEdit* text = e->text();
+    // The flag and the "*" follow the text: an edit sets them, and undoing
+    // back to the text last saved (or read) clears them. A document marked
+    // unsaved for another reason (unnamed, changed on disk) cannot get back
+    // to that state by undo (see setModified).
     connect(text->document(), &QTextDocument::modificationChanged, this, [this, e](bool changed) {
-        if (changed) {
-            m_modified[std::clamp(e->slot(), 0, SlotCount)] = -1;
-            e->setWindowModified(true);
-        }
+        // An unnamed document has no saved text to come back to.
+        if (!changed && FileNames::isUntitled(e->caption()))
+            return;
+        m_modified[std::clamp(e->slot(), 0, SlotCount)] = changed ? -1 : 0;
+        e->setWindowModified(changed);
     });
     connect(text, &CodeEdit::focusReceived, this,
             [this, e] { m_commands.applySaveRuleOnFocus(e->caption()); });
@@ -87,8 +92,7 @@ void Documents::setModified(int slot, bool modified) {
     if (slot == SlotCount || !m_windows[slot])
         return;
     m_windows[slot]->setWindowModified(modified);
-    if (!modified)
-        m_windows[slot]->text()->document()->setModified(false);
+    m_windows[slot]->text()->document()->setModified(modified);
 }
 
 bool Documents::checkFreeSlot() {
@@ -109,6 +113,7 @@ int Documents::newDocument(const QString& caption) {
         return -1;
     }
     Editor* e = window(slot);
+    m_formats[slot] = TextFormat();
     e->setTag(QString::number(slot));
     e->setCaption(caption);
     m_slotUsed[slot] = 1;
@@ -196,10 +201,11 @@ void Documents::openDocument() {
     if (path.isEmpty() || bringUpIfOpen(path))
         return;
     QString text;
-    if (!readFile(path, text))
+    TextFormat format;
+    if (!readFile(path, text, &format))
         return;
     const int slot = newDocument(path);
-    loadText(slot, text);
+    loadText(slot, text, format);
     emit fileUsed(path);
 }
 
@@ -209,25 +215,39 @@ bool Documents::openPath(const QString& path) {
     if (!checkFreeSlot())
         return false;
     QString text;
-    if (!readFile(path, text))
+    TextFormat format;
+    if (!readFile(path, text, &format))
         return false;
     const int slot = newDocument(path);
-    loadText(slot, text);
+    loadText(slot, text, format);
     emit fileUsed(path);
     return true;
 }
 
-void Documents::loadText(int slot, const QString& text) {
-    if (Editor* e = editor(slot)) {
-        e->text()->setCrlfText(text);
-        setModified(slot, false);
-        m_watch->note(e->caption());
-    }
+void Documents::loadText(int slot, const QString& text, const TextFormat& format) {
+    Editor* e = editor(slot);
+    if (!e)
+        return;
+    e->text()->setCrlfText(text);
+    setModified(slot, false);
+    m_watch->note(e->caption());
+    if (slot < 0 || slot >= SlotCount)
+        return;
+    m_formats[slot] = format;
+    if (format.utf8)
+        m_dialogs.message(Icon::Information, Buttons::Ok, e->caption(),
+                          QStringLiteral("The file is UTF-8 text. It is shown as such and saved "
+                                         "as UTF-8 again.\r\nThe compiler reads 8-bit text: a "
+                                         "build asks before characters beyond it become \"?\"."));
+    if (format.mixedLineEnds)
+        m_dialogs.message(Icon::Information, Buttons::Ok, e->caption(),
+                          QStringLiteral("The file's lines end in different ways (CR LF, LF, "
+                                         "CR).\r\nSaving writes CR LF at the end of every line."));
 }
 
-bool Documents::readFile(const QString& path, QString& text) {
+bool Documents::readFile(const QString& path, QString& text, TextFormat* format) {
     QString error;
-    if (TextFile::read(path, text, error))
+    if (TextFile::read(path, text, error, format))
         return true;
     m_dialogs.message(Icon::Stop, Buttons::Ok, QStringLiteral("File error"),
                       TextFile::failureText(QStringLiteral("Could not read"), path, error));
@@ -255,17 +275,38 @@ bool Documents::confirmEncodable(Editor* e, const QString& question) {
 }
 
 bool Documents::writeEditor(Editor* e, const QString& path) {
-    if (!confirmEncodable(e, QStringLiteral("Save anyway ?")))
+    const int slot = e->slot();
+    const TextFormat format = slot >= 0 && slot < SlotCount ? m_formats[slot] : TextFormat();
+    // UTF-8 holds every character; an 8-bit file asks first.
+    const bool lossy = !format.utf8 && TextFile::firstUnencodable(e->text()->crlfText()) >= 0;
+    if (lossy && !confirmEncodable(e, QStringLiteral("Save anyway ?")))
         return false;
     QString error;
-    if (!TextFile::writeDocument(path, e->text()->crlfText(), error)) {
+    if (!TextFile::writeDocument(path, e->text()->crlfText(), error, format)) {
         m_dialogs.message(Icon::Stop, Buttons::Ok, QStringLiteral("File error"),
                           TextFile::failureText(QStringLiteral("Could not save"), path, error));
         return false;
     }
-    setModified(e->slot(), false);
+    // The window shows what the file now holds: "?" for what it could not.
+    if (lossy)
+        showAsWritten(e->text());
+    setModified(slot, false);
     m_watch->note(path);
     return true;
+}
+
+void Documents::showAsWritten(CodeEdit* text) {
+    const QString raw = text->document()->toRawText();
+    QTextCursor c(text->document());
+    c.beginEditBlock();
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        if (raw[i].unicode() <= 0xFF || raw[i] == QChar::ParagraphSeparator)
+            continue;
+        c.setPosition(int(i));
+        c.setPosition(int(i) + 1, QTextCursor::KeepAnchor);
+        c.insertText(QStringLiteral("?"));
+    }
+    c.endEditBlock();
 }
 
 bool Documents::saveDocument() {

@@ -11,8 +11,11 @@
 
 #include <array>
 
+#include "Documents/textfile.h"
+
 class Commands;
 class DialogService;
+class CodeEdit;
 class Editor;
 class FileWatch;
 class QMdiArea;
@@ -79,10 +82,15 @@ public:
     // to the question (for instance "Save anyway ?"). On No the first such
     // character is selected.
     bool confirmEncodable(Editor* editor, const QString& question);
+    // After a save that wrote "?" for characters an 8-bit file cannot hold:
+    // the text shows those "?" too (one step to undo).
+    static void showAsWritten(CodeEdit* text);
     // Reads a file for a document; tells the user when it cannot.
-    bool readFile(const QString& path, QString& text);
-    // Puts a file's text into a slot's window as its unedited contents.
-    void loadText(int slot, const QString& text);
+    bool readFile(const QString& path, QString& text, TextFormat* format = nullptr);
+    // Puts a file's text into a slot's window as its unedited contents;
+    // saving writes it in format again (a UTF-8 file is named as such, a
+    // file with mixed line ends told that it is saved with CR LF).
+    void loadText(int slot, const QString& text, const TextFormat& format = TextFormat());
 
     void cutText();
     void copyText();
@@ -124,6 +132,7 @@ private:
     std::array<QPointer<Editor>, SlotCount> m_windows;
     std::array<int, SlotCount> m_slotUsed{};
     std::array<int, SlotCount + 1> m_modified{}; // entry 26: the template window
+    std::array<TextFormat, SlotCount> m_formats;  // how each slot's file is written
     int m_untitledCount = 0;
     FileWatch* m_watch;
     // While the program leaves: whether "No to All" is offered, and whether

@@ -75,9 +75,10 @@ void FileWatch::check(const QString& path) {
                     : QStringLiteral("Reload it ?");
     QString text;
     QString error;
+    TextFormat format;
     if (m_dialogs.message(Icon::Question, Buttons::YesNo, e->caption(), question) == Answer::Yes &&
-        TextFile::read(path, text, error)) {
-        m_documents.loadText(slot, text);
+        TextFile::read(path, text, error, &format)) {
+        m_documents.loadText(slot, text, format);
         return;
     }
     // Kept: the text here differs from the file, so it counts as unsaved.

@@ -159,7 +159,12 @@ int CodeEdit::lineNumberAreaWidth() const {
 }
 
 void CodeEdit::updateLineNumberAreaWidth() {
-    setViewportMargins(lineNumberAreaWidth(), 0, 0, 0);
+    setViewportMargins(lineNumberAreaWidth() + m_extraMargin, 0, 0, 0);
+}
+
+void CodeEdit::setExtraMargin(int width) {
+    m_extraMargin = width;
+    updateLineNumberAreaWidth();
 }
 
 void CodeEdit::updateLineNumberArea(const QRect& rect, int dy) {
@@ -223,7 +228,13 @@ void CodeEdit::highlightCurrentLine() {
         stop.cursor = m_execution;
         selections.append(stop);
     }
+    selections.append(m_marks);
     setExtraSelections(selections);
+}
+
+void CodeEdit::setMarks(const QList<QTextEdit::ExtraSelection>& marks) {
+    m_marks = marks;
+    highlightCurrentLine();
 }
 
 void CodeEdit::toggleBreakpoint(int line) {

@@ -53,6 +53,13 @@ public:
     // 0 shows none.
     void setExecutionLine(int line);
     int executionLine() const;
+    // Marks of the editor's helpers (the error found while typing), drawn
+    // after the current line and the execution line.
+    void setMarks(const QList<QTextEdit::ExtraSelection>& marks);
+    // Room kept free right of the line numbers for a helper's own margin
+    // (the folding marks).
+    void setExtraMargin(int width);
+    int extraMargin() const { return m_extraMargin; }
 
 signals:
     void breakpointsChanged();
@@ -74,6 +81,8 @@ private:
     QList<QTextCursor> m_breakpoints;
     QTextCursor m_execution;
     bool m_executionShown = false;
+    QList<QTextEdit::ExtraSelection> m_marks;
+    int m_extraMargin = 0;
     Highlighter* m_highlighter = nullptr;
     bool m_assembly = false;
 };

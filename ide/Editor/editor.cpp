@@ -1,5 +1,6 @@
 #include "Editor/editor.h"
 
+#include "Assist/assist.h"
 #include "Documents/documents.h"
 #include "Editor/codeedit.h"
 
@@ -23,6 +24,7 @@ Editor::Editor(Documents& documents, QWidget* parent)
     connect(this, &QWidget::windowTitleChanged, this, [this] {
         m_text->setAssembly(caption().endsWith(QStringLiteral(".asm"), Qt::CaseInsensitive));
     });
+    Assist::attach(*this, documents);
 }
 
 namespace {

@@ -3,6 +3,8 @@
 #include "Main/imagelist.h"
 
 #include <QAction>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -63,7 +65,9 @@ const QList<MenuDef>& menuBarLayout() {
         {"windowmenu", "&Window",
          {{"tile", "&Tile", ""}, {"cascade", "&Cascade", ""},
           {"nextwindow", "Ne&xt", "Ctrl+F6"}, {"prevwindow", "Pre&vious", "Ctrl+Shift+F6"}}},
-        {"about", "&About", {{"aboutov", "&About...", ""}}},
+        {"about", "&About",
+         {{"langref", "&Language Reference", "F1"}, {"bar9", "-", ""},
+          {"aboutov", "&About...", ""}}},
     };
     return menus;
 }
@@ -133,6 +137,23 @@ Commands::Commands(QWidget* frame, const ImageList& images)
     m_recent = new QMenu(m_frame);
     m_recent->setObjectName(QStringLiteral("recentmenu"));
     entry(QStringLiteral("recent"))->setMenu(m_recent);
+    // Ctrl+S while "save" is disabled for an unnamed document: the key is
+    // not dropped, the document is saved under a name the user gives (as
+    // the toolbar's Save does). Only one of the two is on at a time, so the
+    // key is never ambiguous.
+    m_saveUnnamed = new QShortcut(QKeySequence(QStringLiteral("Ctrl+S")), m_frame);
+    m_saveUnnamed->setObjectName(QStringLiteral("saveUnnamed"));
+    m_saveUnnamed->setEnabled(false);
+    connect(m_saveUnnamed, &QShortcut::activated, this, [this] {
+        if (entry(QStringLiteral("saveas"))->isEnabled())
+            entry(QStringLiteral("saveas"))->trigger();
+    });
+    auto follow = [this] {
+        m_saveUnnamed->setEnabled(!entry(QStringLiteral("save"))->isEnabled() &&
+                                  entry(QStringLiteral("saveas"))->isEnabled());
+    };
+    connect(entry(QStringLiteral("save")), &QAction::changed, this, follow);
+    connect(entry(QStringLiteral("saveas")), &QAction::changed, this, follow);
     // Design states: these three start disabled before start-up runs.
     entry(QStringLiteral("save"))->setEnabled(false);
     entry(QStringLiteral("searchagain"))->setEnabled(false);

@@ -13,6 +13,7 @@ class ImageList;
 class QAction;
 class QMenu;
 class QMenuBar;
+class QShortcut;
 class QToolBar;
 class QWidget;
 
@@ -43,7 +44,7 @@ public:
 
     // The save rule: "save" is disabled for a document whose caption begins
     // with "Untitled". Activation asks for more than eight characters,
-    // focus for at least eight.
+    // focus for at least eight. Ctrl+S then asks for a name ("Save As...").
     void applySaveRuleOnActivation(const QString& caption);
     void applySaveRuleOnFocus(const QString& caption);
 
@@ -70,4 +71,5 @@ private:
     QHash<QString, QMenu*> m_menus;
     QMenu* m_recent = nullptr;
     QList<QAction*> m_toolbarOrder; // ten actions, separators included
+    QShortcut* m_saveUnnamed = nullptr; // Ctrl+S while "save" is disabled
 };

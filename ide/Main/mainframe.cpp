@@ -1,7 +1,9 @@
 #include "Main/mainframe.h"
 
 #include "Addfile/addfile.h"
+#include "Build/appdir.h"
 #include "Build/build.h"
+#include "Help/languagehelp.h"
 #include "Debug/debugger.h"
 #include "Debug/watchwindow.h"
 #include "Dialogs/dialogservice.h"
@@ -30,6 +32,9 @@
 #include <QMenuBar>
 #include <QResizeEvent>
 #include <QStatusBar>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextCursor>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -50,9 +55,15 @@ MainFrame::MainFrame(DialogService& dialogs, QWidget* parent)
     buildFrame();
     routeCommands();
     startUp();
+    FrameWindows::setDocumentFocus(*this, [this]() -> QWidget* {
+        Editor* e = m_documents->activeEditor();
+        return e ? e->text() : nullptr;
+    });
 }
 
 MainFrame::~MainFrame() {
+    FrameWindows::setDocumentFocus(*this, nullptr);
+    delete m_help;
     delete m_search;
     delete m_replace;
     delete m_subBrowser;
@@ -163,6 +174,7 @@ void MainFrame::routeCommands() {
     route("fontcol", [docs] { docs->applyBackColor(); });
     route("Font", [docs] { docs->applyFont(); });
     route("aboutov", [this] { aboutBox(); });
+    route("langref", [this] { showLanguageHelp(); });
 
     connect(m_build, &Build::compiled, this, [this](const QString& target) {
         m_status->showMessage(QStringLiteral("Compiled to ") + target);
@@ -228,32 +240,26 @@ bool MainFrame::requireDocument() {
 }
 
 void MainFrame::showSearchWindow() {
+    // One window, kept from its first showing: every opening holds the
+    // frame until the window goes (Cancel, Escape, the close box), and the
+    // keyboard then goes back to the document.
     if (!m_search) {
-        // First showing (or the first after the close box ended it): take
-        // the selected text and hold the frame until the window goes.
         m_search = new SearchBox;
-        if (Editor* e = m_documents->activeEditor()) {
-            const QString selected = e->text()->crlfSelectedText();
-            if (!selected.isEmpty())
-                m_search->searchText()->setText(selected);
-        }
         connect(m_search, &SearchBox::searchRequested, this, [this](const QString& text, int caseFlag) {
             m_commands->enableSearchAgain();
             m_documents->lastSearchText = text;
             m_documents->lastSearchCase = caseFlag;
             m_documents->findText(text, caseFlag);
         });
-        // Hiding the window (Cancel, Escape, the close box) frees the frame.
-        connect(m_search, &SearchBox::cancelled, this, [this] {
-            activateWindow();
-            setFocus();
-        });
-        connect(m_search, &SearchBox::closedByBox, this, [this] {
-            m_search->deleteLater();
-            m_search = nullptr;
-        });
-        FrameWindows::hold(*this, m_search);
     }
+    // The selected text is what the user wants to find.
+    if (!m_search->isVisible())
+        if (Editor* e = m_documents->activeEditor()) {
+            const QString selected = e->text()->crlfSelectedText();
+            if (!selected.isEmpty() && !selected.contains(QLatin1Char('\n')))
+                m_search->searchText()->setText(selected);
+        }
+    FrameWindows::hold(*this, m_search);
     FrameWindows::present(*this, m_search, m_search->searchText());
 }
 
@@ -295,6 +301,29 @@ void MainFrame::aboutBox() {
                       QString::fromLatin1(AboutText));
 }
 
+void MainFrame::showLanguageHelp() {
+    QString word;
+    if (Editor* e = m_documents->activeEditor()) {
+        const QTextCursor c = e->text()->textCursor();
+        word = LanguageHelp::wordAt(c.block().text(), c.positionInBlock());
+    }
+    if (!m_help)
+        m_help = new LanguageHelp;
+    m_help->load(AppDir::path());
+    // A window of its own: it may stay open beside the frame; when it goes
+    // the keyboard returns to the document.
+    FrameWindows::returnFocus(*this, m_help);
+    m_help->show();
+    m_help->raise();
+    m_help->activateWindow();
+    if (!m_help->showKeyword(word))
+        m_help->browser()->moveCursor(QTextCursor::Start);
+}
+
+LanguageHelp* MainFrame::languageHelp() const {
+    return m_help;
+}
+
 void MainFrame::runProgram() { m_build->runProgram(); }
 void MainFrame::compileProgram() { m_build->showCompileWindow(); }
 void MainFrame::showProjectOptions() { m_build->showProjectOptions(); }
@@ -305,6 +334,7 @@ void MainFrame::showSubsBrowser() {
     if (!m_subBrowser)
         m_subBrowser = new SubBrowser(*m_documents, m_images);
     FrameWindows::attach(*this, m_subBrowser);
+    FrameWindows::returnFocus(*this, m_subBrowser);
     m_subBrowser->showBrowser();
 }
 
@@ -317,6 +347,21 @@ void MainFrame::treeDoubleClick() {
 }
 
 void MainFrame::closeEvent(QCloseEvent* event) {
+    // A running program is ended first, if the user wants that.
+    if (!m_build->askEndRun()) {
+        event->ignore();
+        return;
+    }
+    if (m_debugger->state() != Debugger::State::Idle) {
+        if (m_dialogs.message(Icon::Question, Buttons::YesNo, QStringLiteral("Program running"),
+                              QStringLiteral("A program is being debugged.\r\n"
+                                             "End it and close Orvik Studio ?")) !=
+            DialogService::Answer::Yes) {
+            event->ignore();
+            return;
+        }
+        m_debugger->endSession();
+    }
     // Every document is asked first; one the user keeps stops the shut-down.
     if (!m_documents->closeAllDocuments(true)) {
         event->ignore();
@@ -332,6 +377,8 @@ void MainFrame::closeEvent(QCloseEvent* event) {
         m_search->hide();
     if (m_replace)
         m_replace->hide();
+    if (m_help)
+        m_help->hide();
     if (m_project->addfileWindow())
         m_project->addfileWindow()->hide();
     event->accept();

@@ -13,6 +13,7 @@
 #include "Project/projectdata.h"
 
 class Build;
+class LanguageHelp;
 class Debugger;
 class Commands;
 class DialogService;
@@ -55,6 +56,10 @@ public:
     ReplaceBox* replaceBox() const;
     void searchAgain();
     void aboutBox();
+    // Help: the language reference, at the entry of the word under the
+    // active document's caret (F1), or at its start.
+    void showLanguageHelp();
+    LanguageHelp* languageHelp() const;
 
     // Commands whose windows come with the build, subs-browser and tools
     // modules; the entries exist and are enabled by the rules above.
@@ -111,6 +116,7 @@ private:
     QPointer<SubBrowser> m_subBrowser;
 
     QPointer<ReplaceBox> m_replace;
+    QPointer<LanguageHelp> m_help;
     StatusLine* m_status = nullptr;
     WindowMenu* m_windowMenu = nullptr;
     RecentFiles* m_recent = nullptr;

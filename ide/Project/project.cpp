@@ -70,12 +70,16 @@ void Project::setCaption(const QString& caption) {
 }
 
 // Step 1 of create and load: with documents open, ask, then close them.
+// The question names what is about to happen ("create" or "load").
 bool Project::askToCloseDocuments(const QString& title) {
     if (!m_documents.anyDocumentOpen())
         return true;
+    const QString what = title == QLatin1String("Create Project") ? QStringLiteral("create")
+                                                                  : QStringLiteral("load");
     const Answer answer = m_dialogs.message(
         Icon::Exclamation, Buttons::YesNo, title,
-        QStringLiteral("This will close all windows, are you\r\nsure  you  want  to  load a project ?"));
+        QStringLiteral("This will close all windows, are you\r\nsure  you  want  to  %1 a project ?")
+            .arg(what));
     return answer == Answer::Yes;
 }
 
@@ -136,13 +140,19 @@ bool Project::loadProject(const QString& path) {
     QList<int> created;
     auto loadList = [&](const QStringList& paths, std::array<int, ProjectData::EntryCount>& entries) {
         int k = 0;
-        for (const QString& file : paths) {
+        for (const QString& listed : paths) {
+            // A relative path is the project file's folder's, whatever the
+            // working directory.
+            const QString file = ProjectFile::resolve(listed, path);
+            if (ProjectFile::isRelative(listed))
+                m_data.relativePaths.insert(file);
             QString fileText;
             QString why;
+            TextFormat format;
             // A listed file that cannot be read is reported and left out:
             // no window, no node, so saving the project neither lists it
             // nor writes a file in its place.
-            if (!TextFile::read(file, fileText, why)) {
+            if (!TextFile::read(file, fileText, why, &format)) {
                 m_dialogs.message(Icon::Exclamation, Buttons::Ok, QStringLiteral("Load Project"),
                                   TextFile::failureText(QStringLiteral("Could not read"), file, why) +
                                       QStringLiteral("\r\nThe file is left out of the project."));
@@ -151,7 +161,7 @@ bool Project::loadProject(const QString& path) {
             const int slot = m_documents.newDocument(file);
             if (slot < 0)
                 break;
-            m_documents.loadText(slot, fileText);
+            m_documents.loadText(slot, fileText, format);
             entries[k++] = slot;
             created << slot;
         }
@@ -218,7 +228,11 @@ bool Project::saveProject(int mode, const QString& given) {
             } else {
                 // A file left unsaved keeps the project from being built.
                 allSaved = m_documents.saveEditor(e) && allSaved;
-                paths << e->caption();
+                // A file the project named relative to its folder is named
+                // so again (relative to where the project file now goes).
+                paths << (m_data.relativePaths.contains(e->caption())
+                              ? ProjectFile::relativeTo(e->caption(), path)
+                              : e->caption());
             }
         }
     };
@@ -299,10 +313,11 @@ void Project::addFileToProject(const QString& key) {
         if (path.isEmpty() || m_documents.bringUpIfOpen(path))
             return;
         QString text;
-        if (!m_documents.readFile(path, text))
+        TextFormat format;
+        if (!m_documents.readFile(path, text, &format))
             return;
         slot = m_documents.newDocument(path);
-        m_documents.loadText(slot, text);
+        m_documents.loadText(slot, text, format);
         nodeText = FileNames::shortFileName(path);
     } else {
         return;

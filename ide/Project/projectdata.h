@@ -2,6 +2,7 @@
 // The project's state: one instance, owned by the frame and shared by the
 // document table (which asks whether a project is open or being loaded) and
 // the project commands (which change it).
+#include <QSet>
 #include <QString>
 
 #include <array>
@@ -18,10 +19,14 @@ struct ProjectData {
     int addKind = 1;        // what the add-file window adds: 0 assembly, 1 source
     QString maxObjects = QStringLiteral("100");       // "Max Objects"
     QString tempStringSize = QStringLiteral("64000"); // "Temp String Size"
+    // The files (full paths) the project file names relative to its own
+    // folder: saving the project names them so again.
+    QSet<QString> relativePaths;
 
     ProjectData() { clearEntries(); }
     void clearEntries() {
         basSlots.fill(Free);
         asmSlots.fill(Free);
+        relativePaths.clear();
     }
 };

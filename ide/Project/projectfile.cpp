@@ -1,5 +1,8 @@
 #include "Project/projectfile.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 const char* const ProjectFile::Header = "Orvik Studio Project File";
 
 namespace {
@@ -31,6 +34,24 @@ QString listedPath(QString line) {
 }
 
 } // namespace
+
+bool ProjectFile::isRelative(const QString& listed) {
+    // A drive letter ("C:/...") is taken as absolute too: such a path is
+    // left as written.
+    if (listed.startsWith(QLatin1Char('/')))
+        return false;
+    return !(listed.size() >= 2 && listed[1] == QLatin1Char(':') && listed[0].isLetter());
+}
+
+QString ProjectFile::resolve(const QString& listed, const QString& projectFile) {
+    if (!isRelative(listed))
+        return listed;
+    return QDir::cleanPath(QFileInfo(projectFile).absoluteDir().filePath(listed));
+}
+
+QString ProjectFile::relativeTo(const QString& path, const QString& projectFile) {
+    return QFileInfo(projectFile).absoluteDir().relativeFilePath(path);
+}
 
 QString ProjectFile::optionValue(const QString& line) {
     const qsizetype comma = line.indexOf(QLatin1Char(','));

@@ -7,7 +7,7 @@
 
 ProjectOptions::ProjectOptions(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("ProjectOptions"));
-    setWindowTitle(QStringLiteral("ProjectOptions"));
+    setWindowTitle(QStringLiteral("Project Options"));
     setModal(false);
     auto* label1 = new QLabel(QStringLiteral("Temp String Size"), this);
     label1->setObjectName(QStringLiteral("Label1"));
@@ -35,6 +35,12 @@ ProjectOptions::ProjectOptions(QWidget* parent) : QDialog(parent) {
     grid->addWidget(cancel, 1, 2);
 
     connect(set, &QPushButton::clicked, this, [this] {
+        QLineEdit* bad = nullptr;
+        const QString why = problem(bad);
+        if (!why.isEmpty()) {
+            emit refused(why, bad);
+            return;
+        }
         const QString size = m_tempStringSize->text();
         const QString max = m_maxObjects->text();
         hide();
@@ -42,4 +48,31 @@ ProjectOptions::ProjectOptions(QWidget* parent) : QDialog(parent) {
     });
     connect(cancel, &QPushButton::clicked, this, &ProjectOptions::reject);
     resize(300, 100);
+}
+
+namespace {
+// A whole number from 1 to highest, blanks around it allowed.
+bool wholeNumberIn(const QString& text, qint64 highest) {
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.size() > 12)
+        return false;
+    for (QChar c : t)
+        if (!c.isDigit() || c.unicode() > 127)
+            return false;
+    const qint64 v = t.toLongLong();
+    return v >= 1 && v <= highest;
+}
+} // namespace
+
+QString ProjectOptions::problem(QLineEdit*& bad) const {
+    if (!wholeNumberIn(m_tempStringSize->text(), 2147483647)) {
+        bad = m_tempStringSize;
+        return QStringLiteral("Temp String Size must be a whole number from 1 to 2147483647.");
+    }
+    if (!wholeNumberIn(m_maxObjects->text(), 32767)) {
+        bad = m_maxObjects;
+        return QStringLiteral("Max Objects must be a whole number from 1 to 32767.");
+    }
+    bad = nullptr;
+    return QString();
 }

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,9 @@ SearchBox::SearchBox(QWidget* parent) : QDialog(parent) {
     m_search->setDefault(true);
     m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
     m_cancel->setObjectName(QStringLiteral("Command2"));
+    // A button that had the focus does not become the one Return presses.
+    m_search->setAutoDefault(false);
+    m_cancel->setAutoDefault(false);
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(m_label, 0, 0);
@@ -43,11 +47,21 @@ void SearchBox::search() {
 }
 
 void SearchBox::reject() {
-    hide();
+    QDialog::reject();
     emit cancelled();
 }
 
 void SearchBox::closeEvent(QCloseEvent* event) {
     event->accept();
-    emit closedByBox();
+    emit cancelled();
+}
+
+void SearchBox::keyPressEvent(QKeyEvent* event) {
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            search();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
 }

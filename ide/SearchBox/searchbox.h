@@ -1,6 +1,8 @@
 #pragma once
 // The search window: a text to look for, a case switch, Search and Cancel.
 // It does not search itself: it asks the frame, which owns the documents.
+// Return searches wherever the focus stands in the window; Cancel, Escape
+// and the close box hide it, and it is kept for the next opening.
 #include <QDialog>
 
 class QCheckBox;
@@ -19,16 +21,15 @@ public:
 signals:
     // Search pressed with a non-empty text; caseFlag is 1 when ticked.
     void searchRequested(const QString& text, int caseFlag);
-    // Cancel pressed (or Escape): the window is hidden and kept.
+    // Cancel pressed (or Escape, or the close box): the window is hidden.
     void cancelled();
-    // The close box: the window ends.
-    void closedByBox();
 
 public slots:
     void reject() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void search();

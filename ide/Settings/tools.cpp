@@ -139,6 +139,7 @@ CustomizeTools* Tools::customizeWindow() {
         m_customize = new CustomizeTools(*this);
         // Hiding the window, by Close or the close box, frees the frame.
         connect(m_customize, &CustomizeTools::closeRequested, this, [this] { updateToolsMenu(); });
+        connect(m_customize, &CustomizeTools::applied, this, [this] { updateToolsMenu(); });
     }
     return m_customize;
 }

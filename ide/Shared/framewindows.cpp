@@ -1,6 +1,9 @@
 #include "Shared/framewindows.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QHash>
+#include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSet>
@@ -81,7 +84,92 @@ private:
     QWidget* m_window;
 };
 
+QHash<const QWidget*, std::function<QWidget*()>>& documentFocus() {
+    static QHash<const QWidget*, std::function<QWidget*()>> where;
+    return where;
+}
+
+// One per window of the frame's, a child of it: remembers the document
+// that had the keyboard when the window came up and gives it back when the
+// window goes.
+class FocusReturn : public QObject {
+public:
+    static constexpr const char* Name = "focusReturn";
+
+    FocusReturn(QWidget& frame, QWidget* window)
+        : QObject(window), m_frame(&frame), m_window(window) {
+        setObjectName(QLatin1String(Name));
+        window->installEventFilter(this);
+    }
+
+    // The document (or frame field) that has the keyboard now, if any.
+    void remember() {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && m_frame && focus->window() == m_frame->window() && isDocument(focus))
+            m_origin = focus;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_window &&
+            ((event->type() == QEvent::Hide && !event->spontaneous()) ||
+             event->type() == QEvent::Close))
+            QTimer::singleShot(0, this, [this] { giveBack(); });
+        return false;
+    }
+
+private:
+    static bool isDocument(const QWidget* w) { return qobject_cast<const QPlainTextEdit*>(w); }
+
+    void giveBack() {
+        if (!m_frame || (m_window->isVisible() && !m_window->isHidden()))
+            return;
+        // A dialog or another window of ours that took over keeps it.
+        if (QApplication::activeModalWidget())
+            return;
+        QWidget* active = QApplication::activeWindow();
+        if (active && active != m_frame->window() && active->isVisible())
+            return;
+        QWidget* frameWindow = m_frame->window();
+        if (!frameWindow->isVisible() || !frameWindow->isEnabled())
+            return;
+        // A document that took the keyboard meanwhile (Goto Line) keeps it.
+        QWidget* target = nullptr;
+        QWidget* current = frameWindow->focusWidget();
+        if (current && isDocument(current) && current->isVisible())
+            target = current;
+        else if (m_origin && m_origin->isVisible())
+            target = m_origin;
+        else if (const auto home = documentFocus().value(frameWindow))
+            target = home();
+        frameWindow->activateWindow();
+        if (target)
+            target->setFocus(Qt::OtherFocusReason);
+        else
+            frameWindow->setFocus(Qt::OtherFocusReason);
+    }
+
+    QPointer<QWidget> m_frame;
+    QWidget* m_window;
+    QPointer<QWidget> m_origin;
+};
+
 } // namespace
+
+void FrameWindows::setDocumentFocus(QWidget& frame, std::function<QWidget*()> document) {
+    if (document)
+        documentFocus().insert(&frame, std::move(document));
+    else
+        documentFocus().remove(&frame);
+}
+
+void FrameWindows::returnFocus(QWidget& frame, QWidget* window) {
+    auto* r = static_cast<FocusReturn*>(
+        window->findChild<QObject*>(QLatin1String(FocusReturn::Name), Qt::FindDirectChildrenOnly));
+    if (!r)
+        r = new FocusReturn(frame, window);
+    r->remember();
+}
 
 void FrameWindows::attach(QWidget& frame, QWidget* window) {
     // A title and a close box only: a window of the frame's cannot be
@@ -99,6 +187,7 @@ void FrameWindows::attach(QWidget& frame, QWidget* window) {
 }
 
 void FrameWindows::present(QWidget& frame, QWidget* window, QWidget* firstField) {
+    returnFocus(frame, window);
     attach(frame, window);
     window->show();
     window->raise();

@@ -72,6 +72,7 @@ CustomizeTools::CustomizeTools(Tools& tools, QWidget* parent)
     connect(m_number, &QLineEdit::textChanged, this, &CustomizeTools::numberEdited);
     connect(applyButton, &QPushButton::clicked, this, &CustomizeTools::apply);
     connect(closeButton, &QPushButton::clicked, this, [this] {
+        applyPending();
         emit closeRequested();
         hide();
     });
@@ -79,6 +80,7 @@ CustomizeTools::CustomizeTools(Tools& tools, QWidget* parent)
 }
 
 void CustomizeTools::showTool(int n) {
+    m_shown = n;
     m_name->setText(m_tools.name(n));
     m_location->setText(m_tools.path(n));
     m_params->setText(m_tools.params(n));
@@ -88,6 +90,7 @@ void CustomizeTools::scrolled(int value) {
     // A number typed into the box moves the bar; the box keeps what was typed.
     if (!m_fromNumber)
         m_number->setText(QStringLiteral(" ") + QString::number(value));
+    applyPending();
     showTool(value);
 }
 
@@ -98,9 +101,22 @@ void CustomizeTools::numberEdited(const QString& text) {
     m_fromNumber = true;
     m_scroll->setValue(n);
     m_fromNumber = false;
+    applyPending();
     showTool(n);
 }
 
 void CustomizeTools::apply() {
     m_tools.setTool(m_scroll->value(), m_name->text(), m_location->text(), m_params->text());
+    emit applied();
+}
+
+void CustomizeTools::applyPending() {
+    const int n = m_shown;
+    if (n < 1 || n > Tools::Count)
+        return;
+    if (m_name->text() == m_tools.name(n) && m_location->text() == m_tools.path(n) &&
+        m_params->text() == m_tools.params(n))
+        return;
+    m_tools.setTool(n, m_name->text(), m_location->text(), m_params->text());
+    emit applied();
 }

@@ -12,7 +12,10 @@ FakeMake::FakeMake() : m_dir(std::make_unique<QTemporaryDir>()) {
         "A='" + a + "'\n"
         "{ printf '%s\\n' \"$0\"; for w in \"$@\"; do printf '%s\\n' \"$w\"; done; } > \"$A/args.log\"\n"
         "if [ -e \"$A/ov~tmp.bas\" ]; then cp \"$A/ov~tmp.bas\" \"$A/seen.bas\"; fi\n"
+        "echo run >> \"$A/runs.log\"\n"
         "if [ -e \"$A/fake-slow\" ]; then : > \"$A/errfound.log\"; sleep 1; fi\n"
+        "if [ -e \"$A/fake-held\" ]; then echo $$ > \"$A/held.pid\"\n"
+        "  n=0; while [ ! -e \"$A/fake-go\" ] && [ $n -lt 600 ]; do sleep 0.1; n=$((n+1)); done; fi\n"
         "if [ -e \"$A/fake-absent\" ]; then rm -f \"$A/errfound.log\"\n"
         "elif [ -e \"$A/fake-report\" ]; then cp \"$A/fake-report\" \"$A/errfound.log\"\n"
         "else : > \"$A/errfound.log\"; fi\n"
@@ -47,6 +50,23 @@ void FakeMake::setReportAbsent() {
 
 void FakeMake::setSlow() {
     write(file(QStringLiteral("fake-slow")), QByteArray());
+}
+
+void FakeMake::setHeld() {
+    write(file(QStringLiteral("fake-held")), QByteArray());
+}
+
+void FakeMake::letGo() {
+    write(file(QStringLiteral("fake-go")), QByteArray());
+}
+
+qint64 FakeMake::heldPid() const {
+    return read(file(QStringLiteral("held.pid"))).trimmed().toLongLong();
+}
+
+int FakeMake::runs() const {
+    const QByteArray log = read(file(QStringLiteral("runs.log")));
+    return log == "<missing>" ? 0 : int(log.count('\n'));
 }
 
 void FakeMake::remove() {

@@ -25,6 +25,13 @@ public:
     void setReportAbsent();
     // Makes the runs take a second before they write the report.
     void setSlow();
+    // Makes the runs wait (at most a minute) until letGo(); heldPid() is
+    // the waiting driver's process, once it waits (0 before).
+    void setHeld();
+    void letGo();
+    qint64 heldPid() const;
+    // How many times the driver was started.
+    int runs() const;
     // Takes the fake driver away, so that starting it fails.
     void remove();
 

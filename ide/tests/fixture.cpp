@@ -6,8 +6,10 @@
 #include "Main/commands.h"
 #include "Main/mainframe.h"
 #include "Main/projecttree.h"
+#include "Build/build.h"
 
 #include <QAction>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -47,6 +49,7 @@ bool Fixture::trigger(const QString& name) {
     if (!a || !a->isEnabled())
         return false;
     a->trigger();
+    waitForBuild();
     return true;
 }
 
@@ -55,7 +58,18 @@ bool Fixture::press(const QString& key) {
     if (!a || !a->isEnabled())
         return false;
     a->trigger();
+    waitForBuild();
     return true;
+}
+
+bool Fixture::waitForBuild() {
+    // The driver runs while the environment goes on; a test reads the
+    // outcome once it has ended. The bound only keeps a hung run from
+    // hanging the test.
+    QDeadlineTimer deadline(std::chrono::minutes(5));
+    while (frame && frame->build().busy() && !deadline.hasExpired())
+        QTest::qWait(10);
+    return !frame || !frame->build().busy();
 }
 
 Editor* Fixture::active() const {

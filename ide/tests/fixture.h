@@ -30,6 +30,9 @@ public:
     // Triggers an entry or button; fails (returns false) when it is disabled.
     bool trigger(const QString& name);
     bool press(const QString& key);
+    // Waits until a run or compile the environment started has ended;
+    // false when it still runs after a generous time.
+    bool waitForBuild();
 
     Editor* active() const;
     CodeEdit* activeText() const;

@@ -10,6 +10,7 @@
 #include "Build/build.h"
 #include "Build/errorreport.h"
 #include "Build/makecommand.h"
+#include "Build/runlock.h"
 #include "Compile/compilewindow.h"
 #include "Documents/documents.h"
 #include "Editor/codeedit.h"
@@ -21,12 +22,14 @@
 #include "ShowErrors/showerrors.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
 #include <QTextBlock>
@@ -58,12 +61,14 @@ class BuildTest : public QObject {
         click(build().compileWindow(), "Command3");
         return true;
     }
-    static void click(QWidget* w, const char* name);
+    // Clicks a button; a build it starts is waited for.
+    void click(QWidget* w, const char* name);
 
 private slots:
     void init();
     void cleanup();
 
+    void readOnlyAppDirKeepsFilesPerUser_data();
     void readOnlyAppDirKeepsFilesPerUser();
     void commandLineTable_data();
     void commandLineTable();
@@ -92,8 +97,14 @@ private slots:
     void projectCompileErrorIsShown();
     void projectOptionsWindow();
     void projectOptionsShowTheLoadedProject();
+    void projectOptionsRefuseWhatTheCompilerRefuses_data();
+    void projectOptionsRefuseWhatTheCompilerRefuses();
     void projectOptionsReachTheProjectFile();
     void runWaitsForTheDriver();
+    void environmentIsLockedDuringARun();
+    void compileLocksTheEnvironmentToo();
+    void closingDuringARunAsks_data();
+    void closingDuringARunAsks();
     void missingDriverIsReported();
     void unwritableSourceIsReported();
     void unsavedProjectIsNotBuilt();
@@ -151,6 +162,7 @@ void BuildTest::click(QWidget* w, const char* name) {
     auto* b = w->findChild<QPushButton*>(QString::fromLatin1(name));
     QVERIFY2(b, name);
     QTest::mouseClick(b, Qt::LeftButton);
+    QVERIFY(f.waitForBuild());
 }
 
 // The lines themselves, for the application directory /ov.
@@ -241,6 +253,7 @@ void BuildTest::keysRunAndGoToTheLine() {
     make->setReport("3\r\nObject not defined\r\n");
     e->text()->setFocus();
     QTest::keyClick(e->text(), Qt::Key_F5);
+    QVERIFY(f.waitForBuild());
     QVERIFY(make->ran());
     ShowErrors* w = shownErrors();
     QVERIFY(w);
@@ -248,7 +261,7 @@ void BuildTest::keysRunAndGoToTheLine() {
     w->activateWindow();
     QTest::keyClick(w, Qt::Key_Return);
     QVERIFY(!w->isVisible());
-    QCOMPARE(e->text()->crlfSelectionStart(), 19); // line 3 starts at 18
+    QCOMPARE(e->text()->crlfSelectionStart(), 18); // line 3 starts at 18, column 1
 }
 
 void BuildTest::pathWithBlanksStaysOneWord() {
@@ -332,11 +345,12 @@ void BuildTest::errorWindowShowsReportAndGoesToLine() {
     e->text()->setCrlfSelection(0, 3);
     click(w, "Command1");
     QVERIFY(!w->isVisible());
-    // Nine lines of 7 + 2 characters, two of 8 + 2: line 12 starts at 101.
-    QCOMPARE(e->text()->crlfSelectionStart(), 102);
+    // Nine lines of 7 + 2 characters, two of 8 + 2: line 12 starts at 101,
+    // where the caret goes (column 1).
+    QCOMPARE(e->text()->crlfSelectionStart(), 101);
     QCOMPARE(e->text()->crlfSelectionLength(), 0);
     QCOMPARE(e->text()->textCursor().block().blockNumber(), 11);
-    QCOMPARE(e->text()->textCursor().positionInBlock(), 1);
+    QCOMPARE(e->text()->textCursor().positionInBlock(), 0);
 }
 
 void BuildTest::errorWindowAtStart() {
@@ -365,21 +379,21 @@ void BuildTest::errorWindowAtStart() {
     QVERIFY(!w->isVisible());
 }
 
-// Text lines: "A", "BC", "" and "D" (no line end after D).
+// Text lines: "A", "BC", "" and "D" (no line end after D): offsets A 0,
+// CR LF 1-2, B 3, C 4, CR LF 5-6, CR LF 7-8, D 9. The caret goes to the
+// start of the line, column 1.
 void BuildTest::gotoLine_data() {
     QTest::addColumn<QString>("label");
     QTest::addColumn<int>("caret"); // -1: the caret stays where it was
-    QTest::newRow("line 1") << "1" << 1;
-    QTest::newRow("line 2") << "2" << 4;
-    // Offset 8 lies between the empty line's CR and LF; a caret cannot sit
-    // there, so it stands at that line's only place, offset 7.
+    QTest::newRow("line 1") << "1" << 0;
+    QTest::newRow("line 2") << "2" << 3;
     QTest::newRow("empty line 3") << "3" << 7;
-    QTest::newRow("last line") << "4" << 10;
+    QTest::newRow("last line") << "4" << 9;
     QTest::newRow("beyond the text") << "5" << -1;
     QTest::newRow("line 0") << "0" << -1;
     QTest::newRow("negative") << "-2" << -1;
     QTest::newRow("not a number") << "word" << -1;
-    QTest::newRow("leading number") << " 2x" << 4;
+    QTest::newRow("leading number") << " 2x" << 3;
 }
 
 void BuildTest::gotoLine() {
@@ -424,7 +438,7 @@ void BuildTest::projectErrorGoesToItsFile() {
     // The file's window comes back, active, with the caret in line 3.
     QVERIFY(!mod->isHidden());
     QCOMPARE(f.active(), mod);
-    QCOMPARE(mod->text()->crlfSelectionStart(), 15); // line 3 starts at 14
+    QCOMPARE(mod->text()->crlfSelectionStart(), 14); // line 3 starts at 14
     QCOMPARE(main->text()->crlfSelectionStart(), 0);
 }
 
@@ -440,7 +454,7 @@ void BuildTest::errorGoesToTheDocumentThatWasRun() {
     QCOMPARE(f.active(), other);
     click(build().errorWindow(), "Command1");
     QCOMPARE(f.active(), run);
-    QCOMPARE(run->text()->crlfSelectionStart(), 10); // line 2 starts at 9
+    QCOMPARE(run->text()->crlfSelectionStart(), 9); // line 2 starts at 9
     QCOMPARE(other->text()->crlfSelectionStart(), 0);
 }
 
@@ -646,7 +660,7 @@ void BuildTest::projectOptionsWindow() {
     QVERIFY(w->isVisible());
     QVERIFY(!f.frame->isEnabled());
     QCOMPARE(w->objectName(), QString("ProjectOptions"));
-    QCOMPARE(w->windowTitle(), QString("ProjectOptions"));
+    QCOMPARE(w->windowTitle(), QString("Project Options"));
     QCOMPARE(labelText(w, "Label1"), QString("Temp String Size"));
     QCOMPARE(labelText(w, "Label2"), QString("Max Objects"));
     QCOMPARE(w->tempStringSize()->objectName(), QString("Text1"));
@@ -681,6 +695,60 @@ void BuildTest::projectOptionsWindow() {
     w->close();
     QVERIFY(f.frame->isEnabled());
     QCOMPARE(f.frame->projectData().tempStringSize, QString("1000"));
+}
+
+void BuildTest::projectOptionsRefuseWhatTheCompilerRefuses_data() {
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<QString>("max");
+    QTest::addColumn<QString>("message"); // "" when Set takes them
+    const QString sizeMessage = "Temp String Size must be a whole number from 1 to 2147483647.";
+    const QString maxMessage = "Max Objects must be a whole number from 1 to 32767.";
+    QTest::newRow("letters as size") << "abc" << "100" << sizeMessage;
+    QTest::newRow("empty size") << "" << "100" << sizeMessage;
+    QTest::newRow("zero size") << "0" << "100" << sizeMessage;
+    QTest::newRow("negative size") << "-5" << "100" << sizeMessage;
+    QTest::newRow("fraction as size") << "1.5" << "100" << sizeMessage;
+    QTest::newRow("size too big") << "2147483648" << "100" << sizeMessage;
+    QTest::newRow("largest size") << "2147483647" << "100" << "";
+    QTest::newRow("letters as max") << "64000" << "x1" << maxMessage;
+    QTest::newRow("max too big") << "64000" << "32768" << maxMessage;
+    QTest::newRow("largest max") << "64000" << "32767" << "";
+    QTest::newRow("smallest of both") << "1" << "1" << "";
+    QTest::newRow("both wrong: the size is named") << "a" << "b" << sizeMessage;
+}
+
+void BuildTest::projectOptionsRefuseWhatTheCompilerRefuses() {
+    // A value the compiler's -s or -max would refuse is not kept (it would
+    // end in a compile error without a line); the message names the box,
+    // and the window stays with that box to correct.
+    QFETCH(QString, size);
+    QFETCH(QString, max);
+    QFETCH(QString, message);
+    loadProject({{"main.bas", "PRINT 1\r\n"}});
+    QVERIFY(f.trigger("poptions"));
+    ProjectOptions* w = build().optionsWindow();
+    w->tempStringSize()->setText(size);
+    w->maxObjects()->setText(max);
+    click(w, "Command1");
+    if (message.isEmpty()) {
+        QVERIFY(f.dialogs.messages().isEmpty());
+        QVERIFY(!w->isVisible());
+        QCOMPARE(f.frame->projectData().tempStringSize, size);
+        QCOMPARE(f.frame->projectData().maxObjects, max);
+        return;
+    }
+    QCOMPARE(f.dialogs.messages().size(), 1);
+    const auto m = f.dialogs.messages().first();
+    QCOMPARE(m.icon, Icon::Exclamation);
+    QCOMPARE(m.title, QString("Project Options"));
+    QCOMPARE(m.text, message);
+    QVERIFY(w->isVisible());
+    QVERIFY(!f.frame->isEnabled());
+    QCOMPARE(f.frame->projectData().tempStringSize, QString("64000"));
+    QCOMPARE(f.frame->projectData().maxObjects, QString("100"));
+    QLineEdit* wrong = message.startsWith("Temp") ? w->tempStringSize() : w->maxObjects();
+    QCOMPARE(w->focusWidget(), static_cast<QWidget*>(wrong));
+    click(w, "Command2");
 }
 
 void BuildTest::projectOptionsShowTheLoadedProject() {
@@ -726,6 +794,103 @@ void BuildTest::runWaitsForTheDriver() {
     ShowErrors* w = shownErrors();
     QVERIFY(w);
     QCOMPARE(labelText(w, "Label5"), QString("late error"));
+}
+
+void BuildTest::environmentIsLockedDuringARun() {
+    // While the driver works the environment goes on but takes nothing:
+    // no key reaches the document, no second run starts; the status bar
+    // says why. Afterwards the keyboard is the document's again.
+    Editor* e = newDocument("PRINT 1");
+    QVERIFY(e);
+    e->text()->setFocus();
+    make->setHeld();
+    f.entry("runp")->trigger();
+    QVERIFY(build().busy());
+    QTRY_VERIFY(make->heldPid() > 0);
+    QVERIFY(!f.frame->isEnabled());
+    auto* label = f.frame->findChild<QLabel*>("runningLabel");
+    QVERIFY(label && label->isVisible());
+    QCOMPARE(label->text(), RunLock::RunningText);
+    QTest::keyClicks(e->text(), "xy");
+    QTest::keyClick(e->text(), Qt::Key_F5);
+    f.entry("runp")->trigger();
+    f.button("Run")->trigger();
+    QCOMPARE(e->text()->crlfText(), QString("PRINT 1"));
+    make->letGo();
+    QVERIFY(f.waitForBuild());
+    QCOMPARE(make->runs(), 1);
+    QVERIFY(f.frame->isEnabled());
+    QVERIFY(!label->isVisible());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(e->text()));
+    QTest::keyClicks(e->text(), "z");
+    QVERIFY(e->text()->crlfText().contains('z'));
+}
+
+void BuildTest::compileLocksTheEnvironmentToo() {
+    // "Create Exe" returns at once; until the driver ends the compile
+    // window and the frame take nothing, and the status bar says why.
+    Editor* e = newDocument("PRINT 1");
+    QVERIFY(e);
+    make->setHeld();
+    QVERIFY(f.trigger("compileprog"));
+    CompileWindow* w = build().compileWindow();
+    w->name()->setText(f.path("x.exe"));
+    QTest::mouseClick(w->findChild<QPushButton*>("Command3"), Qt::LeftButton);
+    QVERIFY(build().busy());
+    QTRY_VERIFY(make->heldPid() > 0);
+    QVERIFY(!w->isEnabled());
+    auto* label = f.frame->findChild<QLabel*>("runningLabel");
+    QVERIFY(label && label->isVisible());
+    QCOMPARE(label->text(), RunLock::CompilingText);
+    QTest::keyClicks(w->name(), "zz");
+    QCOMPARE(w->name()->text(), f.path("x.exe"));
+    make->letGo();
+    QVERIFY(f.waitForBuild());
+    QCOMPARE(make->runs(), 1);
+    // Compiled: the window goes and the frame is free again.
+    QVERIFY(!w->isVisible());
+    QVERIFY(w->isEnabled());
+    QVERIFY(f.frame->isEnabled());
+    QVERIFY(!label->isVisible());
+}
+
+void BuildTest::closingDuringARunAsks_data() {
+    QTest::addColumn<bool>("end");
+    QTest::newRow("the program goes on") << false;
+    QTest::newRow("the program is ended") << true;
+}
+
+void BuildTest::closingDuringARunAsks() {
+    QFETCH(bool, end);
+    QVERIFY(openDocument("p.bas", "PRINT 1\r\n"));
+    make->setHeld();
+    f.entry("runp")->trigger();
+    QTRY_VERIFY(make->heldPid() > 0);
+    const qint64 pid = make->heldPid();
+    FakeMake::write(A() + "/ov~tmp.exe", "MZ");
+    f.dialogs.answer(end ? Answer::Yes : Answer::No);
+    QCOMPARE(f.frame->close(), end);
+    QCOMPARE(f.dialogs.messages().size(), 1);
+    const auto ask = f.dialogs.messages().first();
+    QCOMPARE(ask.icon, Icon::Question);
+    QCOMPARE(ask.buttons, DialogService::Buttons::YesNo);
+    QCOMPARE(ask.title, QString("Program running"));
+    QCOMPARE(ask.text, QString("A program is still running.\r\nEnd it and close Orvik Studio ?"));
+    if (!end) {
+        // Still running, still locked.
+        QVERIFY(build().busy());
+        QVERIFY(!f.frame->isEnabled());
+        QVERIFY(QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)));
+        make->letGo();
+        QVERIFY(f.waitForBuild());
+        return;
+    }
+    QVERIFY(!build().busy());
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)));
+    QVERIFY(!QFile::exists(A() + "/ov~tmp.bas"));
+    QVERIFY(!QFile::exists(A() + "/ov~tmp.exe"));
+    // No report is read for a run that was ended.
+    QVERIFY(!shownErrors());
 }
 
 void BuildTest::missingDriverIsReported() {
@@ -806,15 +971,37 @@ void BuildTest::textBeyondEightBitsIsBuiltOnlyWhenConfirmed() {
     QCOMPARE(FakeMake::read(f.path("main.bas")), QByteArray("PRINT 1\r\n"));
 }
 
+void BuildTest::readOnlyAppDirKeepsFilesPerUser_data() {
+    QTest::addColumn<QString>("appDir");
+    QTest::addColumn<bool>("writable");
+    QTest::addColumn<bool>("itself");
+    // A writable copy of the user's holds the editor's files itself.
+    QTest::newRow("a copy in /opt") << "/opt/kit" << true << true;
+    QTest::newRow("the build tree") << "/home/u/orvik/build/bin" << true << true;
+    QTest::newRow("a name that only begins like /usr") << "/usrkit/bin" << true << true;
+    // An installed one sends them to the user's own directory, even when
+    // the user could write there (root).
+    QTest::newRow("read-only copy") << "/opt/kit" << false << false;
+    QTest::newRow("package, ordinary user") << "/usr/lib/orvik" << false << false;
+    QTest::newRow("package, root") << "/usr/lib/orvik" << true << false;
+    QTest::newRow("local installation, root") << "/usr/local/lib/orvik" << true << false;
+}
+
 void BuildTest::readOnlyAppDirKeepsFilesPerUser() {
-    // A writable application directory holds the editor's files itself.
-    QCOMPARE(AppDir::dataDirFor(QStringLiteral("/opt/kit"), true), QStringLiteral("/opt/kit"));
-    // An installed, read-only one sends them to a directory of the user's,
-    // which exists afterwards and is not the application directory.
-    const QString own = AppDir::dataDirFor(QStringLiteral("/opt/kit"), false);
-    QVERIFY(!own.isEmpty());
-    QVERIFY(own != QStringLiteral("/opt/kit"));
-    QVERIFY(QFileInfo(own).isDir());
+    QFETCH(QString, appDir);
+    QFETCH(bool, writable);
+    QFETCH(bool, itself);
+    const QString dir = AppDir::dataDirFor(appDir, writable);
+    if (itself) {
+        QCOMPARE(dir, appDir);
+        return;
+    }
+    // The user's directory, which exists afterwards.
+    QVERIFY(!dir.isEmpty());
+    QVERIFY(!dir.startsWith(appDir));
+    QVERIFY(!dir.startsWith("/usr/"));
+    QCOMPARE(dir, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    QVERIFY(QFileInfo(dir).isDir());
 }
 
 QTEST_MAIN(BuildTest)

@@ -114,7 +114,7 @@ void BuildEndToEndTest::documentErrorOpensWindowAtItsLine() {
     QCOMPARE(label(w, "Label8"), f.path("jump.bas"));
     QTest::mouseClick(w->findChild<QPushButton*>("Command1"), Qt::LeftButton);
     QCOMPARE(e->text()->textCursor().block().blockNumber(), 2);
-    QCOMPARE(e->text()->textCursor().positionInBlock(), 1);
+    QCOMPARE(e->text()->textCursor().positionInBlock(), 0);
     // A failed run leaves no temporary source behind.
     QVERIFY(!QFile::exists(A() + "/ov~tmp.bas"));
 }

@@ -5,6 +5,7 @@
 #include "fixture.h"
 
 #include "Build/appdir.h"
+#include "Help/languagehelp.h"
 #include "Documents/documents.h"
 #include "Editor/codeedit.h"
 #include "Editor/editor.h"
@@ -21,10 +22,14 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextCursor>
 #include <QTreeWidgetItem>
 
 using Answer = DialogService::Answer;
@@ -67,6 +72,14 @@ private slots:
 
     void windowMenu();
     void unsavedMarker();
+    void cascadeKeepsTitlesReadable();
+    void windowsStayInsideASmallerArea();
+    void languageHelpAtTheKeyword_data();
+    void languageHelpAtTheKeyword();
+    void wordUnderTheCaret_data();
+    void wordUnderTheCaret();
+    void unsavedMarkerFollowsUndo();
+    void ctrlSOnAnUnnamedDocumentAsksForAName();
     void caretPlaceInTheStatusBar();
     void recentFiles();
     void replace();
@@ -103,6 +116,171 @@ void ComfortsTest::windowMenu() {
 
 // The title bar marks unsaved changes; the caption, by which the file is
 // known everywhere, stays the path.
+void ComfortsTest::unsavedMarkerFollowsUndo() {
+    // Undo back to the text last read or saved clears the mark and the
+    // unsaved flag, redo sets them again.
+    Editor* e = open("u.bas", "A\r\n");
+    Documents& docs = f.frame->documents();
+    CodeEdit* t = e->text();
+    f.typeText("x");
+    QVERIFY(e->isWindowModified());
+    QTest::keyClick(t, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(t->crlfText(), QString("A\r\n"));
+    QVERIFY(!e->isWindowModified());
+    QVERIFY(!docs.isModified(e->slot()));
+    QTest::keyClick(t, Qt::Key_Y, Qt::ControlModifier);
+    QVERIFY(e->isWindowModified());
+    QVERIFY(docs.isModified(e->slot()));
+    // Saved with the x: undoing the x is a change again, undoing back to
+    // the saved text is not.
+    QVERIFY(f.trigger("save"));
+    QVERIFY(!e->isWindowModified());
+    QTest::keyClick(t, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(e->isWindowModified());
+    QTest::keyClick(t, Qt::Key_Y, Qt::ControlModifier);
+    QVERIFY(!e->isWindowModified());
+    QVERIFY(!docs.isModified(e->slot()));
+    // A document marked unsaved for another reason stays so through undo:
+    // a new one, never saved.
+    QVERIFY(f.trigger("new"));
+    Editor* n = f.active();
+    f.typeText("y");
+    QTest::keyClick(n->text(), Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(n->isWindowModified());
+    QVERIFY(docs.isModified(n->slot()));
+}
+
+void ComfortsTest::ctrlSOnAnUnnamedDocumentAsksForAName() {
+    // "Save" is greyed for an unnamed document, but Ctrl+S is not lost: it
+    // asks for a name and saves there.
+    QVERIFY(f.trigger("new"));
+    Editor* e = f.active();
+    QVERIFY(!f.entry("save")->isEnabled());
+    const QString path = f.path("named.bas");
+    f.dialogs.fileName(path);
+    e->text()->setFocus();
+    QTest::keyClick(e->text(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(f.dialogs.calls().size(), 1);
+    QCOMPARE(f.dialogs.calls().first().kind, QString("save"));
+    QCOMPARE(e->caption(), path);
+    QCOMPARE(Fixture::readBytes(path), QByteArray("' Orvik Studio v1.00\r\n"));
+    // Named now: Ctrl+S saves without asking.
+    QVERIFY(f.entry("save")->isEnabled());
+    f.typeText("z");
+    QTest::keyClick(e->text(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(f.dialogs.calls().size(), 1);
+    QVERIFY(Fixture::readBytes(path).contains('z'));
+}
+
+void ComfortsTest::cascadeKeepsTitlesReadable() {
+    // Twelve windows cascaded: each keeps two thirds of the area in width
+    // and height and lies inside it; they step one title bar apart; the
+    // active window stays active and in front.
+    for (int i = 0; i < 12; ++i)
+        QVERIFY(f.trigger("new"));
+    Editor* active = f.active();
+    QVERIFY(f.trigger("cascade"));
+    QMdiArea* area = f.frame->mdiArea();
+    const QRect inside(QPoint(0, 0), area->viewport()->size());
+    const QList<QMdiSubWindow*> windows = area->subWindowList(QMdiArea::CreationOrder);
+    int shown = 0;
+    QList<QPoint> places;
+    for (QMdiSubWindow* w : windows) {
+        if (w->isHidden())
+            continue;
+        ++shown;
+        QVERIFY2(inside.contains(w->geometry()), qPrintable(QString("%1,%2 %3x%4").arg(w->x()).arg(w->y()).arg(w->width()).arg(w->height())));
+        QCOMPARE(w->width(), inside.width() * 2 / 3);
+        QCOMPARE(w->height(), inside.height() * 2 / 3);
+        places << w->pos();
+    }
+    QCOMPARE(shown, 12);
+    QCOMPARE(places[0], QPoint(0, 0));
+    QVERIFY(places[1].x() > 0 && places[1].x() == places[1].y());
+    QCOMPARE(f.active(), active);
+    for (int i = 0; i < 12; ++i)
+        f.dialogs.answer(DialogService::Answer::No);
+    QVERIFY(f.frame->documents().closeAllDocuments());
+}
+
+void ComfortsTest::windowsStayInsideASmallerArea() {
+    // A document window reaching the right edge of the area moves back
+    // inside it when the Watch window docks beside the area (or the frame
+    // gets narrower): its title buttons stay in sight.
+    Editor* e = open("w.bas", "PRINT 1\r\n");
+    QMdiArea* area = f.frame->mdiArea();
+    e->showNormal();
+    const QSize before = area->viewport()->size();
+    e->setGeometry(before.width() - 300, 10, 300, 200);
+    f.trigger("watchwindow");
+    f.frame->resize(f.frame->width() - 150, f.frame->height());
+    QTRY_VERIFY(area->viewport()->width() < before.width());
+    const QRect inside(QPoint(0, 0), area->viewport()->size());
+    QTRY_VERIFY2(inside.contains(e->geometry()),
+                 qPrintable(QString("%1,%2 %3x%4 in %5x%6").arg(e->x()).arg(e->y()).arg(e->width())
+                                .arg(e->height()).arg(inside.width()).arg(inside.height())));
+    QCOMPARE(e->width(), 300);
+}
+
+void ComfortsTest::languageHelpAtTheKeyword_data() {
+    // The line of the document, where the caret stands, and the text of the
+    // reference's block where the help opens ("" for its start).
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("a statement of a table") << "  locate 3, 4" << 4 << "LOCATE row, column";
+    QTest::newRow("a section's heading") << "DIM t(5)" << 1 << "4.4 DIM";
+    QTest::newRow("caret just after the word") << "FOR i = 1 TO 3" << 3 << "7.5 FOR ... NEXT";
+    QTest::newRow("a string function") << "a$ = UCASE$(b$)" << 7 << "UCASE$(s$)";
+    QTest::newRow("not a keyword") << "zzqq = 1" << 2 << "";
+    QTest::newRow("no word") << "   " << 1 << "";
+}
+
+void ComfortsTest::languageHelpAtTheKeyword() {
+    QFETCH(QString, line);
+    QFETCH(int, column);
+    QFETCH(QString, entry);
+    Editor* e = open("h.bas", (line + "\r\n").toLatin1());
+    QTextCursor c = e->text()->textCursor();
+    c.setPosition(column);
+    e->text()->setTextCursor(c);
+    e->text()->setFocus();
+    QTest::keyClick(e->text(), Qt::Key_F1);
+    LanguageHelp* help = f.frame->languageHelp();
+    QVERIFY(help);
+    QVERIFY(help->isVisible());
+    QCOMPARE(help->windowTitle(), QString("Orvik Language Reference"));
+    QVERIFY2(help->loadedFrom().endsWith("docs/language.md"), qPrintable(help->loadedFrom()));
+    QVERIFY(help->browser()->toPlainText().startsWith("The Orvik language"));
+    const QTextCursor at = help->browser()->textCursor();
+    if (entry.isEmpty()) {
+        QCOMPARE(at.position(), 0);
+        return;
+    }
+    QVERIFY2(at.block().text().startsWith(entry), qPrintable(at.block().text()));
+    QCOMPARE(at.selectedText(), LanguageHelp::wordAt(line, column).toUpper());
+}
+
+void ComfortsTest::wordUnderTheCaret_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("word");
+    QTest::newRow("inside") << "PRINT x" << 2 << "PRINT";
+    QTest::newRow("at the start") << "PRINT x" << 0 << "PRINT";
+    QTest::newRow("just after") << "PRINT x" << 5 << "PRINT";
+    QTest::newRow("string suffix") << "k$ = INKEY$" << 7 << "INKEY$";
+    QTest::newRow("integer suffix") << "n% = 1" << 0 << "n%";
+    QTest::newRow("between blanks") << "A  B" << 2 << "";
+    QTest::newRow("beyond the end") << "CLS" << 9 << "CLS";
+}
+
+void ComfortsTest::wordUnderTheCaret() {
+    QFETCH(QString, text);
+    QFETCH(int, position);
+    QFETCH(QString, word);
+    QCOMPARE(LanguageHelp::wordAt(text, position), word);
+}
+
 void ComfortsTest::unsavedMarker() {
     Editor* e = open("m.bas", "A\r\n");
     const QString path = f.path("m.bas");

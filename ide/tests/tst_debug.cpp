@@ -8,6 +8,7 @@
 #include "ShowErrors/showerrors.h"
 #include "Debug/debugger.h"
 #include "Debug/watchwindow.h"
+#include "Build/processtree.h"
 #include "Documents/documents.h"
 #include "Editor/codeedit.h"
 #include "Editor/editor.h"
@@ -69,6 +70,8 @@ private slots:
     void faultStopsAtItsLine();
     void projectStopsInTheSecondFile();
     void buildErrorShowsTheErrorWindow();
+    void closingDuringASessionEndsIt_data();
+    void closingDuringASessionEndsIt();
 };
 
 bool DebugTest::waitStop(const QString& entry) {
@@ -278,6 +281,13 @@ void DebugTest::watchedStringsArraysAndAddedNames() {
     watch()->addName("nothing");
     QVERIFY(spy.wait(Patience));
     QCOMPARE(value("nothing"), QString("(no such name)"));
+    // DIM t(3) has the elements 0 to 3: an index beyond says so.
+    watch()->addName("t(3)");
+    QVERIFY(spy.wait(Patience));
+    QCOMPARE(value("t(3)"), QString("0"));
+    watch()->addName("t(4)");
+    QVERIFY(spy.wait(Patience));
+    QCOMPARE(value("t(4)"), QString("(index out of range: the last element is 3)"));
     QVERIFY(waitStop("stepover"));
     QCOMPARE(value("s$"), QString("\"abcd\""));
     QVERIFY(waitStop("stepover"));
@@ -290,6 +300,12 @@ void DebugTest::watchedStringsArraysAndAddedNames() {
     QVERIFY(waitStop("debugstart"));
     QCOMPARE(dbg().stopLine(), 10);
     QCOMPARE(value("w$(1)"), QString("\"hi\""));
+    watch()->addName("w$(2)");
+    QVERIFY(spy.wait(Patience));
+    QCOMPARE(value("w$(2)"), QString("\"\""));
+    watch()->addName("w$(3)");
+    QVERIFY(spy.wait(Patience));
+    QCOMPARE(value("w$(3)"), QString("(index out of range: the last element is 2)"));
     QVERIFY(waitEnd("debugstart"));
 }
 
@@ -429,6 +445,47 @@ void DebugTest::buildErrorShowsTheErrorWindow() {
     QVERIFY(f.frame->build().errorWindow()->isVisible());
     QCOMPARE(dbg().endMessage(), QString("The program could not be built."));
     QCOMPARE(dbg().state(), Debugger::State::Idle);
+}
+
+
+void DebugTest::closingDuringASessionEndsIt_data() {
+    QTest::addColumn<bool>("stopped"); // at a breakpoint, else running
+    QTest::newRow("standing at a line") << true;
+    QTest::newRow("running") << false;
+}
+
+void DebugTest::closingDuringASessionEndsIt() {
+    // Closing Ov asks; No keeps the session; Yes ends the driver and dosvm
+    // (nothing Ov started is left) and removes the temporary files.
+    QFETCH(bool, stopped);
+    Editor* e = openDocument(f.writeFile("forever.bas",
+                                         "n = 0\r\nDO WHILE n < 1\r\n  m = m + 1\r\nLOOP\r\n"));
+    QVERIFY(e);
+    if (stopped) {
+        e->text()->toggleBreakpoint(3);
+        QVERIFY(waitStop("debugstart"));
+    } else {
+        QVERIFY(f.trigger("debugstart"));
+        QTRY_VERIFY_WITH_TIMEOUT(dbg().state() == Debugger::State::Running, Patience);
+    }
+    const qint64 self = QCoreApplication::applicationPid();
+    QVERIFY(!ProcessTree::descendantsOf(self).isEmpty());
+    QVERIFY(QFile::exists(A() + "/ov~tmp.exe"));
+    f.dialogs.answer(DialogService::Answer::No);
+    QVERIFY(!f.frame->close());
+    QVERIFY(dbg().state() != Debugger::State::Idle);
+    QCOMPARE(f.dialogs.messages().last().text,
+             QString("A program is being debugged.\r\nEnd it and close Orvik Studio ?"));
+    f.dialogs.answer(DialogService::Answer::Yes);
+    QVERIFY(f.frame->close());
+    QCOMPARE(dbg().state(), Debugger::State::Idle);
+    QStringList left;
+    for (qint64 pid : ProcessTree::descendantsOf(self))
+        if (ProcessTree::isAlive(pid))
+            left << QString::number(pid);
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(' ')));
+    const QStringList files = QDir(A()).entryList({"ov~tmp.*"});
+    QVERIFY2(files.isEmpty(), qPrintable(files.join(' ')));
 }
 
 QTEST_MAIN(DebugTest)

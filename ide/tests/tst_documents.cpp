@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QTest>
+#include <QTextCursor>
 
 using Answer = DialogService::Answer;
 
@@ -40,6 +41,9 @@ private slots:
     }
 
     void untitledNumbering();
+    void fileFormatIsKept_data();
+    void fileFormatIsKept();
+    void lossySaveShowsWhatWasWritten();
     void newDocumentHoldsTemplateAndIsUnsaved();
     void savingATextWritesCrLfOnce_data();
     void savingATextWritesCrLfOnce();
@@ -587,6 +591,73 @@ void DocumentsTest::spareWindowsStayHidden() {
     QCOMPARE(f.active()->caption(), QString("Untitled (1)"));
     f.dialogs.answer(Answer::No);
     QVERIFY(f.frame->documents().closeAllDocuments());
+}
+
+void DocumentsTest::fileFormatIsKept_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");     // the text as the window shows it
+    QTest::addColumn<QString>("notice");    // the start of a notice at opening, "" for none
+    QTest::addColumn<QByteArray>("saved");  // after a "Z" typed at the start
+    QTest::newRow("8-bit, CR LF") << QByteArray("A\r\nB\xe9\r\n") << QString::fromLatin1("A\r\nB\xe9\r\n")
+                                  << "" << QByteArray("ZA\r\nB\xe9\r\n");
+    QTest::newRow("LF only") << QByteArray("A\nB\n") << "A\r\nB\r\n" << "" << QByteArray("ZA\nB\n");
+    QTest::newRow("CR only") << QByteArray("A\rB\r") << "A\r\nB\r\n" << "" << QByteArray("ZA\rB\r");
+    QTest::newRow("UTF-8") << QByteArray("PRINT \"caf\xc3\xa9 \xe2\x82\xac\"\r\n")
+                           << QString::fromUtf8("PRINT \"caf\u00e9 \u20ac\"\r\n")
+                           << "The file is UTF-8 text."
+                           << QByteArray("ZPRINT \"caf\xc3\xa9 \xe2\x82\xac\"\r\n");
+    // Box characters of a DOS file are not taken for UTF-8.
+    QTest::newRow("DOS box characters") << QByteArray("\xc4\xb3\xda\r\n")
+                                        << QString::fromLatin1("\xc4\xb3\xda\r\n") << ""
+                                        << QByteArray("Z\xc4\xb3\xda\r\n");
+    QTest::newRow("mixed line ends") << QByteArray("A\r\nB\nC\r") << "A\r\nB\r\nC\r\n"
+                                     << "The file's lines end in different ways"
+                                     << QByteArray("ZA\r\nB\r\nC\r\n");
+}
+
+void DocumentsTest::fileFormatIsKept() {
+    // A file is shown as what it is and saved the way it was written; what
+    // cannot be kept is said when it is opened.
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    QFETCH(QString, notice);
+    QFETCH(QByteArray, saved);
+    const QString path = f.writeFile("f.bas", bytes);
+    f.dialogs.fileName(path);
+    QVERIFY(f.trigger("open"));
+    QCOMPARE(f.activeText()->crlfText(), shown);
+    const auto messages = f.dialogs.messages();
+    if (notice.isEmpty()) {
+        QVERIFY(messages.isEmpty());
+    } else {
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().title, path);
+        QVERIFY2(messages.first().text.startsWith(notice), qPrintable(messages.first().text));
+    }
+    QTextCursor c(f.activeText()->document());
+    c.insertText("Z");
+    QVERIFY(f.trigger("save"));
+    QCOMPARE(Fixture::readBytes(path), saved);
+}
+
+void DocumentsTest::lossySaveShowsWhatWasWritten() {
+    // "Save anyway" writes "?" for what an 8-bit file cannot hold; the
+    // window then shows the "?" too and is clean; undo brings the
+    // characters back as an unsaved change.
+    const QString path = f.writeFile("l.bas", "PRINT 1\r\n");
+    f.dialogs.fileName(path);
+    QVERIFY(f.trigger("open"));
+    CodeEdit* t = f.activeText();
+    QTextCursor c(t->document());
+    c.insertText(QString::fromUtf8("' \u20ac\u03c0 "));
+    f.dialogs.answer(DialogService::Answer::Yes);
+    QVERIFY(f.trigger("save"));
+    QCOMPARE(Fixture::readBytes(path), QByteArray("' ?? PRINT 1\r\n"));
+    QCOMPARE(t->crlfText(), QString("' ?? PRINT 1\r\n"));
+    QVERIFY(!f.active()->isWindowModified());
+    QTest::keyClick(t, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(t->crlfText(), QString::fromUtf8("' \u20ac\u03c0 PRINT 1\r\n"));
+    QVERIFY(f.active()->isWindowModified());
 }
 
 QTEST_MAIN(DocumentsTest)

@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using Answer = DialogService::Answer;
@@ -97,6 +98,9 @@ private slots:
     void loadProject_data();
     void loadProject();
     void loadEmptyListsShowsGroups();
+    void relativePathsAreTheProjectFolders_data();
+    void relativePathsAreTheProjectFolders();
+    void relativePathsStayRelativeInAnotherFolder();
     void unreadableListedFiles();
     void invalidFileLeavesProject_data();
     void invalidFileLeavesProject();
@@ -151,7 +155,7 @@ void ProjectTest::createAsksWhenDocumentsAreOpen() {
     QCOMPARE(question.buttons, DialogService::Buttons::YesNo);
     QCOMPARE(question.title, QString("Create Project"));
     QCOMPARE(question.text,
-             QString("This will close all windows, are you\r\nsure  you  want  to  load a project ?"));
+             QString("This will close all windows, are you\r\nsure  you  want  to  create a project ?"));
     if (Answer(answer) == Answer::Yes) {
         QCOMPARE(f.openCount(), 0);
         QCOMPARE(f.frame->projectData().state, 1);
@@ -729,6 +733,72 @@ void ProjectTest::isUntitled() {
     QFETCH(QString, caption);
     QFETCH(bool, result);
     QCOMPARE(FileNames::isUntitled(caption), result);
+}
+
+void ProjectTest::relativePathsAreTheProjectFolders_data() {
+    // How the project file names src/main.bas of its folder, and how a
+    // save names it again.
+    QTest::addColumn<QString>("listed");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("backslash") << "src\\main.bas" << "src/main.bas";
+    QTest::newRow("slash") << "src/main.bas" << "src/main.bas";
+    QTest::newRow("dot") << "./src/main.bas" << "src/main.bas";
+    QTest::newRow("up and back") << "src/../src/main.bas" << "src/main.bas";
+    QTest::newRow("absolute") << "%P/src/main.bas" << "%P/src/main.bas";
+}
+
+void ProjectTest::relativePathsAreTheProjectFolders() {
+    // Loaded while the working directory is elsewhere: the files are read
+    // from the project's folder, the windows are captioned with the full
+    // paths, and a save keeps the project's own way of naming them.
+    QFETCH(QString, listed);
+    QFETCH(QString, saved);
+    const QString folder = f.dir->path() + "/proj";
+    QVERIFY(QDir().mkpath(folder + "/src"));
+    f.writeFile("proj/src/main.bas", "PRINT \"main\"\r\n");
+    const QString ovp = f.writeFile(
+        "proj/game.ovp", "Orvik Studio Project File\r\n100\r\n64000\r\n[Basic Files]\r\n" +
+                             listed.replace("%P", folder).toLocal8Bit() + "\r\n[Assembly Files]\r\n");
+    QTemporaryDir elsewhere;
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(elsewhere.path()));
+    f.dialogs.fileName(ovp);
+    const bool loaded = f.trigger("lproject");
+    QDir::setCurrent(before);
+    QVERIFY(loaded);
+    QVERIFY2(f.dialogs.messages().isEmpty(), qPrintable(f.dialogs.messages().value(0).text));
+    Editor* e = f.editorCaptioned(folder + "/src/main.bas");
+    QVERIFY(e);
+    QCOMPARE(e->text()->crlfText(), QString("PRINT \"main\"\r\n"));
+    QCOMPARE(f.node("Bas0")->text(0), QString("main.bas"));
+
+    QVERIFY(QDir::setCurrent(elsewhere.path()));
+    const bool savedOk = f.trigger("sproject");
+    QDir::setCurrent(before);
+    QVERIFY(savedOk);
+    QCOMPARE(Fixture::readBytes(ovp),
+             "Orvik Studio Project File\r\n100\r\n64000\r\n[Basic Files]\r\n" +
+                 saved.replace("%P", folder).toLocal8Bit() + "\r\n[Assembly Files]\r\n");
+}
+
+void ProjectTest::relativePathsStayRelativeInAnotherFolder() {
+    // Saved as a project in another folder, a relative entry is named from
+    // there; a file added by its full path stays a full path.
+    QVERIFY(QDir().mkpath(f.dir->path() + "/a/src"));
+    QVERIFY(QDir().mkpath(f.dir->path() + "/b"));
+    f.writeFile("a/src/one.bas", "PRINT 1\r\n");
+    const QString two = f.writeFile("two.asm", "ret\r\n");
+    const QString ovp = f.writeFile(
+        "a/p.ovp", "Orvik Studio Project File\r\n100\r\n64000\r\n[Basic Files]\r\nsrc\\one.bas\r\n"
+                   "[Assembly Files]\r\n" + two.toLocal8Bit() + "\r\n");
+    f.dialogs.fileName(ovp);
+    QVERIFY(f.trigger("lproject"));
+    const QString moved = f.dir->path() + "/b/q.ovp";
+    f.dialogs.fileName(moved);
+    QVERIFY(f.trigger("saveasproj"));
+    QCOMPARE(Fixture::readBytes(moved),
+             "Orvik Studio Project File\r\n100\r\n64000\r\n[Basic Files]\r\n../a/src/one.bas\r\n"
+             "[Assembly Files]\r\n" + two.toLocal8Bit() + "\r\n");
 }
 
 QTEST_MAIN(ProjectTest)

@@ -52,8 +52,9 @@ private slots:
     void searchAgainByKey();
     void emptyTextDoesNothing();
     void firstShowingTakesSelectionAndHoldsFrame();
+    void cancelHidesAndKeepsState_data();
     void cancelHidesAndKeepsState();
-    void closeBoxEndsWindow();
+    void returnAlwaysSearches();
     void searchWithoutDocument_data();
     void searchWithoutDocument();
     void toolbarSearchNeedsDocument();
@@ -193,40 +194,72 @@ void SearchTest::firstShowingTakesSelectionAndHoldsFrame() {
     QVERIFY(f.frame->isEnabled());
 }
 
+void SearchTest::cancelHidesAndKeepsState_data() {
+    QTest::addColumn<QString>("way");
+    QTest::newRow("Cancel") << "Cancel";
+    QTest::newRow("Escape") << "Escape";
+    QTest::newRow("close box") << "close box";
+}
+
 void SearchTest::cancelHidesAndKeepsState() {
+    // Every way out hides the one window; every opening is the same: it
+    // holds the frame, keeps the text and the case switch, and takes a
+    // selection made meanwhile.
+    QFETCH(QString, way);
     CodeEdit* t = openText("one two\r\n");
     QVERIFY(f.trigger("search"));
-    box()->searchText()->setText("two");
-    box()->caseSensitive()->setChecked(true);
-    QTest::mouseClick(box()->findChild<QPushButton*>("Command2"), Qt::LeftButton);
-    QVERIFY(box());
-    QVERIFY(box()->isHidden());
-    QVERIFY(f.frame->isEnabled());
-    // Shown again: same text and box, no selection taken, frame not held.
-    t->setCrlfSelection(0, 3);
-    QVERIFY(f.trigger("search"));
-    QVERIFY(box()->isVisible());
-    QCOMPARE(box()->searchText()->text(), QString("two"));
-    QVERIFY(box()->caseSensitive()->isChecked());
-    QVERIFY(f.frame->isEnabled());
+    SearchBox* first = box();
+    for (int opening = 1; opening <= 3; ++opening) {
+        QVERIFY(box() == first);
+        QVERIFY(box()->isVisible());
+        QVERIFY(!f.frame->isEnabled());
+        if (opening == 1) {
+            box()->searchText()->setText("two");
+            box()->caseSensitive()->setChecked(true);
+        } else if (opening == 2) {
+            QCOMPARE(box()->searchText()->text(), QString("two"));
+        } else {
+            QCOMPARE(box()->searchText()->text(), QString("one"));
+        }
+        QVERIFY(box()->caseSensitive()->isChecked());
+        if (way == "Cancel")
+            QTest::mouseClick(box()->findChild<QPushButton*>("Command2"), Qt::LeftButton);
+        else if (way == "Escape")
+            QTest::keyClick(box()->searchText(), Qt::Key_Escape);
+        else
+            QVERIFY(box()->close());
+        QVERIFY(box() == first);
+        QVERIFY(box()->isHidden());
+        QVERIFY(f.frame->isEnabled());
+        if (opening == 2)
+            t->setCrlfSelection(0, 3);
+        QVERIFY(f.trigger("search"));
+    }
     box()->reject();
 }
 
-void SearchTest::closeBoxEndsWindow() {
-    CodeEdit* t = openText("alpha beta\r\n");
+void SearchTest::returnAlwaysSearches() {
+    // Return searches wherever the focus stands, also after Tab reached
+    // Cancel and came back, and with Cancel itself focused.
+    CodeEdit* t = openText("PRINT a\r\nPRINT b\r\nPRINT c\r\n");
+    t->setCrlfSelection(0, 0);
     QVERIFY(f.trigger("search"));
-    box()->searchText()->setText("zzz");
-    QVERIFY(!f.frame->isEnabled());
-    QVERIFY(box()->close());
-    QVERIFY(f.frame->isEnabled());
-    QTRY_VERIFY(!box());
-    // A new window: empty unless text is selected, and it holds the frame.
-    t->setCrlfSelection(6, 4);
-    QVERIFY(f.trigger("search"));
-    QCOMPARE(box()->searchText()->text(), QString("beta"));
-    QVERIFY(!f.frame->isEnabled());
+    QLineEdit* text = box()->searchText();
+    auto* cancel = box()->findChild<QPushButton*>("Command2");
+    text->setText("PRINT");
+    cancel->setFocus();
+    QTest::keyClick(cancel, Qt::Key_Return);
+    QVERIFY(box()->isVisible());
+    QCOMPARE(t->crlfSelectedText(), QString("PRINT"));
+    const int first = t->crlfSelectionStart();
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_Return);
+    QVERIFY(box()->isVisible());
+    QVERIFY(t->crlfSelectionStart() > first);
+    QTest::keyClick(text, Qt::Key_Enter, Qt::KeypadModifier);
+    QVERIFY(box()->isVisible());
+    QCOMPARE(t->crlfSelectedText(), QString("PRINT"));
     box()->reject();
-    QVERIFY(f.frame->isEnabled());
 }
 
 void SearchTest::searchWithoutDocument_data() {

@@ -132,7 +132,9 @@ void StartupTest::menuBar_data() {
                             << QStringList{"tile=&Tile=", "cascade=&Cascade=",
                                            "nextwindow=Ne&xt=Ctrl+F6",
                                            "prevwindow=Pre&vious=Ctrl+Shift+F6"};
-    QTest::newRow("About") << 8 << "about" << "&About" << QStringList{"aboutov=&About...="};
+    QTest::newRow("About") << 8 << "about" << "&About"
+                           << QStringList{"langref=&Language Reference=F1", "bar9=-=",
+                                          "aboutov=&About...="};
 }
 
 void StartupTest::menuBar() {

@@ -58,6 +58,7 @@ private slots:
     void numberBox();
     void applyThenCloseBox();
     void closeUpdatesTheMenu();
+    void typedValuesAreNotDroppedSilently();
 };
 
 void ToolsTest::init() {
@@ -374,21 +375,53 @@ void ToolsTest::applyThenCloseBox() {
     QCOMPARE(tools().name(2), QString("Second"));
     QCOMPARE(tools().path(2), QString("/bin/second"));
     QCOMPARE(tools().params(2), QString("-v"));
-    QCOMPARE(f.entry("tool(2)")->text(), QString("No tool"));
+    // The menu shows an applied tool at once.
+    QCOMPARE(f.entry("tool(2)")->text(), QString("Second"));
+    QVERIFY(f.entry("tool(2)")->isEnabled());
     w->close();
     QVERIFY(!w->isVisible());
     QVERIFY(f.frame->isEnabled());
-    QCOMPARE(f.entry("tool(2)")->text(), QString("No tool"));
-    QVERIFY(!f.entry("tool(2)")->isEnabled());
+    QCOMPARE(f.entry("tool(2)")->text(), QString("Second"));
     // Shown again, the boxes hold the applied values of the same tool.
     QVERIFY(openCustomize());
     QCOMPARE(w->toolName()->text(), QString("Second"));
     QCOMPARE(w->number()->text(), QString(" 2"));
-    QCOMPARE(f.entry("tool(2)")->text(), QString("No tool"));
     // The next start reads it from the file.
     w->close();
     restart();
     QCOMPARE(f.entry("tool(2)")->text(), QString("Second"));
+}
+
+void ToolsTest::typedValuesAreNotDroppedSilently() {
+    // What was typed for a tool is applied when another tool is chosen (by
+    // the bar or the number box) and by Close; Escape leaves it unapplied.
+    restart();
+    CustomizeTools* w = openCustomize();
+    QVERIFY(w);
+    w->scrollBar()->setValue(1);
+    w->toolName()->setText("First");
+    w->location()->setText("/bin/first");
+    w->scrollBar()->setValue(2);
+    QCOMPARE(tools().name(1), QString("First"));
+    QCOMPARE(tools().path(1), QString("/bin/first"));
+    QCOMPARE(f.entry("tool(1)")->text(), QString("First"));
+    QCOMPARE(w->toolName()->text(), QString());
+    w->toolName()->setText("Second");
+    w->number()->clear();
+    QTest::keyClicks(w->number(), "3");
+    QCOMPARE(tools().name(2), QString("Second"));
+    QCOMPARE(f.entry("tool(2)")->text(), QString("Second"));
+    QCOMPARE(w->scrollBar()->value(), 3);
+    w->toolName()->setText("Third");
+    click(w, "Command1"); // Close
+    QCOMPARE(tools().name(3), QString("Third"));
+    QCOMPARE(f.entry("tool(3)")->text(), QString("Third"));
+    QVERIFY(openCustomize());
+    w->toolName()->setText("Not kept");
+    QTest::keyClick(w, Qt::Key_Escape);
+    QVERIFY(!w->isVisible());
+    QCOMPARE(tools().name(3), QString("Third"));
+    QCOMPARE(f.entry("tool(3)")->text(), QString("Third"));
 }
 
 void ToolsTest::closeUpdatesTheMenu() {

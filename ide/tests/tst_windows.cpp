@@ -17,6 +17,7 @@
 #include "Project/project.h"
 #include "ProjectOptions/projectoptions.h"
 #include "SearchBox/searchbox.h"
+#include "Help/languagehelp.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,11 +28,14 @@
 #include <QMdiArea>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QWindow>
 
@@ -50,6 +54,14 @@ QString name(QObject* o) {
         return QStringLiteral("none");
     return o->objectName().isEmpty() ? QString::fromLatin1(o->metaObject()->className())
                                      : o->objectName();
+}
+
+// The window the window manager has made active (0 when none).
+quint64 activeXWindow() {
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});
+    p.waitForFinished(10000);
+    return p.readAllStandardOutput().trimmed().toULongLong();
 }
 
 // The window the X server shows at the middle of w: w itself when nothing
@@ -162,6 +174,9 @@ private slots:
     void compileWindowAfterTheSaveDialog();
     void searchAfterNotFound();
     void errorWindowStaysAboveTheFrame();
+    void languageHelpOnF1();
+    void keyboardBackToTheDocument_data();
+    void keyboardBackToTheDocument();
 };
 
 // Project, Options, then a click on the frame: the options window stays in
@@ -277,23 +292,28 @@ void WindowsTest::searchAfterNotFound() {
     QTRY_COMPARE(box->searchText()->text(), QString("abc"));
     QCOMPARE(e->text()->crlfText(), QString("PRINT \"hello\"\r\n"));
 
-    // Cancel frees the frame; the second showing holds nothing, and a
-    // message from it still comes back to it.
+    // Cancel frees the frame and gives the keyboard back to the document;
+    // the second showing is the same window and holds the frame again, and
+    // a message from it still comes back to it.
     box->findChild<QPushButton*>("Command2")->click();
     EXPECT_STATE(frame.get(), "Main on top, Main active, frame enabled");
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(e->text()));
     commands().entry("search")->trigger();
-    EXPECT_STATE(box, "SearchBox on top, SearchBox active, frame enabled");
+    QCOMPARE(frame->searchBox(), box);
+    EXPECT_STATE(box, "SearchBox on top, SearchBox active, frame disabled");
     whileModal([&](QWidget*) { xdo({"key", "Return"}); });
     xdo({"key", "Return"});
     QTRY_VERIFY(!QApplication::activeModalWidget());
-    EXPECT_STATE(box, "SearchBox on top, SearchBox active, frame enabled");
+    EXPECT_STATE(box, "SearchBox on top, SearchBox active, frame disabled");
     xdo({"key", "ctrl+a"});
     xdo({"type", "--delay", "20", "q"});
     QTRY_COMPARE(box->searchText()->text(), QString("q"));
     QCOMPARE(e->text()->crlfText(), QString("PRINT \"hello\"\r\n"));
     xdo({"key", "alt+F4"});
-    QTRY_VERIFY(!frame->searchBox());
+    QTRY_VERIFY(box->isHidden());
+    QCOMPARE(frame->searchBox(), box);
     EXPECT_STATE(frame.get(), "Main on top, Main active, frame enabled");
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(e->text()));
 }
 
 // The error window holds nothing: a click on the frame gives the frame the
@@ -312,6 +332,99 @@ void WindowsTest::errorWindowStaysAboveTheFrame() {
     EXPECT_STATE(w, "ShowErrors on top, Main active, frame enabled");
     snap(QStringLiteral("error_window_after_click_on_frame"));
     AppDir::setOverride(QString());
+}
+
+// F1 on a keyword of the document: the reference comes up in front, with
+// the keyword's entry in view; closed, it gives the keyboard back.
+void WindowsTest::languageHelpOnF1() {
+    Editor* e = openDocument("CLS\r\nLOCATE 2, 3\r\n");
+    QVERIFY(e);
+    QPlainTextEdit* text = e->text();
+    QTextCursor c = text->textCursor();
+    c.setPosition(text->document()->findBlockByNumber(1).position() + 2);
+    text->setTextCursor(c);
+    const QPoint in = text->viewport()->mapToGlobal(QPoint(text->viewport()->width() / 2, 5));
+    xdo({"mousemove", QString::number(in.x()), QString::number(in.y())});
+    text->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(text));
+    xdo({"key", "F1"});
+    QTRY_VERIFY(frame->languageHelp() && frame->languageHelp()->isVisible());
+    LanguageHelp* help = frame->languageHelp();
+    EXPECT_STATE(help, "LanguageHelp on top, LanguageHelp active, frame enabled");
+    QTextBrowser* b = help->browser();
+    QVERIFY2(b->textCursor().block().text().startsWith("LOCATE row, column"),
+             qPrintable(b->textCursor().block().text()));
+    QVERIFY(b->viewport()->rect().contains(b->cursorRect().center()));
+    snap(QStringLiteral("language_help_f1"));
+    xdo({"key", "alt+F4"});
+    QTRY_VERIFY(help->isHidden());
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(text));
+}
+
+void WindowsTest::keyboardBackToTheDocument_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("button"); // the window's Cancel or Close
+    for (const auto& [window, button] :
+         {std::pair{"search", "Command2"}, {"replace", "close"}, {"compileprog", "Command2"},
+          {"addtools", "Command1"}, {"poptions", "Command2"}})
+        for (const char* way : {"Escape", "alt+F4", "button"})
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(window, way)))
+                << QString(window) + "/" + way << QString(button);
+}
+
+// However a window goes (Escape, Alt+F4, its Cancel or Close button), the
+// keys typed next land in the document the window came from, not in the
+// project tree and not nowhere.
+void WindowsTest::keyboardBackToTheDocument() {
+    QFETCH(QString, window);
+    QFETCH(QString, button);
+    const QString command = window.section('/', 0, 0);
+    const QString way = window.section('/', 1);
+    Editor* e = nullptr;
+    if (command == "poptions") {
+        // The options are a project's: one with a source file.
+        const QString bas = dir->filePath("main.bas");
+        QFile b(bas);
+        QVERIFY(b.open(QIODevice::WriteOnly));
+        b.write("PRINT 1\r\n");
+        b.close();
+        const QString ovp = dir->filePath("p.ovp");
+        QFile f(ovp);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("Orvik Studio Project File\r\n100\r\n64000\r\n[Basic Files]\r\n" + bas.toLocal8Bit() +
+                "\r\n[Assembly Files]\r\n");
+        f.close();
+        QVERIFY(frame->project().loadProject(ovp));
+        e = frame->documents().activeEditor();
+    } else {
+        e = openDocument("PRINT 1\r\n");
+    }
+    QVERIFY(e);
+    // A click into the text puts the keyboard there first.
+    QPlainTextEdit* text = e->text();
+    const QPoint in = text->viewport()->mapToGlobal(QPoint(text->viewport()->width() / 2, 5));
+    xdo({"mousemove", QString::number(in.x()), QString::number(in.y()), "click", "1"});
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(text));
+    commands().entry(command)->trigger();
+    QWidget* w = QApplication::activeWindow();
+    QTRY_VERIFY((w = QApplication::activeWindow()) && w != frame.get());
+    if (way == "button") {
+        auto* b = w->findChild<QPushButton*>(button);
+        QVERIFY(b);
+        const QPoint at = b->mapToGlobal(b->rect().center());
+        xdo({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+    } else {
+        xdo({"key", way});
+    }
+    QTRY_VERIFY(w->isHidden());
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(text));
+    // The window manager has given the frame the keyboard as well.
+    QTRY_COMPARE_WITH_TIMEOUT(activeXWindow(), quint64(frame->winId()), 10000);
+    xdo({"type", "--delay", "20", "k"});
+    // A moment for the X server and the window manager to pass the key on.
+    QTest::qWait(500);
+    QTRY_COMPARE(e->text()->crlfText().size(), 10);
+    QCOMPARE(e->text()->crlfText().remove('k'), QString("PRINT 1\r\n"));
 }
 
 QTEST_MAIN(WindowsTest)

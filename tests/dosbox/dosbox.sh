@@ -9,6 +9,21 @@
 #
 # Variables the case scripts set: TOOLS (the build folder holding RUNDUMP.COM
 # and dosbox_dump).
+#
+# DOSBOX_ENV (from the test's environment) picks the DOS machine every
+# session of the case runs on:
+#   plain       (or unset) real mode, DOSBox's XMS driver
+#   hdpmi       plain, with a resident DPMI host (HDPMI32 -r)
+#   jemm        V86 mode: a memory manager with VCPI, EMS and XMS (JEMMEX LOAD;
+#               DOSBox's XMS, EMS and UMBs off, as it wants)
+#   jemm_hdpmi  jemm, with the DPMI host on top (it runs on VCPI)
+#   jemm_novcpi V86 mode without VCPI (JEMMEX LOAD NOVCPI)
+#   jemm386     V86 mode: the same manager without XMS of its own, beside
+#               DOSBox's XMS driver (JEMM386 LOAD; EMS and UMBs off)
+# The third-party host programs are test fixtures taken from DOS_HOSTS
+# (default /work/shared/dos-hosts) at test time: without them such a case
+# is skipped. They are never part of the kit.
+DOS_HOSTS=${DOS_HOSTS:-/work/shared/dos-hosts}
 
 DOSBOX_TIMEOUT=${DOSBOX_TIMEOUT:-90}
 SKIP=77
@@ -16,11 +31,43 @@ SKIP=77
 skip() { echo "SKIPPED: $*"; exit $SKIP; }
 fail() { echo "FAILED: $*"; exit 1; }
 
-# dosbox_prepare CASE: the case's fresh directory.
+# dosbox_prepare CASE: the case's fresh directory (with the host programs
+# DOSBOX_ENV needs in CASE/d).
 dosbox_prepare() {
   command -v dosbox > /dev/null 2>&1 || fail "dosbox is not installed (scripts/deps installs it)"
   rm -rf "$1" && mkdir -p "$1/c" "$1/d" "$1/home" || fail "cannot make $1"
   cp "$TOOLS/RUNDUMP.COM" "$1/d/" || fail "no RUNDUMP.COM in $TOOLS"
+  hosts=""
+  case ${DOSBOX_ENV:-plain} in
+    plain) ;;
+    hdpmi) hosts=HDPMI32.EXE ;;
+    jemm|jemm_novcpi) hosts=JEMMEX.EXE ;;
+    jemm_hdpmi) hosts="JEMMEX.EXE HDPMI32.EXE" ;;
+    jemm386) hosts=JEMM386.EXE ;;
+    *) fail "unknown DOSBOX_ENV $DOSBOX_ENV" ;;
+  esac
+  for host in $hosts; do
+    [ -f "$DOS_HOSTS/$host" ] || skip "no $DOS_HOSTS/$host (the $DOSBOX_ENV machine needs it)"
+    cp "$DOS_HOSTS/$host" "$1/d/" || fail "cannot copy $host"
+  done
+}
+
+# env_config, env_commands: the [dos] lines and the autoexec commands (run
+# before the case's own, the screen cleared after them) of DOSBOX_ENV.
+env_config() {
+  case ${DOSBOX_ENV:-plain} in
+    jemm386) printf '[dos]\nxms=true\nems=false\numb=false\n' ;;
+    jemm*) printf '[dos]\nxms=false\nems=false\numb=false\n' ;;
+  esac
+}
+env_commands() {
+  case ${DOSBOX_ENV:-plain} in
+    hdpmi) printf '%s\n' 'D:\HDPMI32.EXE -r > NUL' cls ;;
+    jemm) printf '%s\n' 'D:\JEMMEX.EXE LOAD > NUL' cls ;;
+    jemm_hdpmi) printf '%s\n' 'D:\JEMMEX.EXE LOAD > NUL' 'D:\HDPMI32.EXE -r > NUL' cls ;;
+    jemm386) printf '%s\n' 'D:\JEMM386.EXE LOAD > NUL' cls ;;
+    jemm_novcpi) printf '%s\n' 'D:\JEMMEX.EXE LOAD NOVCPI > NUL' cls ;;
+  esac
 }
 
 # dosbox_session CASE LINE...: runs DOSBox with the lines as the commands
@@ -37,9 +84,11 @@ dosbox_session() {
     printf '[mixer]\nnosound=true\n[speaker]\npcspeaker=false\ntandy=off\ndisney=false\n'
     printf '[midi]\nmpu401=none\nmididevice=none\n[sblaster]\nsbtype=none\n[gus]\ngus=false\n'
     printf '[dos]\nxms=true\nems=false\numb=true\n'
+    env_config
     # DOSBOX_EXTRA: more config lines; a section named again overrides the above
     [ -n "${DOSBOX_EXTRA:-}" ] && printf '%s\n' "$DOSBOX_EXTRA"
     printf '[autoexec]\n@echo off\nmount c "%s" > NUL\nmount d "%s" > NUL\nc:\ncls\n' "$dir/c" "$dir/d"
+    env_commands
     for line in "$@"; do printf '%s\n' "$line"; done
     printf 'exit\n'
   } > "$dir/dosbox.conf"

@@ -18,7 +18,11 @@ constexpr uint32_t kMagic = 0x3233564F;   // "OV32"
 constexpr uint32_t kVersion = 1;
 constexpr uint32_t kHeaderSize = 64;
 constexpr uint32_t kLinkBase = 0x00400000;
-constexpr uint32_t kStackWanted = 0x00300000;
+// The stack stubit asks for unless told otherwise (small enough for a 4 MiB
+// machine), and the most it accepts: dosvm's fixed stack space.
+constexpr uint32_t kStackWanted = 0x00100000;
+constexpr uint32_t kStackMin = 0x1000;
+constexpr uint32_t kStackMax = 0x00300000;
 constexpr uint32_t kPageSize = 0x1000;
 constexpr uint32_t kMaxNameLength = 255;
 

@@ -29,10 +29,10 @@ Machine& machine() {
   static Session session;
   static Machine* m = [] {
     auto* mm = new Machine(session, kPath, {});
-    mm->ramSize = session.opt.memoryMiB << 20;  // the default memory
-    void* p = mmap(nullptr, mm->ramSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    uint32_t size = session.opt.memoryMiB << 20;  // the default memory
+    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p == MAP_FAILED) std::abort();
-    mm->ram = static_cast<uint8_t*>(p);
+    mm->adoptMemory(static_cast<uint8_t*>(p), size);
     return mm;
   }();
   return *m;

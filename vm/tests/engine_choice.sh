@@ -87,5 +87,20 @@ if [ $native = yes ]; then
     failed=1
   fi
 fi
+# After a fallback the emulator empties and refills its full code buffer as
+# when it was asked for: 131,072 blocks chained by direct jumps.
+if [ $native = yes ]; then
+  nasm -f elf32 -I "$TESTS/programs/" "$TESTS/programs/hostile.asm" -o hostile.exe && "$STUBIT" hostile.exe ||
+    { echo "FAIL: cannot build hostile"; exit 1; }
+  "$NO_LDT" "$DOSVM" --code-buffer 4 hostile.exe J > blocks.out 2> blocks.err < /dev/null
+  blocks_rc=$?
+  if [ $blocks_rc = 0 ] && cmp -s "$TESTS/expected/hostile_chained_blocks.out" blocks.out && [ ! -s blocks.err ]; then
+    echo "ok fallback_chained_blocks"
+  else
+    echo "FAIL fallback_chained_blocks: exit code $blocks_rc; stdout or stderr differ:"
+    diff -u "$TESTS/expected/hostile_chained_blocks.out" blocks.out; cat blocks.err
+    failed=1
+  fi
+fi
 [ $native = yes ] || [ $failed = 1 ] || exit 77
 exit $failed

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Debian's gdb against dosvm --gdb, in batch mode: examples/subs.bas compiled
 # with orvik -g; gdb takes the symbols from PROG.ELF, breaks at the label of
-# a BASIC line inside a SUB's loop, reads a variable by its data symbol,
-# steps one instruction and lets the program run to its end.
+# a BASIC line inside a SUB's loop (which it names as that SUB's line),
+# reads a variable by its data symbol, steps one instruction (still on the
+# line) and lets the program run to its end.
 # usage: gdb_batch.sh ORVIK DOSVM EXAMPLES_DIR WORK_DIR   (exit 77: no gdb)
 ORVIK=$1 DOSVM=$2 EXAMPLES=$3 WORK=$4
 command -v gdb > /dev/null || { echo "skip: gdb is not installed"; exit 77; }
@@ -35,10 +36,10 @@ failures=0
 check() {  # NAME PATTERN FILE: the file has a line matching the pattern
   if grep -E -q -- "$2" "$3"; then echo "ok   $1"; else echo "FAIL $1: no /$2/ in $3"; failures=$((failures + 1)); fi
 }
-check stopped_at_the_line "^Breakpoint 1, 0x[0-9a-f]+ in $label \(\)" gdb.out
+check stopped_at_the_line "^Breakpoint 1, addup \(\) at .*/prog\.bas:19$" gdb.out
 check first_pass_total "^0x[0-9a-f]+( <$total>)?:[[:space:]]+0$" gdb.out
 check second_pass_total "^0x[0-9a-f]+( <$total>)?:[[:space:]]+1$" gdb.out
-check one_instruction_on "^eip .*<$label\+5>" gdb.out
+check one_instruction_on "^0x[0-9a-f]+[[:space:]]+19[[:space:]]+total = total \+ k" gdb.out
 check ran_to_its_end "exited normally" gdb.out
 check program_output "^Sum of the sums up to 5: 35$" dosvm.out
 check program_end "^-- end --$" dosvm.out

@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <optional>
+#include <utility>
 #include <thread>
 
 #include "gdb_client.h"
@@ -48,9 +50,18 @@ struct FakeTarget : Target {
     std::memcpy(memory + (address - 0x1000), data, length);
     return true;
   }
+  // Watchpoints: kept when canWatch; `watchStop` is the next run's stop.
+  bool canWatch = false;
+  std::set<Watchpoint> watched;
+  std::optional<Stop> watchStop;
+  bool watchpointsChanged(const std::set<Watchpoint>& all) override {
+    if (canWatch) watched = all;
+    return canWatch;
+  }
   // The machine's part: runs the program as gdb asked.
   Stop run(bool step, const std::set<uint32_t>& breakpoints, Server& server) {
     resumes++;
+    if (watchStop) return *std::exchange(watchStop, std::nullopt);
     if (spin) {
       while (!server.interruptRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       return {Stop::Signal, kSigInt};
@@ -152,7 +163,7 @@ TEST_F(Session, MemoryIsBoundedToGuestMemory) {
 TEST_F(Session, BreakpointStepContinueAndTheEnd) {
   EXPECT_EQ("OK", ask("Z0,1005,1"));
   EXPECT_EQ("OK", ask("Z1,1008,1"));
-  EXPECT_EQ("", ask("Z2,1008,4"));  // watchpoints: not supported
+  EXPECT_EQ("", ask("Z2,1008,4"));  // watchpoints: this target cannot watch
   EXPECT_EQ("S05", ask("c"));
   EXPECT_EQ(0x1005u, target.regs[kEip]);
   EXPECT_EQ("S05", ask("s"));
@@ -173,6 +184,36 @@ TEST_F(Session, BreakpointStepContinueAndTheEnd) {
   EXPECT_EQ('+', byte());
   finish();
   EXPECT_EQ(Resume::Kill, ended);
+}
+
+TEST_F(Session, WatchpointsReachTheTargetAndTheirStopsNameTheAddress) {
+  target.canWatch = true;
+  EXPECT_EQ("OK", ask("Z2,1020,4"));
+  EXPECT_EQ("OK", ask("Z3,1030,2"));
+  EXPECT_EQ("OK", ask("Z4,1040,1"));
+  EXPECT_EQ("OK", ask("z3,1030,2"));
+  EXPECT_EQ((std::set<Watchpoint>{{Stop::Write, 0x1020, 4}, {Stop::Access, 0x1040, 1}}), target.watched);
+  EXPECT_EQ("E16", ask("Z2,1020"));    // no length
+  EXPECT_EQ("E16", ask("Z3,1020,0"));  // nothing to watch
+  EXPECT_EQ(2u, target.watched.size());
+  const struct {
+    Stop::Watch kind;
+    uint32_t address;
+    const char* reply;
+  } stops[] = {{Stop::Write, 0x1022, "T05watch:1022;"},
+               {Stop::Read, 0x1030, "T05rwatch:1030;"},
+               {Stop::Access, 0x1040, "T05awatch:1040;"}};
+  for (const auto& s : stops) {
+    target.watchStop = Stop{Stop::Signal, kSigTrap, s.kind, s.address};
+    EXPECT_EQ(s.reply, ask("c"));
+    EXPECT_EQ(s.reply, ask("?"));  // the latest stop, told again
+  }
+  EXPECT_EQ("S05", ask("s"));  // a stop that is no watchpoint's
+  // A target that cannot watch: gdb hears "not supported", nothing changes.
+  target.canWatch = false;
+  EXPECT_EQ("", ask("Z2,1050,4"));
+  EXPECT_EQ("", ask("z2,1020,4"));
+  EXPECT_EQ(2u, target.watched.size());
 }
 
 TEST_F(Session, InterruptStopsARunningProgramWithSigint) {

@@ -24,10 +24,10 @@ class Loader : public ::testing::Test {
   Session session;
   Machine m{session, "", {}};
   void useMemory(uint32_t mib) {
-    m.ramSize = mib << 20;
-    void* p = mmap(nullptr, m.ramSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    uint32_t size = mib << 20;
+    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     ASSERT_NE(p, MAP_FAILED);
-    m.ram = static_cast<uint8_t*>(p);  // the machine unmaps it
+    m.adoptMemory(static_cast<uint8_t*>(p), size);  // the machine unmaps it
   }
   void SetUp() override { useMemory(session.opt.memoryMiB); }
   std::string loadFile(const std::string& name) {
@@ -63,7 +63,7 @@ std::vector<unsigned char> program(const std::function<void(exe::Header&)>& chan
   h.entry = exe::kLinkBase + 2;
   h.codeSize = 0x1000;
   h.zeroSize = 0x20;
-  h.stackSize = exe::kStackWanted;
+  h.stackSize = exe::kStackMax;  // 3 MiB, all of the machine's stack space
   if (change) change(h);
   return exe::write(stub(), h, relocations, image, {{data, "table"}, {exe::kLinkBase + 2, "_start"}, {exe::kLinkBase, "top"}});
 }
@@ -75,7 +75,7 @@ TEST_F(Loader, PlacesTheImageAtItsBaseWithItsLabelsSorted) {
   EXPECT_EQ(m.image.codeHigh, exe::kLinkBase + 0x1000);
   EXPECT_EQ(m.image.high, exe::kLinkBase + 0x1030);
   uint32_t field;
-  std::memcpy(&field, m.ram + exe::kLinkBase + 4, 4);
+  std::memcpy(&field, m.readSpan(exe::kLinkBase + 4, 4), 4);
   EXPECT_EQ(field, exe::kLinkBase + 0x1000) << "the relocation adds 0 at the link base";
   ASSERT_EQ(m.image.symbols.size(), 3u);
   EXPECT_EQ(m.image.symbols[0].name, "top");

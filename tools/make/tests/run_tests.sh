@@ -35,7 +35,7 @@ fresh_appdir
 if [ "$GROUP" = errors ]; then
 # A document whose third line refers to a label that does not exist.
 printf 'RET\r\nRET\r\nGOTO nowhere\r\n' > "$A/ov~tmp.bas"
-"$A/make" -normal ov~tmp.bas "$A/ov~tmp.exe" "$A" 2>/dev/null
+(cd "$A" && ./make -normal ov~tmp.bas "$A/ov~tmp.exe" "$A" 2>/dev/null)
 [ $? -ne 0 ] || { echo "FAIL normal_error: make reported success"; failures=$((failures + 1)); }
 expect normal_error "$A/errfound.log" '3\r\nObject not defined\r\n'
 [ ! -e "$A/ov~tmp.exe" ] || { echo "FAIL normal_error: an executable was written"; failures=$((failures + 1)); }
@@ -62,20 +62,74 @@ printf 'Some Other File\r\n100\r\n64000\r\n[Basic Files]\r\n' > "$P/other.ovp"
 expect not_a_project "$A/errfound.log" "0\\r\\nnot a project file: $P/other.ovp\\r\\n$P/other.ovp\\r\\n"
 
 # A source file that does not exist.
-"$A/make" -normal missing.bas "$A/ov~tmp.exe" "$A" 2>/dev/null
+(cd "$A" && ./make -normal missing.bas "$A/ov~tmp.exe" "$A" 2>/dev/null)
 expect missing_source "$A/errfound.log" "0\\r\\ncannot read the source file $A/missing.bas\\r\\n"
+
+# Relative paths are read against the current directory, SRC as EXE: a
+# document in a folder of its own, built from there.
+mkdir -p "$P/here"
+printf 'GOTO nowhere\r\n' > "$P/here/doc.bas"
+(cd "$P/here" && "$A/make" -normal doc.bas doc.exe "$A" 2>/dev/null)
+expect relative_source "$A/errfound.log" '1\r\nObject not defined\r\n'
+printf 'GOTO nowhere\r\n' > "$P/rel.bas"
+printf 'Orvik Studio Project File\r\n100\r\n64000\r\n[Basic Files]\r\n%s\r\n[Assembly Files]\r\n' \
+  "$P/rel.bas" > "$P/here/rel.ovp"
+(cd "$P/here" && "$A/make" -project rel.ovp rel.exe "$A" 2>/dev/null)
+expect relative_project "$A/errfound.log" "1\\r\\nObject not defined\\r\\n$P/rel.bas\\r\\n"
+
+# Assembler messages stand at the line of the user's file: the line inside
+# an ASM block, the statement whose code the assembler complains about, the
+# line of a project's assembly file.
+if command -v nasm >/dev/null; then
+  printf 'x = 2\r\nASM\r\nmov eax, [y]\r\nEND ASM\r\n' > "$A/ov~tmp.bas"
+  (cd "$A" && ./make -normal ov~tmp.bas "$A/ov~tmp.exe" "$A" 2>/dev/null)
+  [ $? -ne 0 ] || { echo "FAIL asm_block_error: make reported success"; failures=$((failures + 1)); }
+  expect asm_block_error "$A/errfound.log" "3\\r\\nnasm: error: symbol \`y' not defined\\r\\n"
+
+  printf 'RET\r\n' > "$P/main.bas"
+  printf 'RET\r\nASM\r\n  jmp nowhere\r\nEND ASM\r\n' > "$P/mod.bas"
+  printf 'AsmHello:\r\n  ret\r\n  mov eax, [missing]\r\n' > "$P/lib.asm"
+  printf 'Orvik Studio Project File\r\n100\r\n64000\r\n[Basic Files]\r\n%s\r\n[Assembly Files]\r\n%s\r\n' \
+    "$P/main.bas" "$P/lib.asm" > "$P/asm.ovp"
+  "$A/make" -project "$P/asm.ovp" "$P/asm.exe" "$A" 2>/dev/null
+  expect project_asm_file_error "$A/errfound.log" \
+    "3\\r\\nnasm: error: symbol \`missing' not defined\\r\\n$P/lib.asm\\r\\n"
+  printf 'Orvik Studio Project File\r\n100\r\n64000\r\n[Basic Files]\r\n%s\r\n%s\r\n[Assembly Files]\r\n' \
+    "$P/main.bas" "$P/mod.bas" > "$P/asm2.ovp"
+  "$A/make" -project "$P/asm2.ovp" "$P/asm.exe" "$A" 2>/dev/null
+  expect project_asm_block_error "$A/errfound.log" \
+    "3\\r\\nnasm: error: symbol \`nowhere' not defined\\r\\n$P/mod.bas\\r\\n"
+
+  # A warning is reported at its line while the program is still built.
+  if [ -x "$BIN/stubit" ]; then
+    printf 'PRINT "a"\r\ni%% = 70000\r\n' > "$A/ov~tmp.bas"
+    (cd "$A" && ./make -normal ov~tmp.bas "$A/ov~tmp.exe" "$A" 2>/dev/null)
+    rc=$?
+    expect word_data_warning "$A/errfound.log" "2\\r\\nnasm: warning: word data exceeds bounds [-w+number-overflow]\\r\\n"
+    [ $rc -eq 0 ] && [ -s "$A/ov~tmp.exe" ] && echo "ok   word_data_warning_builds" ||
+      { echo "FAIL word_data_warning_builds: exit $rc"; failures=$((failures + 1)); }
+    rm -f "$A/ov~tmp.exe"
+  fi
+fi
 
 # A wrong command line changes nothing and says how to call.
 "$A/make" -normal only-two "$A" 2>/dev/null
 [ $? -eq 2 ] && echo "ok   usage" || { echo "FAIL usage"; failures=$((failures + 1)); }
+# --help prints the usage on stdout and succeeds.
+out=$("$A/make" --help 2>/dev/null)
+rc=$?
+[ $rc -eq 0 ] && printf '%s\n' "$out" | grep -q '^usage: make -normal SRC EXE APPDIR' &&
+  printf '%s\n' "$out" | grep -q -- '--help' && echo "ok   help" ||
+  { echo "FAIL help: exit $rc"; failures=$((failures + 1)); }
 
 fi
 
 # Debug information of a project of two files: every line record names the
-# line in its own file (the compiler numbers the lines of the joined source).
+# line in its own file (the compiler numbers the lines of the joined source),
+# and the stack records of a statement that pushes (OPEN) pass through.
 if [ "$GROUP" = debug ] && [ -x "$BIN/stubit" ]; then
   printf 'count = 1\r\nGOSUB twice\r\nshow count\r\nEND\r\n' > "$P/main.bas"
-  printf 'twice:\r\ncount = count * 2\r\nRETURN\r\nSUB show(n)\r\nPRINT STR$(n)\r\nEND SUB\r\n' > "$P/mod.bas"
+  printf 'twice:\r\ncount = count * 2\r\nRETURN\r\nSUB show(n)\r\nOPEN "x" FOR OUTPUT AS 1\r\nEND SUB\r\n' > "$P/mod.bas"
   printf 'Orvik Studio Project File\r\n100\r\n64000\r\n[Basic Files]\r\n%s\r\n%s\r\n[Assembly Files]\r\n' \
     "$P/main.bas" "$P/mod.bas" > "$P/dbg.ovp"
   "$A/make" -project "$P/dbg.ovp" "$P/dbg.exe" "$A" -g 2>/dev/null
@@ -84,6 +138,7 @@ if [ "$GROUP" = debug ] && [ -x "$BIN/stubit" ]; then
   expect debug_file_of_a_project "$P/dbg.dbg" "ORVIK-DEBUG\t1\r
 line\tBasLine1\t$M\t1\r\nline\tBasLine2\t$M\t2\r\nline\tBasLine3\t$M\t3\r\nline\tBasLine4\t$M\t4\r
 line\tBasLine6\t$D\t2\r\nline\tBasLine7\t$D\t3\r\nline\tBasLine9\t$D\t5\r\nline\tBasLine10\t$D\t6\r
+stack\tBasLineStack0\t4\r\nstack\tBasLineStack1\t0\r
 name\tcount\tvariable\tlong\tLongVar0\r\nname\tn\tvariable\tlong\tLongVar1\r
 name\ttrue\tconstant\tlong\t-1\r\nname\tfalse\tconstant\tlong\t0\r
 label\ttwice\tLabel0\r\nsub\tshow\tSub0\tn\r\n"
@@ -112,10 +167,22 @@ elif [ -x "$BIN/stubit" ] && [ -x "$BIN/dosvm" ] && grep -q '_start' "$BIN/inclu
   R=$(mktemp -d)
   printf 'stale\r\n' > "$A/errfound.log"
   printf 'PRINT "Hello, world!"\r\n' > "$A/ov~tmp.bas"
-  out=$("$A/make" -normal ov~tmp.bas "$A/ov~tmp.exe" "$A" -run "$R" 2>&1)
+  out=$(cd "$A" && ./make -normal ov~tmp.bas "$A/ov~tmp.exe" "$A" -run "$R" 2>&1)
   expect run_clears_report "$A/errfound.log" ''
   [ "$out" = "Hello, world!" ] && echo "ok   run_output" ||
     { echo "FAIL run_output: $out"; failures=$((failures + 1)); }
+  # With -run make ends with the program's exit status: its own code, a
+  # run-time error (1), a clean end (0). The root may be relative.
+  for c in "7|ASM\r\nmov ax, 4C07h\r\nint 21h\r\nEND ASM\r\n" \
+           "1|OPEN \"nothere.txt\" FOR INPUT AS 1\r\n" "0|PRINT \"fine\"\r\n"; do
+    want=${c%%|*}
+    printf "${c#*|}" > "$A/ov~tmp.bas"
+    mkdir -p "$R/sub"
+    (cd "$R" && "$A/make" -normal "$A/ov~tmp.bas" "$A/ov~tmp.exe" "$A" -run sub >/dev/null 2>&1)
+    rc=$?
+    [ $rc -eq "$want" ] && [ ! -s "$A/errfound.log" ] && echo "ok   run_exit_status $want" ||
+      { echo "FAIL run_exit_status: want $want, got $rc"; failures=$((failures + 1)); }
+  done
   # A project with an assembly file: the program calls a routine of it.
   printf 'PRINT "from main"\r\nASM\r\ncall AsmHello\r\nEND ASM\r\n' > "$P/m.bas"
   printf 'AsmHello:\r\nret\r\n' > "$P/lib.asm"

@@ -81,7 +81,7 @@ window() {
 # start NAME SOURCE: make builds and runs the source in the window.
 start() {
   printf '%b' "$2" > "$A/ov~tmp.bas"
-  "$A/make" -normal ov~tmp.bas "$A/ov~tmp.exe" "$A" -run "$R" -window \
+  "$A/make" -normal "$A/ov~tmp.bas" "$A/ov~tmp.exe" "$A" -run "$R" -window \
     > "$W/$1.out" 2> "$W/$1.err" < /dev/null &
   make_pid=$!
   pids+=($make_pid)
@@ -103,8 +103,9 @@ windows: $(for i in $(x search --name . 2> /dev/null); do x getwindowname "$i"; 
   done
 }
 
-# ends NAME KEYS: the keys (xdotool names) typed into the held window end the
-# run within 20 s; make has the exit status 0 and the window is gone.
+# ends NAME KEYS STATUS: the keys (xdotool names) typed into the held window
+# end the run within 20 s; make ends with the program's exit status and the
+# window is gone.
 ends() {
   x windowactivate --sync "$held_id" > /dev/null 2>&1
   x key $2
@@ -112,9 +113,9 @@ ends() {
   if kill -0 $make_pid 2> /dev/null; then fail "$1" "the window stays after $2"; kill $make_pid; return; fi
   wait $make_pid
   local rc=$?
-  [ $rc -eq 0 ] || fail "$1" "make ended with $rc"
+  [ $rc -eq "$3" ] || fail "$1" "make ended with $rc, not $3"
   [ -z "$(x search --name '^dosvm' 2> /dev/null)" ] || fail "$1" "a dosvm window is left"
-  [ $rc -eq 0 ] && echo "ok   $1"
+  [ $rc -eq "$3" ] && echo "ok   $1"
 }
 
 ended() { echo "The program ended with exit code $1. Press any key or close the window"; }
@@ -128,7 +129,7 @@ second line
 Run-time error: file not found: nothere.txt'
   same text_screen "$("$READ" "$SHOTS/text.png" screen)" "$printed"
   same text_strip "$("$READ" "$SHOTS/text.png" strip)" "$(ended 1)"
-  ends text_any_key space
+  ends text_any_key space 1
   same text_stdout "$(tr -d '\r' < "$W/text.out")" "$printed"
 fi
 
@@ -147,7 +148,7 @@ if running=$(window dosvm); then
     same key_screen "$("$READ" "$SHOTS/key.png" screen)" "Press a key
 You typed q"
     same key_strip "$("$READ" "$SHOTS/key.png" strip)" "$(ended 0)"
-    ends key_close_box alt+F4
+    ends key_close_box alt+F4 0
   fi
 else
   fail key "no window while the program runs; stderr: $(cat "$W/key.err")"
@@ -161,7 +162,19 @@ if held graphics; then
   "$READ" "$SHOTS/graphics.png" scaled "$W/graphics-final.png" &&
     echo "ok   graphics_picture" || fail graphics_picture "the window is not the final screen scaled"
   same graphics_strip "$("$READ" "$SHOTS/graphics.png" strip)" "$(ended 0)"
-  ends graphics_any_key Return
+  ends graphics_any_key Return 0
+fi
+
+# A program back in the text mode after graphics, ending at once: the held
+# window shows the text screen at its own size (not at the graphics' scale,
+# which would not fit the display).
+start back_to_text 'SCREEN 13\r\nPSET 10, 10, 4\r\nFOR i = 1 TO 30000000\r\nNEXT\r\nSCREEN 3\r\nPRINT "back in text"\r\n'
+if held back_to_text; then
+  same back_to_text_screen "$("$READ" "$SHOTS/back_to_text.png" screen)" "back in text"
+  size=$(x getwindowgeometry "$held_id" | sed -n 's/.*Geometry: \([0-9]*\)x[0-9]*/\1/p')
+  [ -n "$size" ] && [ "$size" -le 1024 ] && echo "ok   back_to_text_width" ||
+    fail back_to_text_width "the held window is $size pixels wide"
+  ends back_to_text_any_key space 0
 fi
 
 # A program that faults: the reason dosvm gives on its standard error stands
@@ -170,7 +183,7 @@ start fault 'PRINT "before the fault"\r\nASM\r\nud2\r\nEND ASM\r\nPRINT "not pri
 if held fault; then
   same fault_screen "$("$READ" "$SHOTS/fault.png" screen)" "before the fault"
   strip=$("$READ" "$SHOTS/fault.png" strip)
-  ends fault_any_key x
+  ends fault_any_key x 125
   reason=$(grep '^dosvm: ' "$W/fault.err")
   case "$reason" in "dosvm: invalid opcode at "*) ;; *) fail fault_reason "stderr: $(cat "$W/fault.err")";; esac
   same fault_strip "$(echo "$strip" | head -n -1 | paste -sd ' ')
@@ -201,7 +214,7 @@ fi
 # nothing waits: make runs dosvm as without -window, and dosvm's --hold
 # does not wait on a window of a display-less driver.
 printf 'PRINT "Hello, world!"\r\n' > "$A/ov~tmp.bas"
-out=$(env -u DISPLAY timeout 60 "$A/make" -normal ov~tmp.bas "$A/ov~tmp.exe" "$A" -run "$R" -window 2> "$W/nodisplay.err" < /dev/null)
+out=$(env -u DISPLAY timeout 60 "$A/make" -normal "$A/ov~tmp.bas" "$A/ov~tmp.exe" "$A" -run "$R" -window 2> "$W/nodisplay.err" < /dev/null)
 same no_display_make "$out|$?|$(cat "$W/nodisplay.err")" "Hello, world!|0|"
 out=$(env -u DISPLAY timeout 60 "$BIN/dosvm" --window --hold "$A/ov~tmp.exe" 2> /dev/null < /dev/null)
 same no_display_dosvm_hold "$out|$?" "Hello, world!|0"

@@ -5,7 +5,7 @@
 ; dflt_stubs / dflt_entry (the default handler of every vector: reflection
 ; to real mode), dflt_timer, reflect_hw, dflt_reflect, deliver_ticks (the
 ; ticks the BIOS counted in real mode, for the program's timer handler),
-; vector_hooked, call_vector.
+; vector_hooked, call_vector, break_check, break_flush, break_exit.
 ;
 ; How a vector is routed:
 ;  - gates 00h-0Fh are processor exceptions (faults.asm);
@@ -56,21 +56,22 @@ int_entry:
         push    eax
         push    ebx
         push    ds                      ; [ds][ebx][eax][slot][vector]
-        mov     ax, SEL_SDATA32
+        mov     ax, [cs:sel_sdata]
         mov     ds, ax
         movzx   ebx, byte [esp + 16]
         cmp     bl, PIC_PM_BASE
         jb      .route
         cmp     bl, PIC_PM_BASE + 7
         ja      .route
+        call    break_check             ; Ctrl-Break or Ctrl-C ends the program
         sub     bl, PIC_PM_BASE - 08h   ; IRQ 0-7 are vectors 08h-0Fh
 .route:
         mov     eax, [pm_vectors + ebx * 8]
         mov     [esp + 12], eax         ; offset
         movzx   eax, word [pm_vectors + ebx * 8 + 4]
-        cmp     eax, SEL_DATA32
+        cmp     ax, [cs:sel_data]
         jne     .sel
-        mov     eax, SEL_CODE32
+        movzx   eax, word [cs:sel_code]
 .sel:
         mov     [esp + 16], eax         ; selector
         pop     ds
@@ -120,6 +121,11 @@ dflt_entry:
         and     eax, 08D5h              ; OF SF ZF AF PF CF
         and     dword [esp + 32 + 20 + 4 + 8], ~08D5h
         or      [esp + 32 + 20 + 4 + 8], eax
+        cmp     byte [esp + 32 + 20], 16h
+        jne     .results
+        cmp     word [esp + 28], CTRL_C_KEY ; the BIOS shows or hands out Ctrl-C
+        je      break_flush
+.results:
         popad                           ; the results (ESP's slot is skipped)
         add     esp, 20 + 4
         call    deliver_ticks
@@ -139,7 +145,7 @@ dflt_timer:
         push    eax
         push    ebx
         push    ds                      ; [ds][ebx][eax][08h][frame]
-        mov     ax, SEL_SDATA32
+        mov     ax, [cs:sel_sdata]
         mov     ds, ax
         cmp     byte [tick_replay], 0
         jne     .replay
@@ -211,7 +217,7 @@ dflt_reflect:
         push    ebx
         push    edi
         push    ds
-        mov     ax, SEL_DATA32          ; the structure is on the stack, and
+        mov     ax, [cs:sel_data]          ; the structure is on the stack, and
         mov     ds, ax                  ; every stack is flat
         lea     edi, [esp + 20]
         mov     dword [edi + RMC_RESERVED], 0
@@ -246,10 +252,12 @@ deliver_ticks:
         push    eax
         push    ebx
         push    ds                      ; [ds][ebx][eax][eflags]
-        mov     ax, SEL_SDATA32
+        mov     ax, [cs:sel_sdata]
         mov     ds, ax
         cmp     byte [delivering], 0
         jne     .done
+        cmp     byte [pm_path], PATH_DPMI
+        je      .done                   ; the host delivers the timer itself
         mov     ebx, 08h
         call    vector_hooked
         jnz     .hooked
@@ -289,7 +297,8 @@ vector_hooked:
         lea     eax, [dflt_stubs + ebx * 8]
         cmp     [pm_vectors + ebx * 8], eax
         jne     .done
-        cmp     word [pm_vectors + ebx * 8 + 4], SEL_SCODE32
+        mov     ax, [pm_vectors + ebx * 8 + 4]
+        cmp     ax, [cs:sel_scode]
 .done:
         pop     eax
         ret
@@ -304,9 +313,9 @@ vector_hooked:
 call_vector:
         push    eax
         movzx   eax, word [pm_vectors + ebx * 8 + 4]
-        cmp     eax, SEL_DATA32
+        cmp     ax, [cs:sel_data]
         jne     .sel
-        mov     eax, SEL_CODE32
+        movzx   eax, word [cs:sel_code]
 .sel:
         push    eax                     ; the handler's far address
         push    dword [pm_vectors + ebx * 8]
@@ -320,3 +329,96 @@ call_vector:
         add     esp, 8
         pop     eax
         ret
+
+; ---------------------------------------------------------------------------
+; break_check: end the program when the BIOS saw Ctrl-Break (rm_int1b) or
+; Ctrl-C waits in its keyboard buffer (which is then emptied, so DOS does not
+; read it after the exit). Called for every hardware interrupt in protected
+; mode, so a program that calls neither DOS nor the BIOS is stopped as well.
+;  IN:  DS = SEL_SDATA32, interrupts disabled
+;  OUT: returns when there is no break; else jumps to break_exit
+;  Preserves: every register and the flags
+; ---------------------------------------------------------------------------
+CTRL_C_KEY      equ 2E03h               ; the BIOS key word of Ctrl-C
+BIOS_KBD_HEAD   equ 41Ah                ; flat addresses in the BIOS data area
+BIOS_KBD_TAIL   equ 41Ch
+BIOS_KBD_START  equ 480h
+BIOS_KBD_END    equ 482h
+break_check:
+        call    break_pending
+        jc      break_exit
+        ret
+
+; ---------------------------------------------------------------------------
+; break_pending: did the BIOS see Ctrl-Break, or does Ctrl-C wait in its
+; keyboard buffer? (A Ctrl-C found empties the buffer and is noted in
+; break_seen, so it is not lost when the program cannot end at once.)
+;  IN:  DS = sel_sdata
+;  OUT: CF = 1 when the program is to end
+;  Preserves: every register and the other flags
+; ---------------------------------------------------------------------------
+break_pending:
+        cmp     byte [break_seen], 0
+        jne     .seen
+        pushfd
+        push    eax
+        push    ecx
+        push    es
+        mov     ax, [cs:sel_data]
+        mov     es, ax
+        movzx   eax, word [es:BIOS_KBD_HEAD]
+        mov     ecx, 16                 ; the buffer holds 16 words at most
+.key:
+        cmp     ax, [es:BIOS_KBD_TAIL]
+        je      .none
+        cmp     byte [es:eax + 400h], 03h
+        je      .ctrl_c
+        add     eax, 2
+        cmp     ax, [es:BIOS_KBD_END]
+        jb      .next
+        mov     ax, [es:BIOS_KBD_START]
+.next:
+        loop    .key
+.none:
+        pop     es
+        pop     ecx
+        pop     eax
+        popfd
+        clc
+        ret
+.ctrl_c:
+        mov     ax, [es:BIOS_KBD_TAIL]  ; the buffer emptied
+        mov     [es:BIOS_KBD_HEAD], ax
+        mov     byte [break_seen], 1
+        pop     es
+        pop     ecx
+        pop     eax
+        popfd
+.seen:
+        stc
+        ret
+
+; break_flush: empty the BIOS keyboard buffer, then break_exit (jump here)
+break_flush:
+        cli
+        mov     ax, [cs:sel_data]
+        mov     es, ax
+        mov     ax, [es:BIOS_KBD_TAIL]
+        mov     [es:BIOS_KBD_HEAD], ax
+        ; falls through
+
+; ---------------------------------------------------------------------------
+; break_exit: end the program as an interrupted one: exit code EXIT_BREAK and
+; the message of rm_int23 (jump here, any stack, interrupts disabled)
+; ---------------------------------------------------------------------------
+break_exit:
+        cli
+        mov     ax, [cs:sel_sdata]
+        mov     ds, ax
+        mov     es, ax
+        mov     esi, msg_break
+        mov     edi, exit_msg
+        call    put_str
+        mov     byte [edi], 0
+        mov     byte [exit_code], EXIT_BREAK
+        jmp     pm_leave

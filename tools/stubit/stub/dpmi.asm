@@ -71,8 +71,8 @@ dpmi_table:
         DPMI    0604h, dpmi_page_size
         DPMI    0702h, dpmi_accepted    ; mark pages as paging candidates
         DPMI    0703h, dpmi_accepted    ; discard page contents
-        DPMI    0800h, dpmi_accepted    ; map physical address: paging is off,
-        DPMI    0801h, dpmi_accepted    ;   BX:CX is already the linear address
+        DPMI    0800h, dpmi_map_phys    ; map physical address: BX:CX is the
+        DPMI    0801h, dpmi_accepted    ;   linear address as well
         DPMI    0900h, dpmi_virt_if
         DPMI    0901h, dpmi_virt_if
         DPMI    0902h, dpmi_virt_if
@@ -497,11 +497,13 @@ dpmi_get_rm_vector:
         clc
         ret
 
-; INT 31h AX=0201h: set the real-mode vector BL to CX:DX
+; INT 31h AX=0201h: set the real-mode vector BL to CX:DX (noted in
+; rm_vectors_set: the exit puts the vector back)
 dpmi_set_rm_vector:
         movzx   ebx, byte [ebp+F_EBX]
         call    frame_cx_dx
         mov     [es:ebx*4], eax         ; one write: no interrupt sees half
+        bts     [rm_vectors_set], ebx
         clc
         ret
 
@@ -563,8 +565,8 @@ dpmi_get_vector:
         mov     [ebp+F_ECX], cx
         ret
 
-; INT 31h AX=0205h: set the protected-mode vector BL to CX:EDX (the flat data
-; selector standing for the flat code selector)
+; INT 31h AX=0205h: set the protected-mode vector BL to CX:EDX (CX a code
+; selector, else 8022h)
 dpmi_set_vector:
         movzx   ebx, byte [ebp+F_EBX]
         mov     cx, [ebp+F_ECX]

@@ -2,7 +2,7 @@
 ; exit.asm - every way out: the program's exit, faults, refusals
 ;
 ; Routines: pm_exit, pm_int20, pm_fault_exit, pm_leave (protected mode);
-; rm_refuse, rm_leave, pic_clear_isr, set_exit_msg, video_reset,
+; rm_refuse, rm_leave, put_pic_masks, pic_clear_isr, set_exit_msg, video_reset,
 ; show_exit_msg, release_memory (real mode).
 ;
 ; All of them meet in rm_leave, which undoes what the start did (only what
@@ -17,7 +17,7 @@ BITS 32
 ; ---------------------------------------------------------------------------
 pm_exit:
         cli
-        mov     bx, SEL_SDATA32
+        mov     bx, [cs:sel_sdata]
         mov     ds, bx
         mov     [exit_code], al
         jmp     pm_leave
@@ -36,9 +36,9 @@ pm_int20:
 ; ---------------------------------------------------------------------------
 pm_fault_exit:
         cli
-        mov     ax, SEL_DATA32
+        mov     ax, [cs:sel_data]
         mov     ds, ax
-        mov     ax, SEL_SDATA32
+        mov     ax, [cs:sel_sdata]
         mov     es, ax
         mov     edi, exit_msg
         mov     ecx, 255
@@ -57,6 +57,8 @@ pm_fault_exit:
 ; pm_leave: to real mode for good, then rm_leave. IN: DS = SEL_SDATA32.
 pm_leave:
         cli
+        cmp     byte [cs:pm_path], PATH_DPMI
+        je      dpmi_leave              ; through the host
         GO_REAL rm_leave
 
 BITS 16
@@ -81,14 +83,10 @@ rm_leave:
         mov     ss, ax
         mov     sp, rm_stack_top
         call    rm_dos_state
+        call    dpmi_unhook_rm
+        call    restore_vectors
         call    pic_clear_isr
-        cmp     byte [pic_masks_kept], 0
-        je      .masks
-        mov     ax, [pic_masks]         ; the masks DOS had: a program may have
-        out     21h, al                 ; masked the clock or the keyboard
-        mov     al, ah
-        out     0A1h, al
-.masks:
+        call    put_pic_masks
         sti
         call    video_reset             ; also makes the message readable
         call    show_exit_msg
@@ -96,6 +94,48 @@ rm_leave:
         mov     ah, 4Ch
         mov     al, [exit_code]
         int     21h
+
+; ---------------------------------------------------------------------------
+; restore_vectors: put back the real-mode vectors the program set (DPMI
+; 0201h) as they were at the start, so none points into freed memory
+;  IN:  real mode, DS = stub_seg, interrupts disabled
+;  OUT: those vectors as in rm_vectors_saved
+;  Preserves: every register but the flags
+; ---------------------------------------------------------------------------
+restore_vectors:
+        pushad
+        push    es
+        xor     ax, ax
+        mov     es, ax
+        xor     ebx, ebx
+.vector:
+        bt      [rm_vectors_set], ebx
+        jnc     .next
+        mov     eax, [rm_vectors_saved + ebx * 4]
+        mov     [es:ebx * 4], eax
+.next:
+        inc     ebx
+        cmp     ebx, 256
+        jb      .vector
+        pop     es
+        popad
+        ret
+
+; ---------------------------------------------------------------------------
+; put_pic_masks: the masks DOS had (keep_pic_masks), when they were kept: a
+; program may have masked the clock or the keyboard
+;  IN:  real mode, DS = stub_seg, interrupts disabled
+;  Preserves: every register but AX and the flags
+; ---------------------------------------------------------------------------
+put_pic_masks:
+        cmp     byte [pic_masks_kept], 0
+        je      .done
+        mov     ax, [pic_masks]
+        out     21h, al
+        mov     al, ah
+        out     0A1h, al
+.done:
+        ret
 
 ; ---------------------------------------------------------------------------
 ; pic_clear_isr: end every interrupt still in service at the PICs, so that a

@@ -19,7 +19,7 @@ BITS 32
 ; ---------------------------------------------------------------------------
 exc_entry:
         cli
-        mov     ax, SEL_SDATA32
+        mov     ax, [cs:sel_sdata]
         mov     ds, ax
         mov     es, ax
         movzx   ebx, byte [esp]         ; the vector
@@ -35,10 +35,15 @@ exc_entry:
 .frame:
         mov     edx, [ss:esi]           ; EIP
         movzx   ecx, word [ss:esi + 4]  ; CS
-        mov     ax, SEL_DATA32          ; the stub's own stack from here:
+        mov     ax, [cs:sel_data]          ; the stub's own stack from here:
         mov     ss, ax                  ; the program's may be what failed
         mov     esp, [stub_lin]
         add     esp, pm_stack_top
+        ; falls through
+
+; fault_report: end the run with the message of exception EBX at ECX:EDX
+; (the CPU's CS:EIP). IN: DS = ES = sel_sdata, a stack of the stub's own.
+fault_report:
         cmp     bl, 3                   ; traps report the next instruction
         je      .before
         cmp     bl, 4
@@ -96,7 +101,7 @@ fault_text:
         call    put_str
         mov     esi, msg_fault_at
         call    put_str
-        cmp     ecx, SEL_SCODE32
+        cmp     cx, [cs:sel_scode]
         je      .stub
         mov     eax, edx                ; flat address -> linked address
         sub     eax, [img_base]
@@ -155,6 +160,37 @@ put_hex:
         jmp     hex_digits
 
 ; ---------------------------------------------------------------------------
+; put_dec: write EAX in decimal without leading zeros
+;  IN:  EAX = the number, ES:EDI = where to
+;  OUT: EDI after the digits
+;  Preserves: every other register
+; ---------------------------------------------------------------------------
+put_dec:
+        push    eax
+        push    ecx
+        push    edx
+        mov     ecx, 10
+        push    dword -1                ; the end of the digits
+.divide:
+        xor     edx, edx
+        div     ecx
+        push    edx
+        test    eax, eax
+        jnz     .divide
+.write:
+        pop     eax
+        cmp     eax, -1
+        je      .done
+        add     al, '0'
+        stosb
+        jmp     .write
+.done:
+        pop     edx
+        pop     ecx
+        pop     eax
+        ret
+
+; ---------------------------------------------------------------------------
 ; put_hex_short: write EAX in hexadecimal without leading zeros
 ;  IN:  EAX = the number, ES:EDI = where to
 ;  OUT: EDI after the digits
@@ -210,7 +246,7 @@ put_sym:
         xor     ebx, ebx                ; the best entry so far (flat)
         test    esi, esi
         jz      .none
-        mov     cx, SEL_DATA32
+        mov     cx, [cs:sel_data]
         mov     ds, cx
 .scan:
         lea     ecx, [esi + 5]

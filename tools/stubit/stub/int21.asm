@@ -216,7 +216,8 @@ dos_set_dta:
 dos_get_dta:
         call    dta_address
         mov     [ebp+F_EBX], eax
-        mov     word [ebp+F_ES], SEL_DATA32
+        mov     ax, [cs:sel_data]
+        mov     [ebp+F_ES], ax
         clc
         ret
 
@@ -240,18 +241,20 @@ dos_set_vector:
         movzx   ebx, byte [ebp+F_EAX]
         mov     cx, [ebp+F_DS]
         mov     edx, [ebp+F_EDX]
+        cmp     cx, [cs:sel_data]
+        jne     .set
+        mov     cx, [cs:sel_code]
+.set:
         call    set_pm_vector
         ret
 
-; set_pm_vector: pm_vectors[EBX] = CX:EDX, SEL_DATA32 meaning SEL_CODE32.
+; set_pm_vector: pm_vectors[EBX] = CX:EDX.
 ;  OUT: CF clear, or CF set and AX = 8022h when CX is no code selector
 ;  Preserves: all other registers
 set_pm_vector:
+        cmp     byte [pm_path], PATH_DPMI
+        je      .host
         movzx   eax, cx
-        cmp     ax, SEL_DATA32
-        jne     .check
-        mov     ax, SEL_CODE32
-.check:
         call    code_selector
         jc      .bad
         pushfd
@@ -263,6 +266,13 @@ set_pm_vector:
         ret
 .bad:
         mov     ax, 8022h
+        ret
+.host:                                  ; the host's vectors: 0205h
+        push    ebx
+        mov     ax, 0205h
+        int     31h
+        pop     ebx
+        jc      .bad
         ret
 
 ; code_selector: CF clear when AX names a present code descriptor of the table.
@@ -295,8 +305,17 @@ dos_get_vector:
 
 ; get_pm_vector: CX:EDX = pm_vectors[EBX]; CF clear. Preserves the rest.
 get_pm_vector:
+        cmp     byte [pm_path], PATH_DPMI
+        je      .host
         mov     edx, [pm_vectors + ebx*8]
         mov     cx, [pm_vectors + ebx*8 + 4]
+        clc
+        ret
+.host:                                  ; the host's vectors: 0204h
+        push    eax
+        mov     ax, 0204h
+        int     31h
+        pop     eax
         clc
         ret
 
@@ -585,7 +604,8 @@ find_results:
 ; INT 21h AH=51h / AH=62h: the PSP (BX = the PSP's selector)
 ; ---------------------------------------------------------------------------
 dos_get_psp:
-        mov     word [ebp+F_EBX], SEL_PSP
+        mov     ax, [sel_psp]
+        mov     [ebp+F_EBX], ax
         clc
         ret
 

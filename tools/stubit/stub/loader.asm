@@ -20,12 +20,18 @@ BITS 32
 ;  OUT: does not return
 ; ---------------------------------------------------------------------------
 pm_load:
+        cmp     byte [pm_path], PATH_DPMI
+        je      .open                   ; the host's memory is the host's
         cmp     word [xms_handle], 0
         jne     .open
         call    vdisk_check
 .open:
         call    open_file
         call    check_payload
+        cmp     byte [pm_path], PATH_DPMI
+        jne     .place
+        call    dpmi_image_memory
+.place:
         call    place_image
         call    copy_in
         call    relocate
@@ -43,7 +49,7 @@ pm_load:
 ;  Destroys: EAX, EBX, ECX, ESI, ES
 ; ---------------------------------------------------------------------------
 vdisk_check:
-        mov     ax, SEL_DATA32
+        mov     ax, [cs:sel_data]
         mov     es, ax
         mov     ebx, [ext_base]         ; candidate new base
         movzx   esi, word [es:19h * 4 + 2]
@@ -126,7 +132,7 @@ ldr_dos:
 ; ---------------------------------------------------------------------------
 open_file:
         push    es
-        mov     ax, SEL_DATA32
+        mov     ax, [cs:sel_data]
         mov     es, ax
         mov     esi, prog_path
         mov     edi, [xfer_lin]
@@ -211,7 +217,7 @@ check_range:
 ; ---------------------------------------------------------------------------
 check_payload:
         push    es
-        mov     ax, SEL_DATA32
+        mov     ax, [cs:sel_data]
         mov     es, ax
         xor     eax, eax
         mov     ecx, 32
@@ -311,22 +317,16 @@ check_payload:
 
 ; ---------------------------------------------------------------------------
 ; place_image: choose where everything goes, or refuse for lack of memory
+; (naming what is needed and what there is)
 ;  IN:  DS = SEL_SDATA32, hdr checked, ext_base/ext_size
 ;  OUT: img_base, img_end, entry_lin, stack_top, sym_lin, mem_free_lo/hi
 ;  Destroys: EAX, EBX, ECX, EDX, ESI
 ; ---------------------------------------------------------------------------
 place_image:
-        mov     esi, msg_no_mem
         mov     ebx, [ext_base]
-        mov     edx, ebx
-        add     edx, [ext_size]         ; the end of our memory
-        jc      refuse_file
-        and     edx, ~0FFFh
         add     ebx, 0FFFh
-        jc      refuse_file
+        jc      no_memory
         and     ebx, ~0FFFh             ; A
-        cmp     ebx, edx
-        jae     refuse_file
         mov     [img_base], ebx
         mov     eax, ebx                ; the entry
         add     eax, [hdr + PH_ENTRY]
@@ -334,28 +334,32 @@ place_image:
         mov     [entry_lin], eax
         mov     eax, ebx                ; image and zero-filled part
         add     eax, [hdr + PH_IMGSIZE]
-        jc      refuse_file
+        jc      no_memory
         add     eax, [hdr + PH_ZEROSIZE]
-        jc      refuse_file
+        jc      no_memory
         mov     [img_end], eax
         add     eax, 0FFFh              ; the stack, 4 KiB aligned
-        jc      refuse_file
+        jc      no_memory
         and     eax, ~0FFFh
         mov     ecx, [hdr + PH_STACK]
         add     ecx, 0FFFh
-        jc      refuse_file
+        jc      no_memory
         and     ecx, ~0FFFh
         add     eax, ecx
-        jc      refuse_file
+        jc      no_memory
         mov     [stack_top], eax
         mov     [sym_lin], eax          ; the symbols
         add     eax, [hdr + PH_SYMSIZE]
-        jc      refuse_file
+        jc      no_memory
         add     eax, 0FFFh
-        jc      refuse_file
+        jc      no_memory
         and     eax, ~0FFFh
+        mov     edx, [ext_base]
+        add     edx, [ext_size]         ; the end of our memory
+        jc      .short
+        and     edx, ~0FFFh
         cmp     eax, edx
-        ja      refuse_file
+        ja      .short
         mov     [mem_free_lo], eax
         mov     [mem_free_hi], edx
         cmp     dword [hdr + PH_SYMSIZE], 0
@@ -363,6 +367,60 @@ place_image:
         mov     dword [sym_lin], 0
 .done:
         ret
+.short:
+        sub     eax, [ext_base]         ; what the program needs from the start
+        clc                             ; of our memory on (CF = 0: known)
+        ; falls through
+
+; ---------------------------------------------------------------------------
+; no_memory: refuse the file for lack of extended memory with "PATH: not
+; enough extended memory to run this program: it needs N KiB, M KiB are
+; free." (N unknown: "it needs more than 4 GiB"), and on a line of its own
+; the hint that an expanded-memory manager is holding memory when one is
+; loaded
+;  IN:  CF = 0 and EAX = the bytes needed, or CF = 1: more than 4 GiB;
+;       DS = SEL_SDATA32
+; ---------------------------------------------------------------------------
+no_memory:
+        setc    bl
+        mov     ecx, eax
+        mov     ax, ds
+        mov     es, ax
+        mov     edi, exit_msg
+        mov     esi, prog_path
+        call    put_str
+        mov     esi, msg_colon
+        call    put_str
+        mov     esi, msg_no_mem
+        call    put_str
+        mov     esi, msg_huge
+        test    bl, bl
+        jnz     .found
+        mov     esi, msg_needs
+        call    put_str
+        mov     eax, ecx
+        shr     eax, 10
+        test    ecx, 3FFh
+        jz      .kib
+        inc     eax                     ; whole KiB, rounded up
+.kib:
+        call    put_dec
+        mov     esi, msg_kib
+.found:
+        call    put_str
+        mov     eax, [ext_size]
+        shr     eax, 10
+        call    put_dec
+        mov     esi, msg_free
+        call    put_str
+        cmp     byte [ems_present], 0
+        je      .end
+        mov     esi, msg_ems_hint
+        call    put_str
+.end:
+        mov     byte [edi], 0
+        mov     byte [exit_code], EXIT_REFUSED
+        jmp     pm_leave
 
 ; ---------------------------------------------------------------------------
 ; copy_part: copy a part of the file to flat memory through the transfer buffer
@@ -374,7 +432,7 @@ copy_part:
         add     eax, [payload_pos]
         push    ebx
         push    es
-        mov     bx, SEL_DATA32
+        mov     bx, [cs:sel_data]
         mov     es, bx
 .chunk:
         test    ecx, ecx
@@ -414,7 +472,7 @@ copy_in:
         mov     edi, [img_base]
         call    copy_part
         push    es
-        mov     ax, SEL_DATA32
+        mov     ax, [cs:sel_data]
         mov     es, ax
         mov     ecx, [hdr + PH_ZEROSIZE]
         xor     eax, eax
@@ -431,7 +489,7 @@ copy_in:
 ; ---------------------------------------------------------------------------
 relocate:
         push    es
-        mov     ax, SEL_DATA32
+        mov     ax, [cs:sel_data]
         mov     es, ax
         mov     ebx, [img_base]
         mov     edx, ebx
@@ -526,7 +584,7 @@ start_program:
         mov     edi, [xfer_lin]
         mov     esi, exit_msg
         push    es
-        mov     ax, SEL_DATA32
+        mov     ax, [cs:sel_data]
         mov     es, ax
         mov     ecx, 50
         rep movsb
@@ -540,7 +598,7 @@ start_program:
 %endif
         mov     eax, [entry_lin]
         mov     ebx, [stack_top]
-        mov     cx, SEL_DATA32
+        mov     cx, [cs:sel_data]
         mov     ss, cx
         mov     esp, ebx
         mov     ds, cx
@@ -548,7 +606,7 @@ start_program:
         mov     fs, cx
         mov     gs, cx
         push    dword FLAG_IF | 2       ; EFLAGS
-        push    dword SEL_CODE32
+        push    dword [cs:sel_code]
         push    eax
         xor     eax, eax
         xor     ebx, ebx
@@ -585,4 +643,9 @@ msg_cut         db 'the file is damaged (cut short).', 0
 msg_bad_hdr     db 'the file is damaged (bad program header).', 0
 msg_version     db 'the program was made for another version of the extender.', 0
 msg_bad_reloc   db 'the file is damaged (a relocation lies outside the image).', 0
-msg_no_mem      db 'not enough extended memory to run this program.', 0
+msg_no_mem      db 'not enough extended memory to run this program: ', 0
+msg_needs       db 'it needs ', 0
+msg_huge        db 'it needs more than 4 GiB, ', 0
+msg_kib         db ' KiB, ', 0
+msg_free        db ' KiB are free.', 0
+msg_ems_hint    db 13, 10, 'An expanded-memory (EMS) manager is loaded and holds memory: give it less, or start DOS without it.', 0

@@ -28,6 +28,8 @@ ext_memory:
         call    xms_memory
         jmp     .check
 .bios:
+        cmp     byte [pm_path], PATH_VCPI
+        je      .done                   ; under a server INT 15h memory is not ours
         call    bios_memory
         call    a20_test
         jnz     .check                  ; already on

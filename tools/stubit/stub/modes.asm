@@ -21,11 +21,18 @@
 ; ---------------------------------------------------------------------------
 %macro GO_REAL 1
         mov     word [rm_resume], %1
+        jmp     go_real
+%endmacro
+
+BITS 32
+; go_real: the body of GO_REAL (under VCPI: vcpi_down)
+go_real:
+        cmp     byte [pm_path], PATH_VCPI
+        je      vcpi_down
         mov     ax, SEL_DATA16
         mov     ss, ax
         mov     esp, rm_stack_top
         jmp     SEL_CODE16:pm16_to_real
-%endmacro
 
 BITS 16
 ; pm16_to_real: the 16-bit half of GO_REAL (see there)
@@ -47,6 +54,7 @@ pm16_real:
         mov     es, ax
         mov     ss, ax
         o32 lidt [rm_idtr]
+v86_resume:                             ; (where vcpi_down arrives)
         jmp     word [rm_resume]
 
 ; ---------------------------------------------------------------------------
@@ -56,12 +64,14 @@ pm16_real:
 ;  OUT: at [pm_resume]: CS = SEL_SCODE32, DS = ES = SEL_SDATA32,
 ;       FS = GS = SEL_DATA32, SS:ESP unchanged in value (the caller loads a
 ;       protected-mode stack first thing), interrupts disabled
-;  Destroys: EAX
+;  Destroys: EAX (and ESI under VCPI)
 ; ---------------------------------------------------------------------------
 go_prot:
         pushfd                          ; no nested task: an IRETD must never
         and     dword [esp], ~4000h     ; look for a task to return to
         popfd
+        cmp     byte [pm_path], PATH_VCPI
+        je      vcpi_up
         o32 lgdt [gdtr]
         o32 lidt [pm_idtr]
         mov     eax, cr0
@@ -109,6 +119,8 @@ rm_call:
         RMC_SAVE
         xor     edx, edx                ; a plain call
 rmc_prepare:                            ; EDX = 1 for rm_exec
+        cmp     byte [cs:pm_path], PATH_DPMI
+        je      dpmi_rmc                ; the host calls real mode
         mov     ax, SEL_SDATA32
         mov     es, ax
         mov     ax, SEL_DATA32

@@ -1,9 +1,11 @@
 ; ===========================================================================
 ; rmhooks.asm - the real-mode side of the machine while the stub runs
 ;
-; Routines: rm_stub_state (set), rm_dos_state (undo), pic_base, and the
+; Routines: rm_stub_state (set), rm_dos_state (undo), set_break_vectors,
+; put_break_vectors, pic_base, and the
 ; real-mode handlers rm_irq_fwd (IRQ 0-7 at their moved vectors), rm_int1c
-; (counts timer ticks), rm_int23 (Ctrl-Break), rm_int24 (critical errors).
+; (counts timer ticks), rm_int1b (the BIOS's Ctrl-Break), rm_int23 (DOS's
+; Ctrl-Break), rm_int24 (critical errors).
 ;
 ; While the stub runs, the master PIC sends IRQ 0-7 to PIC_PM_BASE..+7, so
 ; in protected mode they cannot be mistaken for processor exceptions. In
@@ -26,18 +28,11 @@ rm_stub_state:
         mov     es, ax
         mov     eax, [es:1Ch * 4]
         mov     [old_int1c], eax
-        mov     eax, [es:23h * 4]
-        mov     [old_int23], eax
-        mov     eax, [es:24h * 4]
-        mov     [old_int24], eax
         mov     ax, cs
         shl     eax, 16
         mov     ax, rm_int1c
         mov     [es:1Ch * 4], eax
-        mov     ax, rm_int23
-        mov     [es:23h * 4], eax
-        mov     ax, rm_int24
-        mov     [es:24h * 4], eax
+        call    set_break_vectors
         xor     bx, bx
 .irq:
         mov     si, bx
@@ -81,10 +76,7 @@ rm_dos_state:
         mov     es, ax
         mov     eax, [old_int1c]
         mov     [es:1Ch * 4], eax
-        mov     eax, [old_int23]
-        mov     [es:23h * 4], eax
-        mov     eax, [old_int24]
-        mov     [es:24h * 4], eax
+        call    put_break_vectors
         xor     si, si
 .irq:
         mov     eax, [old_irq_vecs + si]
@@ -99,6 +91,43 @@ rm_dos_state:
 .done:
         pop     es
         popa
+        ret
+
+; ---------------------------------------------------------------------------
+; set_break_vectors: the stub's real-mode INT 1Bh, 23h and 24h (Ctrl-Break
+; and critical errors), the old ones kept in old_int1b, old_int23, old_int24
+; put_break_vectors: the old ones back
+;  IN:  real mode, DS = stub_seg, ES = 0, interrupts disabled
+;  Preserves: every register but the flags
+; ---------------------------------------------------------------------------
+set_break_vectors:
+        push    eax
+        mov     eax, [es:23h * 4]
+        mov     [old_int23], eax
+        mov     eax, [es:24h * 4]
+        mov     [old_int24], eax
+        mov     eax, [es:1Bh * 4]
+        mov     [old_int1b], eax
+        mov     ax, cs
+        shl     eax, 16
+        mov     ax, rm_int23
+        mov     [es:23h * 4], eax
+        mov     ax, rm_int24
+        mov     [es:24h * 4], eax
+        mov     ax, rm_int1b
+        mov     [es:1Bh * 4], eax
+        pop     eax
+        ret
+
+put_break_vectors:
+        push    eax
+        mov     eax, [old_int23]
+        mov     [es:23h * 4], eax
+        mov     eax, [old_int24]
+        mov     [es:24h * 4], eax
+        mov     eax, [old_int1b]
+        mov     [es:1Bh * 4], eax
+        pop     eax
         ret
 
 ; ---------------------------------------------------------------------------
@@ -126,6 +155,7 @@ pic_base:
         call    io_delay
         mov     al, ah
         out     21h, al
+        call    vcpi_pic                ; a VCPI server must know it
         ret
 
 ; io_delay: give an old bus time between port writes. Preserves everything.
@@ -154,11 +184,26 @@ rm_int1c:
         jmp     far [cs:old_int1c]
 
 ; ---------------------------------------------------------------------------
+; rm_int1b: real-mode INT 1Bh (the BIOS keyboard handler calls it for
+; Ctrl-Break): note the break; the next interrupt in protected mode ends the
+; program (break_check), also in a loop that calls neither DOS nor the BIOS
+; ---------------------------------------------------------------------------
+rm_int1b:
+        mov     byte [cs:break_seen], 1
+        iret
+
+; ---------------------------------------------------------------------------
 ; rm_int23: Ctrl-Break (DOS calls it from inside a DOS function): end the
 ; program the way every other exit does, restoring the machine first, with
-; the exit code of an interrupted program
+; the exit code of an interrupted program (under a DPMI host it notes the
+; break, and the program ends when DOS returns to protected mode)
 ; ---------------------------------------------------------------------------
 rm_int23:
+        cmp     byte [cs:pm_path], PATH_DPMI
+        jne     .leave
+        mov     byte [cs:break_seen], 1 ; under a host: the end comes from
+        iret                            ; protected mode (dpmi_rmc)
+.leave:
         cli
         mov     ax, cs
         mov     ds, ax

@@ -55,7 +55,7 @@ ERR_BAD_POINTER equ 9           ; a pointer through a selector that is not there
         sub     esp, RMC_LOCAL
         cld
         LOAD_SDATA ds
-        push    dword SEL_DATA32
+        push    dword [cs:sel_data]
         pop     es
 %endmacro
 
@@ -114,10 +114,12 @@ svc_finish:
 ;  Preserves: all other registers
 ; ---------------------------------------------------------------------------
 sel_base:
+        cmp     byte [cs:pm_path], PATH_DPMI
+        je      .host
         and     eax, 0FFF8h
-        cmp     eax, SEL_DATA32         ; the flat selectors: base 0
+        cmp     ax, [cs:sel_data]         ; the flat selectors: base 0
         je      .flat
-        cmp     eax, SEL_CODE32
+        cmp     ax, [cs:sel_code]
         je      .flat
         test    eax, eax
         jz      .bad
@@ -144,6 +146,22 @@ sel_base:
         ret
 .bad:
         stc
+        ret
+.host:                                  ; the host's descriptors: 0006h
+        push    ebx
+        push    ecx
+        push    edx
+        movzx   ebx, ax
+        mov     ax, 0006h
+        int     31h
+        jc      .host_done
+        shl     ecx, 16
+        mov     cx, dx
+        mov     eax, ecx
+.host_done:
+        pop     edx
+        pop     ecx
+        pop     ebx
         ret
 
 ; ---------------------------------------------------------------------------
@@ -192,7 +210,7 @@ frame_ptr:
 flat_copy:
         push    ds
         push    eax
-        push    dword SEL_DATA32
+        push    dword [cs:sel_data]
         pop     ds
         mov     eax, ecx
         shr     ecx, 2

@@ -2,7 +2,7 @@
 ; start.asm - the real-mode start of the stub
 ;
 ; Routines: rm_start (the MZ entry point), cpu_check, where_things_are,
-; find_path, shrink_block, save_vectors.
+; find_path, shrink_block, keep_pic_masks, save_vectors.
 ;
 ; Order of the start: a 386 in real mode; where the stub, PSP, environment
 ; and transfer buffer are; the program file's path; the DOS block shrunk to
@@ -34,9 +34,14 @@ rm_start:
         mov     ax, 4C00h + EXIT_REFUSED
         int     21h
 .386:
+        call    ems_check
+        call    dpmi_detect             ; a DPMI host first, then VCPI, then raw
+        jnc     .dpmi
         smsw    ax
         test    al, 1
         jz      .real
+        call    vcpi_detect             ; V86 mode: a VCPI server, or nothing
+        jnc     .real
         mov     si, msg_v86
         jmp     rm_refuse
 .real:
@@ -44,17 +49,24 @@ rm_start:
         call    find_path
         call    shrink_block
         call    ext_memory
+        call    show_path
         call    build_tables
+        cmp     byte [pm_path], PATH_VCPI
+        jne     .switch
+        call    vcpi_setup
+.switch:
         cli
         call    save_vectors
-        in      al, 0A1h                ; the PICs' masks, for the exit
-        mov     ah, al
-        in      al, 21h
-        mov     [pic_masks], ax
-        mov     byte [pic_masks_kept], 1
+        call    keep_pic_masks
         call    rm_stub_state
         mov     dword [pm_resume], pm_load
         jmp     go_prot                 ; on to loader.asm
+.dpmi:
+        call    where_things_are
+        call    find_path
+        call    shrink_block
+        call    show_path
+        jmp     dpmi_enter              ; on to loader.asm through the host
 
 ; ---------------------------------------------------------------------------
 ; cpu_check: is the processor a 386 or later? (8086 instructions only)
@@ -117,6 +129,118 @@ where_things_are:
         mov     ax, [es:2Ch]
         mov     [env_seg], ax
         pop     es
+        ret
+
+; ---------------------------------------------------------------------------
+; show_path: with OVEXTENDER set (to anything but nothing) in the
+; environment, say on the standard error which way into protected mode and
+; which memory the stub takes, one line: "extender: raw, XMS",
+; "extender: raw, INT 15h", "extender: VCPI, XMS", "extender: VCPI, no
+; XMS" or "extender: DPMI" (for tests and for a user who wants to know)
+;  IN:  DS = stub_seg, env_seg, pm_path and xms_handle set
+;  OUT: the line written, or nothing
+;  Destroys: AX, BX, CX, DX, SI, DI
+; ---------------------------------------------------------------------------
+show_path:
+        push    es
+        mov     es, [env_seg]
+        xor     di, di
+.var:
+        cmp     byte [es:di], 0         ; an empty string ends the list
+        je      .none
+        mov     si, env_show_path
+        mov     cx, env_show_path_len
+.cmp:
+        mov     al, [es:di]
+        cmp     al, [si]
+        jne     .skip
+        inc     si
+        inc     di
+        loop    .cmp
+        cmp     byte [es:di], 0         ; "OVEXTENDER=" and no value
+        jne     .show
+.skip:
+        cmp     di, 7FF0h               ; the environment is at most 32 KiB
+        jae     .none
+        inc     di                      ; to the end of this string
+        cmp     byte [es:di - 1], 0
+        jne     .skip
+        jmp     .var
+.show:
+        mov     dx, msg_path_dpmi       ; the host's memory: no XMS of ours
+        cmp     byte [pm_path], PATH_DPMI
+        je      .write
+        mov     dx, msg_path_xms
+        mov     ax, msg_path_bios
+        cmp     byte [pm_path], PATH_VCPI
+        jne     .memory
+        mov     dx, msg_path_vcpi
+        mov     ax, msg_path_vcpi_none
+.memory:
+        cmp     word [xms_handle], 0
+        jne     .write
+        mov     dx, ax
+.write:
+        mov     si, dx                  ; its length
+        xor     cx, cx
+.len:
+        cmp     byte [si], 0
+        je      .out
+        inc     si
+        inc     cx
+        jmp     .len
+.out:
+        mov     bx, 2
+        mov     ah, 40h
+        int     21h
+.none:
+        pop     es
+        ret
+
+env_show_path   db 'OVEXTENDER='
+env_show_path_len equ $ - env_show_path
+msg_path_xms    db 'extender: raw, XMS', 13, 10, 0
+msg_path_bios   db 'extender: raw, INT 15h', 13, 10, 0
+msg_path_vcpi   db 'extender: VCPI, XMS', 13, 10, 0
+msg_path_vcpi_none db 'extender: VCPI, no XMS', 13, 10, 0
+msg_path_dpmi   db 'extender: DPMI', 13, 10, 0
+
+; ---------------------------------------------------------------------------
+; ems_check: is an expanded-memory manager loaded? (the device EMMXXXX0
+; at offset 0Ah of the segment INT 67h points into)
+;  IN:  DS = stub_seg. OUT: ems_present
+;  Preserves: every register but the flags
+; ---------------------------------------------------------------------------
+ems_check:
+        push    es
+        push    ax
+        xor     ax, ax
+        mov     es, ax
+        mov     es, [es:67h * 4 + 2]
+        mov     ax, es
+        test    ax, ax
+        jz      .done
+        cmp     dword [es:0Ah], 'EMMX'
+        jne     .done
+        cmp     dword [es:0Eh], 'XXX0'
+        jne     .done
+        mov     byte [ems_present], 1
+.done:
+        pop     ax
+        pop     es
+        ret
+
+; ---------------------------------------------------------------------------
+; keep_pic_masks: the masks of both PICs as DOS has them, for the exit
+;  IN:  DS = stub_seg. OUT: pic_masks (master low), pic_masks_kept = 1
+;  Preserves: every register but AX and the flags
+; ---------------------------------------------------------------------------
+keep_pic_masks:
+        in      al, 0A1h
+        mov     ah, al
+        in      al, 21h
+        mov     [pic_masks], ax
+        mov     byte [pic_masks_kept], 1
         ret
 
 ; ---------------------------------------------------------------------------

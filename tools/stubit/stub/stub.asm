@@ -43,6 +43,8 @@ BITS 16
 %include "tables.asm"
 %include "rmhooks.asm"
 %include "modes.asm"
+%include "vcpi.asm"
+%include "dpmiclient.asm"
 %include "loader.asm"
 %include "dispatch.asm"
 %include "faults.asm"

@@ -26,7 +26,7 @@ build_tables:
         cld
         xor     eax, eax                ; all entries free, the null one too
         mov     di, gdt
-        mov     cx, GDT_ENTRIES * 2
+        mov     cx, GDT_SIZE / 4
         rep stosd
         mov     di, exc_handlers
         mov     cx, 32 * 2

@@ -32,9 +32,25 @@ nasm -f elf32 undef.asm -o undef.exe
 mkdir adir.exe
 
 expect missing "cannot open missing.exe" missing.exe
-expect no-arguments "usage: stubit \[--symbols ELF\] EXE"
-expect two-arguments "usage: stubit \[--symbols ELF\] EXE" a.exe b.exe
+expect no-arguments "usage: stubit \[--symbols ELF \[--debug DBG\] | --listing LST --lines LINES\] \[--stack SIZE\] EXE"
+expect two-arguments "usage: stubit \[--symbols ELF \[--debug DBG\] | --listing LST --lines LINES\] \[--stack SIZE\] EXE" a.exe b.exe
+expect listing-without-lines "usage: stubit" --listing a.lst sym0.exe
+expect debug-and-lines "usage: stubit" --symbols a.elf --debug a.dbg --listing a.lst --lines a.dbg sym0.exe
 expect symbols-without-exe "usage: stubit" --symbols only.elf
+expect debug-without-symbols "usage: stubit" --debug prog.dbg sym0.exe
+# --debug: a debug file that is none, one of a version not known, one with a
+# damaged record, and one of a program compiled without -g (no line labels)
+printf 'section .text\nrt_ProgramStart:\nnop\nret\n' > plain.asm
+printf 'hello\r\n' > none.dbg
+printf 'ORVIK-DEBUG\t2\r\n' > v2.dbg
+printf 'ORVIK-DEBUG\t1\r\nline\tBasLine1\tp.bas\tten\r\n' > badline.dbg
+printf 'ORVIK-DEBUG\t1\r\nline\tBasLine1\tp.bas\t1\r\n' > plain.dbg
+for d in none v2 badline plain listing; do nasm -f elf32 plain.asm -o "plain-$d.exe"; done
+expect debug-not-one "none.dbg is not a debug file" --symbols p.elf --debug none.dbg plain-none.exe
+expect debug-version "a debug file of version 2 cannot be read" --symbols p.elf --debug v2.dbg plain-v2.exe
+expect debug-damaged "a damaged record: line" --symbols p.elf --debug badline.dbg plain-badline.exe
+expect debug-without-g "not compiled for debugging (-g)" --symbols p.elf --debug plain.dbg plain-plain.exe
+expect listing-missing "cannot open the listing nothere.lst" --listing nothere.lst --lines plain.dbg plain-listing.exe
 expect not-elf "is not an ELF object" text.exe
 expect elf64 "is not a 32-bit ELF object" elf64.exe
 expect already-linked "is already an executable" linked.exe
@@ -104,7 +120,7 @@ if "$STUBIT" good.exe; then
   check code-size 00001000 "$(u32 good.exe $((payload + 32)))"
   check relocations 00000001 "$(u32 good.exe $((payload + 40)))"
   check relocation 00000001 "$(u32 good.exe $((payload + $((0x$(u32 good.exe $((payload + 36))))))))"
-  check stack 00300000 "$(u32 good.exe $((payload + 52)))"
+  check stack 00100000 "$(u32 good.exe $((payload + 52)))"
   check code "b8001040 00c3" "$(od -A n -t x1 -j $((payload + image)) -N 6 good.exe | tr -d ' ' | sed 's/^\(........\)/\1 /')"
   check labels "start iflabel3 v w" "$(grep -a -o -E 'iflabel3|start|w|v' good.exe | tail -4 | tr '\n' ' ' | sed 's/ $//')"
 else
@@ -117,5 +133,29 @@ if TMP= TMPDIR= "$STUBIT" empty-tmp.exe && cmp -s good.exe empty-tmp.exe; then
 else
   echo "FAIL empty_tmp: no executable with TMP and TMPDIR empty"; failures=$((failures + 1))
 fi
+# --stack: the size in the header's stack field, in whole 4 KiB pages; sizes
+# outside 4 KiB..3 MiB and words that are no size are refused, the object
+# left as it was.
+for c in "4096 00001000" "4K 00001000" "4097 00002000" "640k 000a0000" "2M 00200000" "3M 00300000" \
+         "3145728 00300000"; do
+  set -- $c
+  nasm -f elf32 good.asm -o stack.exe
+  if "$STUBIT" --stack "$1" stack.exe; then
+    check "stack-$1" "$2" "$(u32 stack.exe $((payload + 52)))"
+  else
+    echo "FAIL stack-$1: stubit refused it"; failures=$((failures + 1))
+  fi
+done
+nasm -f elf32 good.asm -o stack-sym.exe
+if "$STUBIT" --stack 8K --symbols stack.elf stack-sym.exe && [ -f stack.elf ]; then
+  check stack-and-symbols 00002000 "$(u32 stack-sym.exe $((payload + 52)))"
+else
+  echo "FAIL stack-and-symbols: stubit failed"; failures=$((failures + 1))
+fi
+for bad in 0 4095 3145729 4M 12G 99999999999999999999 -4K 1X K "" 1MB; do
+  nasm -f elf32 good.asm -o badstack.exe && cp badstack.exe badstack.o
+  expect "stack-$bad" "--stack $bad: not a stack size from 4K to 3M" --stack "$bad" badstack.exe
+  cmp -s badstack.exe badstack.o || { echo "FAIL stack-$bad: the object was changed"; failures=$((failures + 1)); }
+done
 echo "$passes passed, $failures failed"
 [ $failures -eq 0 ]

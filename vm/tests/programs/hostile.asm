@@ -35,6 +35,14 @@ _start:
   je FrameInTables
   cmp al, 'F'
   je ByteF4
+  cmp al, 'J'
+  je ChainedBlocks
+  cmp al, 'E'
+  je FrameOutside
+  cmp al, 'O'
+  je TimerFrameOutside
+  cmp al, 'N'
+  je StubFlagsInTables
   exit 1
 
 FetchFrame:                     ; code fetched from the frame buffer
@@ -68,6 +76,37 @@ FrameInTables:                  ; an interrupt whose frame would land in the pag
   int 31h
   mov esp, 3010h
   int 60h
+
+FrameOutside:                   ; an interrupt whose frame would lie outside memory
+  mov ax, 0205h
+  mov bl, 60h
+  mov cx, cs
+  mov edx, Handler
+  int 31h
+  mov esp, 0F0000010h
+  int 60h
+.after:
+  exit 0
+
+TimerFrameOutside:              ; the timer interrupt's frame would lie outside memory
+  mov ax, 0205h
+  mov bl, 1Ch
+  mov cx, cs
+  mov edx, Handler
+  int 31h
+  mov esp, 0F0000010h
+.spin:
+  jmp .spin
+
+StubFlagsInTables:              ; a built-in stub entered with its flags word on the null descriptor
+  mov ax, 0204h                 ; the built-in handler of INT 21h: INT 21h, IRETD
+  mov bl, 21h
+  int 31h
+  mov [BuiltIn], edx
+  mov [BuiltIn + 4], cx
+  mov ah, 30h                   ; get the DOS version: a service that ends with status flags
+  mov esp, 0FF8h                ; EIP, CS at 0FF8h; the flags would go to 1000h
+  jmp far [BuiltIn]
 
 SoftInt6:                       ; INT 6 raised by the program, not a fault
   int 6
@@ -136,6 +175,21 @@ NewCode:                        ; 262,144 routines, each called once
   sayln " routines ran"
   exit 0
 
+ChainedBlocks:                  ; 131,072 blocks run once, each jumping straight to the next
+  mov edi, 1000000h             ; from 16 MiB on, every 16 bytes: "add eax, 1 / jmp next"
+  mov ecx, 20000h
+.write:
+  mov dword [edi], 0E901C083h   ; add eax, 1 (83 C0 01), then E9
+  mov dword [edi + 4], 8        ; rel32: the next block, 16 bytes on
+  add edi, 16
+  loop .write
+  mov byte [edi - 13], 0C3h     ; the last block returns
+  xor eax, eax
+  call 1000000h
+  call print_dec
+  sayln " blocks ran"
+  exit 0
+
 ShellForever:                   ; a SHELL child that never ends
   exec_program ForeverName, NoTail
   sayln "the child ended"
@@ -174,6 +228,8 @@ ByteF4:                         ; a loop whose block follows a byte F4 (not a HL
   exit 0
 
 section .data
+BuiltIn dd 0
+        dw 0
 OverlayName db "overlay.bin", 0
 Routine:
   mov eax, 1

@@ -8,9 +8,9 @@ _start:
   int 31h
   mov [oldsel], cx
   mov [oldoff], edx
-  mov ax, 0205h                 ; as SETVECT does it: the selector from DS
+  mov ax, 0205h
   mov bl, 1Ch
-  mov cx, ds
+  mov cx, cs
   mov edx, tick_handler
   int 31h
 .wait:

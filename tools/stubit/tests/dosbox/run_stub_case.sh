@@ -5,8 +5,9 @@
 # Every case is one DOSBox session; several programs in one session show
 # that each exit leaves DOS as it found it.
 # usage: run_stub_case.sh CASE STUB_DIR TOOLS WORK_DIR
-#   CASE      exit, faults, handler_fault, timer, graphics, damaged, memory
-#             or write_string
+#   CASE      exit, faults, handler_fault, timer, graphics, damaged, memory,
+#             small, ctrl_break, rm_vectors, no_vcpi, lfb, write_string or
+#             host_memory
 #   STUB_DIR  the folder of the built stub.bin
 #   TOOLS     the folder of RUNDUMP.COM and dosbox_dump (tests/dosbox)
 CASE=$1 STUB=$2 TOOLS=$3 WORK=$4
@@ -123,6 +124,8 @@ END
     [ "$mode" = 3 ] || { echo "$CASE: video mode $mode after the program, expected 3"; result=1; }
     ;;
   damaged)  # damaged files: one line naming the file and the fault, exit 1
+            # (HUGEZERO: three quarters of the 63424 KiB block DOSBox's XMS
+            # driver offers at memsize=64 are free for it)
     build BADMAGIC hello -DBAD_MAGIC
     build BADVERS hello -DBAD_VERSION
     build BADRELOC hello -DBAD_RELOC
@@ -144,7 +147,8 @@ D:\BADMAGIC.EXE: the file is damaged (bad program header).
 D:\BADVERS.EXE: the program was made for another version of the extender.
 D:\BADRELOC.EXE: the file is damaged (a relocation lies outside the image).
 D:\BADENTRY.EXE: the file is damaged (bad program header).
-D:\HUGEZERO.EXE: not enough extended memory to run this program.
+D:\HUGEZERO.EXE: not enough extended memory to run this program: it needs more t
+han 4 GiB, 47568 KiB are free.
 D:\CUTIMAGE.EXE: the file is damaged (cut short).
 D:\CUTHDR.EXE: the file is damaged (cut short).
 D:\STUBONLY.EXE: the file is damaged (cut short).
@@ -153,7 +157,9 @@ f
 END
     ;;
   memory)  # no XMS driver: memory from INT 15h, A20 through the ports; too
-           # little memory: a refusal
+           # little memory: a refusal that names what is needed (image,
+           # zero-filled part and symbols: 12 KiB, and the stack) and what
+           # is free (the extended memory less the 64 KiB of the HMA)
     build HELLO hello
     DOSBOX_EXTRA='[dos]
 xms=false' run HELLO
@@ -170,7 +176,127 @@ xms=false
 memsize=2' run HELLO
     check_exit HELLO 1
     check_screen <<'END'
-D:\HELLO.EXE: not enough extended memory to run this program.
+D:\HELLO.EXE: not enough extended memory to run this program: it needs 3088 KiB,
+ 960 KiB are free.
+END
+    ;;
+  host_memory)  # as the client of a DPMI host (DOSBOX_ENV=hdpmi): more
+                # memory than the host has is refused with what is needed
+                # (its parts in whole pages: 12 KiB, the stack of 100 MiB,
+                # the symbols' 4 KiB, and a page to align the host's block)
+                # and the host's largest free block (below 64 MiB: a number
+                # of at most five digits); DOS runs the next program
+    [ "${DOSBOX_ENV:-}" = hdpmi ] || skip "host_memory needs DOSBOX_ENV=hdpmi"
+    build BIGSTACK hello -DSTACK=6400000h
+    build HELLO hello
+    run BIGSTACK HELLO
+    check_exit BIGSTACK 1
+    check_exit HELLO 7
+    dosbox_screen "$dir" | sed -n '2,4p' | sed 's/^ KiB, [0-9]\{1,5\} KiB are free\.$/ KiB, N KiB are free./' > "$dir/screen.txt"
+    diff -u - "$dir/screen.txt" <<'END' || { echo "$CASE: the screen (+) differs"; result=1; }
+D:\BIGSTACK.EXE: not enough extended memory to run this program: it needs 102420
+ KiB, N KiB are free.
+Hello from the extender
+END
+    ;;
+  small)  # a 4 MiB machine (3008 KiB of XMS: 4 MiB less the first MiB and
+          # the HMA): the stack the header asks for decides; with an
+          # expanded-memory manager holding the memory the message says so
+    build STACK1M hello -DSTACK=100000h
+    build STACK3M hello -DSTACK=300000h
+    DOSBOX_EXTRA='[dosbox]
+memsize=4' run STACK3M STACK1M
+    check_exit STACK3M 1
+    check_exit STACK1M 7
+    check_screen <<'END'
+D:\STACK3M.EXE: not enough extended memory to run this program: it needs 3088 Ki
+B, 3008 KiB are free.
+Hello from the extender
+f
+END
+    dosbox_prepare "$dir"
+    build STACK1M hello -DSTACK=100000h
+    DOSBOX_EXTRA='[dos]
+xms=false
+ems=true
+[dosbox]
+memsize=4' run STACK1M
+    check_exit STACK1M 1
+    check_screen <<'END'
+D:\STACK1M.EXE: not enough extended memory to run this program: it needs 1040 Ki
+B, 0 KiB are free.
+An expanded-memory (EMS) manager is loaded and holds memory: give it less, or st
+art DOS without it.
+END
+    ;;
+  ctrl_break)  # Ctrl-Break (the BIOS's INT 1Bh) and Ctrl-C (its key in the
+               # BIOS buffer) stop a loop that calls neither DOS nor the
+               # BIOS, and one that reads keys through the BIOS: exit code
+               # 255, the message; DOS runs the next program as before
+    build BREAK brk -DBIOS_BREAK
+    build WAIT brk
+    build HELLO hello
+    run BREAK WAIT HELLO
+    check_exit BREAK 255
+    check_exit WAIT 0
+    check_exit HELLO 7
+    check_screen <<'END'
+The program was stopped (Ctrl-Break).
+not stopped
+Hello from the extender
+f
+END
+    dosbox_prepare "$dir"
+    build CTRLC brk
+    build READKEY brk -DREAD_KEY
+    printf '\003\056' > "$dir/d/KEYS.BIN"  # ASCII 03h, scan code 2Eh
+    run CTRLC READKEY
+    check_exit CTRLC 255
+    check_exit READKEY 255
+    check_screen <<'END'
+The program was stopped (Ctrl-Break).
+The program was stopped (Ctrl-Break).
+END
+    ;;
+  rm_vectors)  # a real-mode vector the program set with DPMI 0201h is put
+               # back at its exit: the next program finds the old one
+    build SETVEC rmvec -DSET
+    build SHOWVEC rmvec
+    run SETVEC SHOWVEC
+    check_exit SETVEC 0
+    check_exit SHOWVEC 0
+    dosbox_screen "$dir" | sed -n '2,4p' > "$dir/vectors.txt"
+    old=$(sed -n 1p "$dir/vectors.txt")
+    [ "$old" != "1234:5678" ] || { echo "$CASE: vector 60h was 1234:5678 before the program set it"; result=1; }
+    printf '%s\n' "$old" 1234:5678 "$old" | diff -u - "$dir/vectors.txt" ||
+      { echo "$CASE: the vectors (+) differ: set, then put back"; result=1; }
+    ;;
+  no_vcpi)  # V86 mode without VCPI (DOSBOX_ENV=jemm_novcpi): refused with
+            # the message, exit code 1, twice
+    [ "${DOSBOX_ENV:-}" = jemm_novcpi ] || skip "no_vcpi needs DOSBOX_ENV=jemm_novcpi"
+    build HELLO hello
+    build HELLO20 hello -DEND_INT20
+    run HELLO HELLO20
+    check_exit HELLO 1
+    check_exit HELLO20 1
+    check_screen <<'END'
+This program cannot run in virtual 8086 mode: start DOS without an expanded-memo
+ry manager.
+This program cannot run in virtual 8086 mode: start DOS without an expanded-memo
+ry manager.
+END
+    ;;
+  lfb)  # DPMI 0800h: the frame buffer reachable where the call says (on
+        # the DOSBOX_ENV machine the test names: under VCPI paging is on)
+    build LFB lfb
+    build HELLO hello
+    run LFB HELLO
+    check_exit LFB 0
+    check_exit HELLO 7
+    check_screen <<'END'
+lfb ok
+Hello from the extender
+f
 END
     ;;
   write_string)  # INT 10h AH=13h with a flat pointer: texts and cell pairs,

@@ -1,7 +1,7 @@
-; timer: handlers for INT 1Ch (DPMI 0205h with the data selector, as SETVECT
-; passes it) and INT 08h (INT 21h AH=25h, chaining to the old handler) are
-; called about 18.2 times a second (within 2 ticks of the BIOS clock),
-; while the program runs in protected mode and while it waits in BIOS calls;
+; timer: handlers for INT 1Ch (DPMI 0205h with the code selector) and INT
+; 08h (INT 21h AH=25h, chaining to the old handler) are called about 18.2
+; times a second (within 2 ticks of the BIOS clock), while the program runs
+; in protected mode and while it waits in BIOS calls;
 ; the BIOS clock at 0:046Ch keeps counting.
 ; Ends with exit code 0 when every check holds, else 1 with the failed check
 ; on the screen.
@@ -16,7 +16,7 @@ PROGRAM_START
         ABS
         mov     ax, 0205h
         mov     bl, 1Ch
-        mov     cx, ds
+        mov     cx, cs
         mov     edx, tick1c
         ABS
         int     31h

@@ -1,0 +1,5 @@
+x = 1
+CASE 2
+  PRINT "two"
+SUB later
+END SUB

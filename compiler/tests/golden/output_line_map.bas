@@ -1,0 +1,4 @@
+RET
+ASM
+mov eax, [y]
+END ASM

@@ -1,0 +1,4 @@
+' The SUB that divides by zero
+SUB divide (v)
+  y = v / x
+END SUB

@@ -1,0 +1,2 @@
+' A run-time error in the main program
+OPEN "nothere.txt" FOR INPUT AS 2

@@ -1,0 +1,4 @@
+' The SUBs of the project
+SUB addup (v)
+  total = total + v
+END SUB

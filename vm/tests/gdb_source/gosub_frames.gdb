@@ -1,0 +1,5 @@
+break 16
+continue
+bt
+finish
+continue

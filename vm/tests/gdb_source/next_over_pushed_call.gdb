@@ -1,0 +1,4 @@
+break 3
+continue
+next
+next

@@ -1,0 +1,4 @@
+break 9
+continue
+shell sleep 12
+continue
