@@ -22,6 +22,8 @@
 #               The picture drawn is kept in PICTURES_DIR/NAME.png, to be
 #               looked at when it differs or when a new expectation is made
 #               (an expected picture is made once and checked by eye)
+# With OPTIONS (one word list, such as -O) the case is compiled with those
+# options of orvik too, against the same expected files.
 # With ENGINE the program runs with dosvm --engine ENGINE (unicorn, native);
 # a machine on which the native engine cannot run skips the case and says
 # why.
@@ -29,13 +31,14 @@
 # compiler reports that it cannot translate the program yet, the program
 # still shows its known fault (NAME.fault), or the engine cannot run here.
 #
-# usage: run_case.sh BIN_DIR CASES_DIR NAME [PNG_COMPARE PICTURES_DIR [ENGINE]]
+# usage: run_case.sh BIN_DIR CASES_DIR NAME [PNG_COMPARE PICTURES_DIR [ENGINE [OPTIONS]]]
 BIN=$1
 CASES=$2
 NAME=$3
 PNG_COMPARE=$4
 PICTURES=$5
 ENGINE=$6
+EXTRA=$7
 SKIP=77
 
 skip() { echo "SKIPPED: $*"; exit $SKIP; }
@@ -59,6 +62,7 @@ cd "$work/build" || fail "cannot enter the work directory"
 # translate a statement yet), 3 nasm or stubit failed.
 orvikopts=""
 [ -f "$CASES/$NAME.orvik" ] && orvikopts=$(cat "$CASES/$NAME.orvik")
+orvikopts="$orvikopts $EXTRA"
 compile() {
   # shellcheck disable=SC2086
   PATH="$BIN:$PATH" TEMP="$work/build" TMP="$work/build" "$BIN/orvik" $orvikopts -bas "$1" -asm "$2" \

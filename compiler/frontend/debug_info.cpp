@@ -160,6 +160,15 @@ void NoteOutputLine(int codeLine, int outputLine) {
   if (next < g.LineStarts.size() && g.LineStarts[next].first == codeLine) g.LineStartAsm.push_back(outputLine);
 }
 
+void NoteOptimisedOutputLine(int codeLine, std::string_view text, int outputLine) {
+  if (!IsInstruction(text)) return;
+  for (size_t next = g.LineStartAsm.size();
+       next < g.LineStarts.size() && g.LineStarts[next].first <= codeLine; ++next) {
+    bool emptied = next + 1 < g.LineStarts.size() && g.LineStarts[next + 1].first <= codeLine;
+    g.LineStartAsm.push_back(emptied ? 0 : outputLine);
+  }
+}
+
 namespace {
 std::string WithExtension(std::string name, const char* ext) {
   size_t dot = name.rfind('.');
@@ -182,7 +191,8 @@ void WriteLineFile() {
   out.Line(Record({"ORVIK-DEBUG", "1"}));
   const std::string file = host::HostPath(g.BasFile);
   for (size_t i = 0; i < g.LineStartAsm.size(); ++i)
-    out.Line(Record({"line", "@" + Num(g.LineStartAsm[i]), file, Num(g.LineStarts[i].second)}));
+    if (g.LineStartAsm[i] > 0)
+      out.Line(Record({"line", "@" + Num(g.LineStartAsm[i]), file, Num(g.LineStarts[i].second)}));
   WriteSubs(out);
   out.Line(Record({"end", "@" + Num(g.CodeEndAsm)}));
   if (!out.Close()) InternalError("cannot write the work file lines.dbg");

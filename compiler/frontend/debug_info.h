@@ -47,6 +47,12 @@ void WriteDebugFile();
 // `outputLine` (from 1) of the output file.
 void NoteOutputLine(int codeLine, int outputLine);
 
+// The same under -O, where the optimiser may have dropped lines: `text`, an
+// instruction or not, is what Code.txt line `codeLine` became. A source
+// line whose first instruction was dropped starts at its next instruction
+// that is left; one with no instruction left gets no line start (0).
+void NoteOptimisedOutputLine(int codeLine, std::string_view text, int outputLine);
+
 // The line file (work file lines.dbg, without -g): the debug file's format
 // with "@N" (line N of the output file) in place of each line's label, the
 // SUB records, and an "end" record with the output line after the compiled

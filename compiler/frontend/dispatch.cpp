@@ -132,7 +132,7 @@ void CompileAsmBlock(int, int) {
     if (word == "endasm" || word == "}") break;
     if (word == "end" && Lower(ReadWord()) == "asm") break;
     RawAssemblerLine(g.SourceLine);
-    EmitCode(g.SourceLine);
+    EmitRawCode(g.SourceLine);
   }
   EmitCode("; } End Asm");
 }
@@ -220,7 +220,7 @@ void CompileLine() {
     }
     if (g.CurrentWord[0] == '.') {
       RawAssemblerLine(g.SourceLine);
-      EmitCode(g.SourceLine.substr(g.SourceLine.find('.') + 1));
+      EmitRawCode(g.SourceLine.substr(g.SourceLine.find('.') + 1));
       break;
     }
     EmitCode(";" + g.SourceLine);

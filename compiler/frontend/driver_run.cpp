@@ -77,6 +77,7 @@ void Banner() {
 void Usage() {
   static const char* const kLines[] = {
       " -bas FILE -asm FILE [-exe FILE] [-s SIZE] [-max NUMBER] [-logtofile] [-g]",
+      "      [-O]",
       "",
       " -bas FILE    the Basic file to compile (.BAS is added to a name without '.')",
       " -asm FILE    the assembly file to write (.ASM is added to a name without '.')",
@@ -89,6 +90,8 @@ void Usage() {
       " -logtofile   write errors to orvik.log in the work folder, not to the screen",
       " -g           debug information: line labels in the asm file, NAME.DBG beside",
       "              it, NAME.ELF beside the exe",
+      " -O           optimise: faster code, the same results (see the language",
+      "              documentation)",
       " -h, --help   print this text",
       "",
       "Without options orvik asks for the three file names. The work files go to",
@@ -122,7 +125,8 @@ struct Option {
 const Option kOptions[] = {{"-bas", Takes::File},      {"-asm", Takes::File},
                            {"-exe", Takes::File},      {"-s", Takes::Number},
                            {"-max", Takes::Number},    {"-logtofile", Takes::Nothing},
-                           {"-g", Takes::Nothing},     {"-h", Takes::Nothing},
+                           {"-g", Takes::Nothing},     {"-o", Takes::Nothing},
+                           {"-h", Takes::Nothing},
                            {"--help", Takes::Nothing}};
 
 const Option* FindOption(const std::string& lowerWord) {
@@ -172,6 +176,7 @@ Start ReadOptions(const std::string& commandLine) {
     if (!o) UserMistake("Unexpected word " + word + ": give the source file with -bas FILE");
     if (name == "-logtofile") g.LogWanted = true;
     if (name == "-g") g.DebugInfo = true;
+    if (name == "-o") g.Optimise = true;
     if (o->takes == Takes::Nothing) continue;
     std::string value = OptionValue(*o);
     if (name == "-bas") g.BasFile = value;

@@ -47,6 +47,14 @@ void EmitCode(std::string_view line) {
   NoteCodeLine();
 }
 
+void EmitRawCode(std::string_view line) {
+  PlaceLineLabel(line);
+  NoteLabelReference(line);
+  g.RawCodeLines.push_back(g.CodeLines);
+  g.CodeWriter.Line(line);
+  NoteCodeLine();
+}
+
 void EmitData(std::string_view line) {
   g.DataWriter.Line(line);
   NoteDataLine();

@@ -7,6 +7,9 @@
 
 void EmitCode(std::string_view line);
 void EmitData(std::string_view line);
+// A line of the user's own assembler (an ASM block or a "." line): written
+// as it is, and never changed by the optimiser.
+void EmitRawCode(std::string_view line);
 
 // "PUSH operand" and "POP operand": the only way a handler puts a value on the
 // run-time stack and takes it back, so that the main pass counts the depth in

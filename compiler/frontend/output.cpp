@@ -12,6 +12,7 @@
 #include "frontend/passes.h"
 #include "frontend/state.h"
 #include "host/files.h"
+#include "optimise/optimise.h"
 
 namespace {
 const char* const kLibraryTexts[] = {"code.inc",   "string.asm", "mouse.asm", "file.asm",
@@ -85,6 +86,38 @@ void Copy(const std::string& hostPath, const std::string& shownName, Source sour
   if (!ok) InternalError("cannot open " + shownName + ": " + host::ErrnoText());
 }
 
+// Under -O the compiled code is read whole, handed to the optimiser with the
+// user's raw assembler lines marked, and written as it comes back. The
+// optimiser changes lines in place, so each line it writes keeps the Code.txt
+// line it came from for the line map and the line starts.
+void CopyOptimised(const std::string& hostPath, const std::string& shownName) {
+  ShowProgress();
+  std::vector<std::string> lines;
+  std::vector<uint8_t> raw;
+  std::vector<int> origin;  // per entry of lines: its Code.txt line (from 0)
+  size_t nextRaw = 0;
+  int index = 0;
+  std::string resolved;
+  bool ok = host::ForEachLine(hostPath, [&](std::string_view line) {
+    bool isRaw = nextRaw < g.RawCodeLines.size() && g.RawCodeLines[nextRaw] == index;
+    if (isRaw) ++nextRaw;
+    ++index;
+    if (line.empty()) return;
+    lines.emplace_back(Resolve(line, resolved) ? std::string_view(resolved) : line);
+    raw.push_back(isRaw);
+    origin.push_back(index - 1);
+  });
+  if (!ok) InternalError("cannot open " + shownName + ": " + host::ErrnoText());
+  OptimiseCode(lines, raw);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].empty()) continue;
+    // g.OutputLines counts the lines the map has placed: this one is the next.
+    NoteOptimisedOutputLine(origin[i], lines[i], g.OutputLines + 1);
+    MapSourceCodeLine(origin[i] + 1);
+    g.OutputWriter.Line(lines[i]);
+  }
+}
+
 // Frees every array and string block the program allocated, then ends it.
 void WriteCleanup() {
   auto freeAll = [](int count, const char* cell, const char* skip) {
@@ -114,7 +147,10 @@ void ComposeOutput() {
     Copy(host::HostPath(library + "/" + name), std::string("include\\") + name, Source::Library);
   };
   lib("code.inc");
-  Copy(WorkFile("code.txt"), "the work file Code.txt", Source::Code);
+  if (g.Optimise)
+    CopyOptimised(WorkFile("code.txt"), "the work file Code.txt");
+  else
+    Copy(WorkFile("code.txt"), "the work file Code.txt", Source::Code);
   g.CodeEndAsm = g.OutputLines + 1;
   if (g.DebugInfo) Put(std::string(kCodeEndLabel) + ":");
   Put("; ---------------------------------------------------");

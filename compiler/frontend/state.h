@@ -109,6 +109,7 @@ struct CompilerState {
   host::WorkDirLock WorkLock;       // the lock of TempDir, held from its choice to the end of the run
   std::string Version = "1.0";
   bool DebugInfo = false;           // -g: line labels in the output and the debug file
+  bool Optimise = false;            // -O: the output pass improves the compiled code
 
   // ---- the line being read (all readers) ----
   std::string SourceLine;           // the line being read
@@ -147,6 +148,7 @@ struct CompilerState {
   std::unordered_map<std::string, int> IntIndex, LongIndex, ArrayIndex, StringIndex,
       ConstIndex, LabelIndex;
   std::vector<LabelReference> LabelRefs;  // GOTO/GOSUB/MEMADR lines written to Code.txt
+  std::vector<int32_t> RawCodeLines;  // Code.txt lines (from 0) that are the user's raw assembler
 
   // ---- expressions, assignments and declarations (expression compilers) ----
   int TempCount = 0;                // temporary string slots taken by StringAddress, not yet given back
@@ -197,7 +199,7 @@ struct CompilerState {
   // file of the executable's fault reports):
   int CodeLinesSeen = 0;            // Code.txt lines emitted so far (the main pass)
   std::vector<std::pair<int, int>> LineStarts;  // (Code.txt line from 0, source line), in code order
-  std::vector<int> LineStartAsm;    // per LineStarts entry: its line of the output file (the output pass)
+  std::vector<int> LineStartAsm;    // per LineStarts entry: its line of the output file (the output pass; 0 when -O left none)
   int CodeEndAsm = 0;               // the output file's line after the last Code.txt line
 
   // ---- the outline mode ----

@@ -10,6 +10,7 @@
 // With -g (anywhere after A) the program is compiled with debug information:
 // beside EXE go NAME.dbg, the compiler's debug file with every line named in
 // its own file, and NAME.elf, the linked program with its symbols for gdb.
+// With -O (anywhere after A) the program is compiled with orvik -O.
 // With -gdb PORT (anywhere after A; implies -g) the program runs under
 // dosvm's debugger: dosvm waits for gdb on 127.0.0.1:PORT (0: a free port,
 // which dosvm names on stderr) and the session has no time limit.
@@ -48,6 +49,7 @@ struct Request {
   bool run = false;
   std::string root;
   bool debug = false;  // -g: debug information beside the executable
+  bool optimise = false;  // -O: orvik -O
   std::string gdbPort;  // -gdb PORT: the run waits for a debugger there
   bool window = false;  // the run is shown in a window held open at its end
 };
@@ -124,15 +126,16 @@ void DropWords(int& argc, char** argv, int at, int count) {
   argc -= count;
 }
 
-// Takes the flag -g out of the words after the first four; true when it was there.
-bool TakeDebugFlag(int& argc, char** argv) {
+// Takes the flag out of the words after the first four; true when it was there.
+bool TakeFlag(int& argc, char** argv, const char* flag) {
   for (int i = 5; i < argc; ++i) {
-    if (std::string(argv[i]) != "-g") continue;
+    if (std::string(argv[i]) != flag) continue;
     DropWords(argc, argv, i, 1);
     return true;
   }
   return false;
 }
+bool TakeDebugFlag(int& argc, char** argv) { return TakeFlag(argc, argv, "-g"); }
 
 // Takes "-gdb PORT" out of the words after the first four into port; false
 // when the flag is there without a port of digits.
@@ -237,6 +240,7 @@ int Compile(Build& b) {
   if (orvik.empty()) return Fail(b, 0, "cannot find orvik in " + b.req.appDir, "");
   std::vector<std::string> args = {"-bas", "prog.bas", "-asm", "prog.asm", "-logtofile"};
   if (b.req.debug) args.push_back("-g");
+  if (b.req.optimise) args.push_back("-O");
   if (b.req.project) {
     if (!b.project.maxObjects.empty()) args.insert(args.end(), {"-max", b.project.maxObjects});
     if (!b.project.tempStringSize.empty())
@@ -460,8 +464,8 @@ int BuildAll(Build& b) {
 }
 
 const char kUsage[] =
-    "usage: make -normal SRC EXE APPDIR [-g] [-gdb PORT] [-run ROOT [-window]]\n"
-    "       make -project OVP EXE APPDIR [-g] [-gdb PORT] [-run ROOT [-window]]\n"
+    "usage: make -normal SRC EXE APPDIR [-g] [-O] [-gdb PORT] [-run ROOT [-window]]\n"
+    "       make -project OVP EXE APPDIR [-g] [-O] [-gdb PORT] [-run ROOT [-window]]\n"
     "       make --help\n"
     "Compiles SRC (or the project OVP) with orvik, assembles and links it into EXE,\n"
     "and with -run runs it in dosvm with ROOT as the root of its files. Relative\n"
@@ -470,6 +474,7 @@ const char kUsage[] =
     "for a project, the file. The exit status is 0 after success, 1 after a\n"
     "failed build, 2 after a wrong command line and, with -run, the program's own.\n"
     "  -g        write NAME.dbg and NAME.elf, the debug information, beside EXE\n"
+    "  -O        compile with orvik -O (faster code, the same results)\n"
     "  -gdb PORT with -run: run the program under dosvm's debugger on\n"
     "            127.0.0.1:PORT (implies -g)\n"
     "  -window   show the program in a window that stays open after its end\n";
@@ -483,6 +488,7 @@ int main(int argc, char** argv) {
   Build b;
   bool gdbOk = TakeGdbFlag(argc, argv, b.req.gdbPort);
   b.req.debug = TakeDebugFlag(argc, argv) || !b.req.gdbPort.empty();
+  b.req.optimise = TakeFlag(argc, argv, "-O");
   if (!gdbOk || !ParseArgs(argc, argv, b.req) || (!b.req.gdbPort.empty() && !b.req.run)) {
     std::fputs(kUsage, stderr);
     return 2;

@@ -201,6 +201,19 @@ elif [ -x "$BIN/stubit" ] && [ -x "$BIN/dosvm" ] && grep -q '_start' "$BIN/inclu
   expect project_run_report "$A/errfound.log" ''
   [ "$out" = "from main" ] && echo "ok   project_run_output" ||
     { echo "FAIL project_run_output: $out"; failures=$((failures + 1)); }
+  # -O reaches the compiler (seen through a wrapper that notes its words)
+  # and the program runs as without it.
+  mv "$A/orvik" "$A/orvik.real"
+  printf '#!/bin/sh\necho "$*" >> "%s/orvik.words"\nexec "%s/orvik.real" "$@"\n' "$A" "$A" > "$A/orvik"
+  chmod +x "$A/orvik"
+  printf 'PRINT "Hello, world!"\r\n' > "$A/ov~tmp.bas"
+  out=$("$A/make" -normal "$A/ov~tmp.bas" "$A/ov~tmp.exe" "$A" -O -run "$R" 2>&1)
+  [ "$out" = "Hello, world!" ] && grep -q -- ' -O$' "$A/orvik.words" && echo "ok   run_optimised" ||
+    { echo "FAIL run_optimised: $out; orvik was given: $(cat "$A/orvik.words")"; failures=$((failures + 1)); }
+  rm -f "$A/orvik.words"
+  "$A/make" -normal "$A/ov~tmp.bas" "$A/ov~tmp.exe" "$A" -run "$R" > /dev/null 2>&1
+  grep -q -- '-O' "$A/orvik.words" && { echo "FAIL plain_not_optimised: $(cat "$A/orvik.words")";
+    failures=$((failures + 1)); } || echo "ok   plain_not_optimised"
   rm -rf "$R"
 else
   echo "skip runs: stubit, dosvm or the run-time library is not built yet"
