@@ -5,7 +5,9 @@
 // docs/dosvm.md "The executable format" describes every field.
 //
 // Both the writer and the readers go through this file, so the rules a
-// loader applies are written once.
+// loader applies are written once. The stub's loader, written in NASM, reads
+// the constants below and the fields' offsets from exe_format.inc, which
+// stub/exe_format_inc.cpp writes from this file at build time.
 #pragma once
 
 #include <cstdint>

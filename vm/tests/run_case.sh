@@ -5,7 +5,9 @@
 # With ENGINE the program runs with --engine ENGINE; a machine on which the
 # native engine cannot run skips the case (exit 77) and says why. TABLE is
 # the case table (default cases.txt). On the native engine, the stderr
-# pattern of native_stderr.txt replaces the table's where it has one.
+# pattern of native_stderr.txt replaces the table's where it has one. A
+# stderr pattern that ends in {damaged:NAME} ends in dosvm's message for the
+# damaged file NAME.exe instead (damaged/expected.txt).
 DOSVM=$1 STUBIT=$2 TESTS=$3 WORK=$4 CASE=$5 ENGINE=$6 TABLE=${7:-cases.txt}
 line=$(grep -E "^$CASE +\|" "$TESTS/$TABLE")
 [ -n "$line" ] || { echo "no case $CASE in $TESTS/$TABLE"; exit 1; }
@@ -15,6 +17,12 @@ if [ "$ENGINE" = native ] && [ "$TABLE" = cases.txt ]; then
   native_err=$(grep -E "^$CASE " "$TESTS/native_stderr.txt" | sed "s/^$CASE *//")
   [ -n "$native_err" ] && want_err=$native_err
 fi
+case $want_err in
+  *'{damaged:'*'}')
+    fixture=${want_err##*\{damaged:} fixture=${fixture%\}}
+    message=$(sh "$TESTS/damaged/expect.sh" "$fixture" dosvm) || { echo "FAIL $CASE: $message"; exit 1; }
+    want_err=${want_err%\{damaged:*}$message ;;
+esac
 
 dir="$WORK/$CASE"
 rm -rf "$dir" && mkdir -p "$dir" && cd "$dir" || exit 1

@@ -263,7 +263,7 @@ check_payload:
         cmp     dword [hdr + PH_MAGIC], PH_MAGIC_VALUE
         jne     .bad
         mov     edi, msg_version
-        cmp     dword [hdr + PH_VERSION], 1
+        cmp     dword [hdr + PH_VERSION], PH_VERSION_VALUE
         jne     .bad
         mov     edi, msg_bad_hdr
         cmp     dword [hdr + PH_HDRSIZE], PH_SIZE
