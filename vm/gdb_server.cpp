@@ -106,6 +106,16 @@ std::string Server::frame(const std::string& data) {
 
 bool Server::readByte(uint8_t& c) {
   for (;;) {
+    if (idle_) {
+      pollfd p{fd_, POLLIN, 0};
+      int n = ::poll(&p, 1, kIdleInterval);
+      if (n < 0 && errno == EINTR) continue;
+      if (n == 0) {
+        if (idle_()) continue;
+        ended_ = true;
+        return false;
+      }
+    }
     ssize_t n = ::read(fd_, &c, 1);
     if (n == 1) return true;
     if (n < 0 && errno == EINTR) continue;
@@ -389,11 +399,11 @@ Resume Server::stopped(Stop why) {
   interrupted_ = false;
   if (replyPending_) {
     replyPending_ = false;
-    if (!send(stopReply())) return Resume::Detach;
+    if (!send(stopReply())) return ended_ ? Resume::Kill : Resume::Detach;
   }
   for (;;) {
     std::string packet;
-    if (!readPacket(packet)) return Resume::Detach;  // gdb went away: the program runs on
+    if (!readPacket(packet)) return ended_ ? Resume::Kill : Resume::Detach;  // gdb went away: the program runs on
     if (packet == "k") return Resume::Kill;          // no reply
     std::optional<Resume> go;
     std::string reply = dispatch(packet, go);
@@ -401,7 +411,7 @@ Resume Server::stopped(Stop why) {
       replyPending_ = true;  // the reply is the next stop
       return *go;
     }
-    if (!send(reply)) return Resume::Detach;
+    if (!send(reply)) return ended_ ? Resume::Kill : Resume::Detach;
     if (go) return *go;
   }
 }
