@@ -100,6 +100,9 @@ class Server {
  private:
   bool readByte(uint8_t& c);
   bool readPacket(std::string& data);  // acknowledges it; false when the connection ended
+  // The rest of a packet after its '$', acknowledged: bad_ tells a wrong
+  // checksum (data is then empty).
+  bool readPacketBody(std::string& data);
   bool send(const std::string& data);  // waits for the acknowledgement
   std::string stopReply() const;
   // One command's reply; `go` is set when the command lets the program go on
@@ -125,6 +128,8 @@ class Server {
   bool interrupted_ = false;   // 0x03 arrived while the program ran
   std::function<bool()> idle_;
   bool ended_ = false;         // idle_ ended the session
+  bool killed_ = false;        // a k came while a reply waited for its acknowledgement
+  bool bad_ = false;           // the last packet's checksum was wrong
 };
 
 }  // namespace dosvm::gdb
