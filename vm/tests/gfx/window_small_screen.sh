@@ -8,7 +8,7 @@
 #   window_small_screen.sh ORVIK DOSVM WINDOW_READ SHOTS_DIR
 # Exits 77 (skipped) without Xvfb, openbox, xdotool or gdb.
 set -u
-ORVIK=$1 DOSVM=$2 READ=$3 SHOTS=$4
+ORVIK=$(realpath "$1") DOSVM=$(realpath "$2") READ=$(realpath "$3") SHOTS=$(realpath -m "$4")
 failures=0
 for tool in Xvfb openbox xdotool gdb; do
   command -v $tool > /dev/null || { echo "skip: $tool is not installed"; exit 77; }
@@ -67,16 +67,20 @@ geometry() {
   x getwindowgeometry "$1" | tr -s ' ,x:' ' ' | awk '/Position/ { X = $2; Y = $3 } /Geometry/ { print X, Y, $2, $3 }'
 }
 
-# fits NAME ID: the window's inside lies on the 800x600 display.
+# fits NAME ID: the window's inside lies on the 800x600 display (waiting up
+# to 20 s: the window manager may move it after it has taken its size).
 fits() {
   local g
-  g=$(geometry "$2")
-  set -- "$1" $g
-  if [ $# -eq 5 ] && [ "$2" -ge 0 ] && [ "$3" -ge 0 ] && [ $(($2 + $4)) -le 800 ] && [ $(($3 + $5)) -le 600 ]; then
-    echo "ok   $1 ($4x$5 at $2,$3)"
-  else
-    fail "$1" "the window is '$g' on an 800x600 display"
-  fi
+  for _ in $(seq 200); do
+    g=$(geometry "$2")
+    set -- "$1" "$2" $g
+    if [ $# -eq 6 ] && [ "$3" -ge 0 ] && [ "$4" -ge 0 ] && [ $(($3 + $5)) -le 800 ] && [ $(($4 + $6)) -le 600 ]; then
+      echo "ok   $1 ($5x$6 at $3,$4)"
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "$1" "the window is '$g' on an 800x600 display"
 }
 
 # settled NAME ID WIDTH HEIGHT: waits until the window's inside has that size.
