@@ -106,6 +106,16 @@ std::string Server::frame(const std::string& data) {
 
 bool Server::readByte(uint8_t& c) {
   for (;;) {
+    if (idle_) {
+      pollfd p{fd_, POLLIN, 0};
+      int n = ::poll(&p, 1, kIdleInterval);
+      if (n < 0 && errno == EINTR) continue;
+      if (n == 0) {
+        if (idle_()) continue;
+        ended_ = true;
+        return false;
+      }
+    }
     ssize_t n = ::read(fd_, &c, 1);
     if (n == 1) return true;
     if (n < 0 && errno == EINTR) continue;
@@ -119,22 +129,28 @@ bool Server::readPacket(std::string& data) {
     do {
       if (!readByte(c)) return false;
     } while (c != '$');  // acknowledgements and a late interrupt are dropped here
-    data.clear();
-    uint8_t sum = 0;
-    for (;;) {
-      if (!readByte(c)) return false;
-      if (c == '#') break;
-      sum = uint8_t(sum + c);
-      data += char(c);
-    }
-    uint8_t h, l;
-    if (!readByte(h) || !readByte(l)) return false;
-    int b = hexByte(char(h), char(l));
-    bool good = b >= 0 && uint8_t(b) == sum;
-    const char ack = good ? '+' : '-';
-    if (::send(fd_, &ack, 1, MSG_NOSIGNAL) != 1) return false;
-    if (good) return true;
+    if (!readPacketBody(data)) return false;
+    if (!bad_) return true;
   }
+}
+
+bool Server::readPacketBody(std::string& data) {
+  uint8_t c, sum = 0;
+  data.clear();
+  for (;;) {
+    if (!readByte(c)) return false;
+    if (c == '#') break;
+    sum = uint8_t(sum + c);
+    data += char(c);
+  }
+  uint8_t h, l;
+  if (!readByte(h) || !readByte(l)) return false;
+  int b = hexByte(char(h), char(l));
+  bad_ = b < 0 || uint8_t(b) != sum;
+  const char ack = bad_ ? '-' : '+';
+  if (::send(fd_, &ack, 1, MSG_NOSIGNAL) != 1) return false;
+  if (bad_) data.clear();  // the client sends it again
+  return true;
 }
 
 bool Server::send(const std::string& data) {
@@ -150,6 +166,17 @@ bool Server::send(const std::string& data) {
     uint8_t c;
     do {
       if (!readByte(c)) return false;
+      // A client may end the program without acknowledging the reply
+      // first: its k must not be lost among the bytes skipped here (the
+      // program would run on once the connection closes).
+      if (c == '$') {
+        std::string packet;
+        if (!readPacketBody(packet)) return false;
+        if (packet == "k") {
+          killed_ = true;
+          return false;
+        }
+      }
     } while (c != '+' && c != '-');
     if (c == '+') return true;
   }
@@ -389,11 +416,11 @@ Resume Server::stopped(Stop why) {
   interrupted_ = false;
   if (replyPending_) {
     replyPending_ = false;
-    if (!send(stopReply())) return Resume::Detach;
+    if (!send(stopReply())) return ended_ || killed_ ? Resume::Kill : Resume::Detach;
   }
   for (;;) {
     std::string packet;
-    if (!readPacket(packet)) return Resume::Detach;  // gdb went away: the program runs on
+    if (!readPacket(packet)) return ended_ || killed_ ? Resume::Kill : Resume::Detach;  // gdb went away: the program runs on
     if (packet == "k") return Resume::Kill;          // no reply
     std::optional<Resume> go;
     std::string reply = dispatch(packet, go);
@@ -401,7 +428,7 @@ Resume Server::stopped(Stop why) {
       replyPending_ = true;  // the reply is the next stop
       return *go;
     }
-    if (!send(reply)) return Resume::Detach;
+    if (!send(reply)) return ended_ || killed_ ? Resume::Kill : Resume::Detach;
     if (go) return *go;
   }
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -75,6 +76,13 @@ class Server {
   // gdb detaches or goes away, Kill when it ends the program.
   Resume stopped(Stop why);
 
+  // While the server waits for gdb, `idle` is called about every
+  // kIdleInterval milliseconds (the window is drawn and its events read
+  // meanwhile); when it answers false the session ends: stopped() answers
+  // Kill and the connection is left to be closed.
+  static constexpr int kIdleInterval = 16;
+  void setIdle(std::function<bool()> idle) { idle_ = std::move(idle); }
+
   // Where the program must stop before running the instruction (Z0 and Z1).
   const std::set<uint32_t>& breakpoints() const { return breakpoints_; }
 
@@ -92,6 +100,9 @@ class Server {
  private:
   bool readByte(uint8_t& c);
   bool readPacket(std::string& data);  // acknowledges it; false when the connection ended
+  // The rest of a packet after its '$', acknowledged: bad_ tells a wrong
+  // checksum (data is then empty).
+  bool readPacketBody(std::string& data);
   bool send(const std::string& data);  // waits for the acknowledgement
   std::string stopReply() const;
   // One command's reply; `go` is set when the command lets the program go on
@@ -115,6 +126,10 @@ class Server {
   Stop last_;                  // the latest stop, for '?'
   bool replyPending_ = false;  // gdb waits for the stop reply of its c or s
   bool interrupted_ = false;   // 0x03 arrived while the program ran
+  std::function<bool()> idle_;
+  bool ended_ = false;         // idle_ ended the session
+  bool killed_ = false;        // a k came while a reply waited for its acknowledgement
+  bool bad_ = false;           // the last packet's checksum was wrong
 };
 
 }  // namespace dosvm::gdb

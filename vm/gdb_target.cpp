@@ -18,6 +18,7 @@
 
 #include "gdb_server.h"
 #include "machine.h"
+#include "window.h"
 
 namespace dosvm {
 
@@ -164,9 +165,20 @@ int acceptOne(Machine& m, int listener, std::string& why) {
                                                                         std::chrono::steady_clock::now());
       wait = int(std::max<long long>(0, std::min<long long>(left.count(), 1 << 30)));
     }
+    // The window stays drawn and answers meanwhile; closing it ends the wait.
+    bool window = windowIsOpen();
+    if (window && (wait < 0 || wait > gdb::Server::kIdleInterval)) wait = gdb::Server::kIdleInterval;
     pollfd p{listener, POLLIN, 0};
     int n = poll(&p, 1, wait);
     if (n < 0 && errno == EINTR) continue;
+    if (n == 0 && window) {
+      windowPoll(m);
+      if (!windowIsOpen()) {
+        why = "the window was closed before a debugger connected";
+        return -1;
+      }
+      if (!m.s.deadline || std::chrono::steady_clock::now() < *m.s.deadline) continue;
+    }
     if (n == 0) {
       why = "no debugger connected before the timeout";
       return -1;
@@ -279,6 +291,13 @@ std::string debuggerAttach(Machine& m, int port) {
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   m.debugger = std::make_shared<Debugger>(m, fd);
   Debugger* d = m.debugger.get();
+  // While gdb holds the program its window shows the screen as it is and
+  // reads its events; closing it ends the session and the program.
+  if (windowIsOpen())
+    d->server.setIdle([&m] {
+      windowPoll(m);
+      return windowIsOpen();
+    });
   m.engine->traceInstructions([d](uint32_t eip, bool firstOfRun) { d->instruction(eip, firstOfRun); });
   return "";
 }

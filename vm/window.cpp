@@ -14,6 +14,7 @@
 #include "status_strip.h"
 #include "text_render.h"
 #include "vga_device.h"
+#include "window_size.h"
 
 namespace dosvm {
 
@@ -26,7 +27,8 @@ namespace {
   X(SDL_SetWindowTitle) X(SDL_CreateRenderer) X(SDL_DestroyRenderer) X(SDL_GetRendererOutputSize)           \
   X(SDL_RenderClear) X(SDL_RenderCopy) X(SDL_RenderPresent) X(SDL_RenderReadPixels) X(SDL_CreateTexture)    \
   X(SDL_DestroyTexture) X(SDL_UpdateTexture) X(SDL_PollEvent) X(SDL_PumpEvents) X(SDL_FlushEvent)           \
-  X(SDL_WaitEventTimeout) X(SDL_StartTextInput) X(SDL_ShowCursor) X(SDL_GetTicks) X(SDL_Delay) X(SDL_SetHint)
+  X(SDL_WaitEventTimeout) X(SDL_StartTextInput) X(SDL_ShowCursor) X(SDL_GetTicks) X(SDL_Delay) X(SDL_SetHint)    \
+  X(SDL_GetWindowDisplayIndex) X(SDL_GetDisplayUsableBounds) X(SDL_GetWindowBordersSize)
 SDL_FUNCTIONS(DOSVM_FUNCTION_POINTER)
 
 // Answers "" once SDL2 is loaded, else why it cannot be (tried once).
@@ -36,16 +38,19 @@ const std::string& loadSdl() {
 }
 
 constexpr auto kFrameInterval = std::chrono::milliseconds(16);
-constexpr int kMaxWidth = 1024, kMaxHeight = 768;
+// Height kept free for the window manager's frame when it does not tell its
+// own (before the window is first shown).
+constexpr int kFrameAllowance = 32;
 
 struct Window {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   int width = 0, height = 0;  // of the picture in the texture
+  int frameLeft = 0, frameTop = 0;  // of the window manager's frame, as last seen
   std::chrono::steady_clock::time_point lastFrame{};
   bool quit = false;
-  int scale = 1;                     // of the screen in the window while the program runs
+  int scale = 1;                     // whole factor of the picture the held strip is drawn at
   std::vector<std::string> status;   // the lines below the screen once the program has ended
 };
 Window w;
@@ -142,6 +147,19 @@ void drawCursor(Machine& m, Picture& pic) {
     }
 }
 
+// The room a window's inside has on the display it stands on: the
+// display's usable part (without panels and docks) less the window
+// manager's frame; w 0 when the display does not tell it.
+SDL_Rect displayRoom() {
+  int display = SDL_GetWindowDisplayIndex(w.window);
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) != 0) return {};
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(w.window, &top, &left, &bottom, &right) != 0 || top + bottom == 0) top = kFrameAllowance;
+  w.frameLeft = left, w.frameTop = top;
+  return {usable.x + left, usable.y + top, usable.w - left - right, usable.h - top - bottom};
+}
+
 // Draws the screen into the renderer (shown by SDL_RenderPresent); once the
 // program has ended, the screen at the scale it had, with the status below
 // (the window grows downwards: it stays where the person saw it). Answers
@@ -156,10 +174,21 @@ bool draw(Machine& m) {
     if (w.texture) SDL_DestroyTexture(w.texture);
     w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, pic.width, pic.height);
     w.width = pic.width, w.height = pic.height;
-    int scale = held ? 1 : std::max(1, std::min(kMaxWidth / pic.width, kMaxHeight / pic.height));
-    if (!held) w.scale = scale;
-    SDL_SetWindowSize(w.window, pic.width * scale, pic.height * scale);
-    if (!held) SDL_SetWindowPosition(w.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    int scale = held ? 1 : comfortableScale(pic.width, pic.height);
+    SDL_Rect room = displayRoom();
+    WindowSize size = fittedWindow(pic.width, pic.height, scale, room.w, room.h);
+    // The strip is drawn on the screen at the whole factor the window had
+    // (1 for a window made smaller than the screen).
+    if (!held) w.scale = std::max(1, size.width / pic.width);
+    SDL_SetWindowSize(w.window, size.width, size.height);
+    // In the middle of the room, frame included (SDL's own centring leaves
+    // the frame out: a window as high as the room would reach below it).
+    // The window manager places the frame's corner where the window is put.
+    if (!held && room.w > 0)
+      SDL_SetWindowPosition(w.window, room.x - w.frameLeft + std::max(0, (room.w - size.width) / 2),
+                            room.y - w.frameTop + std::max(0, (room.h - size.height) / 2));
+    else if (!held)
+      SDL_SetWindowPosition(w.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     resized = true;
   }
   if (!w.texture) return resized;

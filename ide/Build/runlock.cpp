@@ -2,11 +2,14 @@
 
 #include "Build/runwindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QWidget>
 
@@ -24,6 +27,8 @@ RunLock::~RunLock() {
 }
 
 const QString RunLock::CompilingText = QStringLiteral("Compiling the program...");
+const QString RunLock::DebuggingText = QStringLiteral(
+    "A program is being debugged: only the Debug menu and the Watch window can be used. Stop ends it.");
 
 void RunLock::begin(qint64 driver, const QString& text) {
     if (m_locked)
@@ -33,6 +38,33 @@ void RunLock::begin(qint64 driver, const QString& text) {
     m_driver = driver;
     m_window = 0;
     m_focus = QApplication::focusWidget();
+    showText(text);
+    disableWindows();
+    qApp->installEventFilter(this);
+    m_look.start();
+}
+
+void RunLock::beginSession(qint64 driver, const Session& session) {
+    if (m_locked)
+        return;
+    m_locked = true;
+    m_session = true;
+    m_suspended = false;
+    m_driver = driver;
+    m_window = 0;
+    m_focus = QApplication::focusWidget();
+    showText(DebuggingText);
+    disableWindows();
+    lockFrame(session);
+    m_look.start();
+}
+
+void RunLock::giveKeyboard() {
+    if (m_locked && m_session)
+        bringRunWindowBack();
+}
+
+void RunLock::showText(const QString& text) {
     if (auto* main = qobject_cast<QMainWindow*>(&m_frame)) {
         if (!m_label) {
             // Drawn in the normal colours although the frame is disabled.
@@ -46,9 +78,46 @@ void RunLock::begin(qint64 driver, const QString& text) {
         m_label->setText(text);
         m_label->show();
     }
-    disableWindows();
-    qApp->installEventFilter(this);
-    m_look.start();
+}
+
+void RunLock::lockFrame(const Session& session) {
+    m_entries.clear();
+    m_readOnly.clear();
+    auto keptWindow = [&session](QAction* a) {
+        for (QObject* o = a->parent(); o; o = o->parent())
+            if (o->isWidgetType() && session.keptWindows.contains(static_cast<QWidget*>(o)))
+                return true;
+        return false;
+    };
+    const QList<QAction*> entries = m_frame.findChildren<QAction*>();
+    for (QAction* a : entries) {
+        // A menu's own entry in the menu bar stays: its entries are what count.
+        if (a->isEnabled() && !a->menu() && !session.kept.contains(a) && !keptWindow(a)) {
+            a->setEnabled(false);
+            m_entries.append(a);
+        }
+    }
+    for (QWidget* w : session.disabled)
+        if (w && w->isEnabled()) {
+            w->setEnabled(false);
+            m_disabled.append(w);
+        }
+    for (QPlainTextEdit* t : session.readOnly)
+        if (t && !t->isReadOnly()) {
+            t->setReadOnly(true);
+            m_readOnly.append(t);
+        }
+}
+
+void RunLock::unlockFrame() {
+    for (const QPointer<QAction>& a : std::as_const(m_entries))
+        if (a)
+            a->setEnabled(true);
+    m_entries.clear();
+    for (const QPointer<QPlainTextEdit>& t : std::as_const(m_readOnly))
+        if (t)
+            t->setReadOnly(false);
+    m_readOnly.clear();
 }
 
 void RunLock::end() {
@@ -56,7 +125,11 @@ void RunLock::end() {
         return;
     m_locked = false;
     m_look.stop();
-    qApp->removeEventFilter(this);
+    if (m_session)
+        unlockFrame();
+    else
+        qApp->removeEventFilter(this);
+    m_session = false;
     enableWindows();
     if (m_label)
         m_label->hide();
@@ -88,7 +161,7 @@ void RunLock::disableWindows() {
     m_disabled.clear();
     const QList<QWidget*> windows = QApplication::topLevelWidgets();
     for (QWidget* w : windows) {
-        if (w->isVisible() && w->isEnabled() && w != m_label) {
+        if (w->isVisible() && w->isEnabled() && w != m_label && !(m_session && w == &m_frame)) {
             w->setEnabled(false);
             m_disabled.append(w);
         }
@@ -111,8 +184,8 @@ void RunLock::look() {
     }
     // The activation of a window of ours is not always reported (the
     // window manager may still be busy with the click that made it): what
-    // has the keyboard is looked at as well.
-    if (!m_suspended && ownsWindow(RunWindow::active()))
+    // has the keyboard is looked at as well. A session leaves it there.
+    if (!m_suspended && !m_session && ownsWindow(RunWindow::active()))
         bringRunWindowBack();
 }
 

@@ -4,6 +4,7 @@
 #include "Build/build.h"
 #include "Build/makecommand.h"
 #include "Build/processtree.h"
+#include "Build/runlock.h"
 #include "Debug/gdbclient.h"
 #include "Debug/watchvalue.h"
 #include "Debug/watchwindow.h"
@@ -54,6 +55,11 @@ Debugger::~Debugger() {
         m_client->close();
     }
     releaseMake();
+}
+
+void Debugger::setSessionFrame(const QList<QAction*>& kept, const QList<QWidget*>& disabled) {
+    m_keptEntries = kept;
+    m_lockedWidgets = disabled;
 }
 
 // --- the menu entries --------------------------------------------------------
@@ -158,6 +164,20 @@ void Debugger::start(Mode mode) {
     // make reads relative paths (the temporary source) against its working directory.
     m_make->setWorkingDirectory(AppDir::dataPath());
     m_make->start(MakeCommand::program(AppDir::path()), arguments);
+    lockFrame();
+}
+
+void Debugger::lockFrame() {
+    // As during a run, but the Debug menu and the Watch window stay usable
+    // and the documents can be read (and their breakpoints set), not edited.
+    RunLock::Session session;
+    session.kept = m_keptEntries;
+    session.keptWindows = {m_watch};
+    session.disabled = m_lockedWidgets;
+    for (int slot = 0; slot < Documents::SlotCount; ++slot)
+        if (Editor* e = m_documents.editor(slot); e && m_documents.slotUsed(slot))
+            session.readOnly << e->text();
+    m_build.lock().beginSession(m_make->processId(), session);
 }
 
 void Debugger::readMakeErrors() {
@@ -222,6 +242,7 @@ void Debugger::releaseMake() {
 }
 
 void Debugger::finish() {
+    m_build.lock().end();
     clearExecutionLine();
     m_build.removeRunFiles();
     m_watch->setState(m_endMessage);
@@ -328,6 +349,7 @@ void Debugger::resume(Mode mode) {
     m_watch->setState(QStringLiteral("Running..."));
     setState(State::Running);
     m_client->resume("c");
+    m_build.lock().giveKeyboard();   // the program's window, when it has one
 }
 
 void Debugger::onStop(const QByteArray& reply) {

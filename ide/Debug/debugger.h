@@ -24,8 +24,10 @@ class CodeEdit;
 class Documents;
 class Editor;
 class GdbClient;
+class QAction;
 class QMainWindow;
 class QProcess;
+class QWidget;
 class WatchWindow;
 struct ProjectData;
 
@@ -53,6 +55,10 @@ public:
     // window end at once, and the temporary files go.
     void endSession();
 
+    // What a session leaves usable in the frame (the Debug menu's entries)
+    // and what it disables beside the other entries (the project tree).
+    void setSessionFrame(const QList<QAction*>& kept, const QList<QWidget*>& disabled);
+
     State state() const { return m_state; }
     WatchWindow* watchWindow() const { return m_watch; }
     // Where the program stands (file as the debug file names it, line) and
@@ -76,6 +82,8 @@ private:
     // Writes the source, starts the driver with -gdb 0 and waits for
     // dosvm's line that names the port.
     void start(Mode mode);
+    // Locks the environment for the session (Build's RunLock).
+    void lockFrame();
     // The driver's stderr: the port line connects, the rest is passed on.
     void readMakeErrors();
     // The driver ended: a build error is shown, and the session is over.
@@ -127,6 +135,8 @@ private:
     WatchWindow* m_watch;
     GdbClient* m_client;
     QProcess* m_make = nullptr;
+    QList<QAction*> m_keptEntries;
+    QList<QWidget*> m_lockedWidgets;
     DebugInfo m_info;
 
     State m_state = State::Idle;

@@ -119,6 +119,7 @@ void MainFrame::buildFrame() {
     m_project = new Project(*this, m_projectData, *m_documents, *m_commands, *m_tree, m_dialogs);
     m_build = new Build(*this, *m_documents, m_projectData, *m_project, m_dialogs);
     m_debugger = new Debugger(*this, *m_documents, *m_build, m_projectData);
+    m_debugger->setSessionFrame(m_commands->menu(QStringLiteral("debugmenu"))->actions(), {m_picture2});
     m_tools = new Tools(*this, *m_commands, m_dialogs);
     m_status = new StatusLine(*statusBar(), *m_area);
     m_windowMenu = new WindowMenu(*m_commands, *m_area, *m_documents);

@@ -9,6 +9,7 @@
 #include "Debug/debugger.h"
 #include "Debug/watchwindow.h"
 #include "Build/processtree.h"
+#include "Build/runlock.h"
 #include "Documents/documents.h"
 #include "Editor/codeedit.h"
 #include "Editor/editor.h"
@@ -17,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -72,6 +74,7 @@ private slots:
     void buildErrorShowsTheErrorWindow();
     void closingDuringASessionEndsIt_data();
     void closingDuringASessionEndsIt();
+    void sessionLocksAllButTheDebugMenu();
 };
 
 bool DebugTest::waitStop(const QString& entry) {
@@ -486,6 +489,85 @@ void DebugTest::closingDuringASessionEndsIt() {
     QVERIFY2(left.isEmpty(), qPrintable(left.join(' ')));
     const QStringList files = QDir(A()).entryList({"ov~tmp.*"});
     QVERIFY2(files.isEmpty(), qPrintable(files.join(' ')));
+}
+
+// A session locks the environment as a run does, but the Debug menu and the
+// Watch window stay usable: the program is stepped, its breakpoints set and
+// its values watched; the document can be read but not edited, and no other
+// entry works. Afterwards everything works again and the keyboard is the
+// document's.
+void DebugTest::sessionLocksAllButTheDebugMenu() {
+    Editor* e = openDocument(f.writeFile("locked.bas",
+                                         "n = 0\r\nDO WHILE n < 1\r\n  m = m + 1\r\n  k = m\r\nLOOP\r\n"));
+    QVERIFY(e);
+    CodeEdit* t = e->text();
+    t->setFocus();
+    const QString text = t->crlfText();
+    const QStringList debugEntries = {"togglebp", "debugstart", "stepinto", "stepover",
+                                      "stepout",  "runtocursor", "debugstop", "watchwindow"};
+    const QStringList otherEntries = {"new", "open", "save", "saveas", "exit", "Cut", "paste",
+                                      "search", "sbrowser", "runp", "compileprog", "nproject",
+                                      "lproject", "addtools", "Font", "nextwindow", "langref"};
+    auto checkLocked = [&](const char* when) {
+        for (const QString& name : debugEntries)
+            QVERIFY2(f.entry(name)->isEnabled(), qPrintable(name + " is disabled " + when));
+        for (const QString& name : otherEntries)
+            QVERIFY2(!f.entry(name)->isEnabled(), qPrintable(name + " is enabled " + when));
+        QVERIFY2(!f.button("Run")->isEnabled(), when);
+        QVERIFY2(t->isReadOnly(), when);
+        QVERIFY2(!f.frame->findChild<QWidget*>("Picture2")->isEnabled(), when);   // the project tree
+        QVERIFY2(watch()->isEnabled(), when);
+        auto* label = f.frame->findChild<QLabel*>("runningLabel");
+        QVERIFY2(label && label->isVisible() && label->text() == RunLock::DebuggingText, when);
+    };
+    t->toggleBreakpoint(3);
+    QVERIFY(f.trigger("debugstart"));
+    checkLocked("while the program is built");
+    if (QTest::currentTestFailed())
+        return;
+    QSignalSpy stops(&dbg(), &Debugger::stopped);
+    QVERIFY(stops.count() > 0 || stops.wait(Patience));
+    QCOMPARE(dbg().stopLine(), 3);
+    checkLocked("while the program is held");
+    if (QTest::currentTestFailed())
+        return;
+    // Typing, pasting and the run keys change nothing; the Debug menu's
+    // keys work: F8 steps a line, F9 sets a breakpoint on the caret's line.
+    QTest::keyClicks(t, "xy");
+    QTest::keyClick(t, Qt::Key_Return);
+    QTest::keyClick(t, Qt::Key_Delete);
+    QTest::keyClick(t, Qt::Key_F5);
+    QTest::keyClick(t, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(t->crlfText(), text);
+    QCOMPARE(dbg().state(), Debugger::State::Stopped);
+    stops.clear();
+    QTest::keyClick(t, Qt::Key_F8);
+    QVERIFY(stops.wait(Patience));
+    QCOMPARE(dbg().stopLine(), 4);
+    QTextCursor c = t->textCursor();
+    c.setPosition(t->document()->findBlockByNumber(3).position());
+    t->setTextCursor(c);
+    QTest::keyClick(t, Qt::Key_F9);
+    QCOMPARE(t->breakpointLines(), (QList<int>{3, 4}));
+    QVERIFY(value("m").toInt() > 0);
+    // Running again (Continue to the next pass): still locked.
+    stops.clear();
+    QVERIFY(f.trigger("debugstart"));
+    checkLocked("while the program runs");
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(stops.wait(Patience));
+    QVERIFY(waitEnd("debugstop"));
+    // Free again.
+    for (const QString& name : otherEntries + debugEntries)
+        QVERIFY2(f.entry(name)->isEnabled(), qPrintable(name + " stays disabled"));
+    QVERIFY(f.button("Run")->isEnabled());
+    QVERIFY(!t->isReadOnly());
+    QVERIFY(f.frame->findChild<QWidget*>("Picture2")->isEnabled());
+    QVERIFY(!f.frame->findChild<QLabel*>("runningLabel")->isVisible());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(t));
+    QTest::keyClicks(t, "z");
+    QVERIFY(t->crlfText().contains('z'));
 }
 
 QTEST_MAIN(DebugTest)

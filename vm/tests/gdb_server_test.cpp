@@ -254,6 +254,22 @@ TEST_F(Session, ABadChecksumIsAskedAgain) {
   EXPECT_EQ("S05", reply());
 }
 
+// A client that ends the program without acknowledging the reply it is
+// sent: the k is not lost while the server waits for the acknowledgement,
+// and the program ends, not runs on when the connection closes.
+TEST_F(Session, AKillBeforeTheAcknowledgementEndsTheProgram) {
+  raw(Server::frame("?"));
+  EXPECT_EQ('+', byte());
+  EXPECT_EQ('$', byte());
+  while (byte() != '#') {}
+  byte(), byte();
+  raw(Server::frame("k"));
+  EXPECT_EQ('+', byte());
+  finish();
+  EXPECT_EQ(Resume::Kill, ended);
+  EXPECT_EQ(0, target.resumes);
+}
+
 TEST_F(Session, DetachLetsTheProgramRunOn) {
   EXPECT_EQ("OK", ask("D"));
   finish();
