@@ -72,11 +72,15 @@ void Copy(const std::string& hostPath, const std::string& shownName, Source sour
   bool ok = host::ForEachLine(hostPath, [&](std::string_view line) {
     ++n;
     if (line.empty()) return;
-    // g.OutputLines counts the lines the map has placed: this one is the next.
-    if (source == Source::Code) NoteOutputLine(n - 1, g.OutputLines + 1);
-    if (source == Source::Code) MapSourceCodeLine(n);
-    else if (source == Source::Data) MapSourceDataLine(n);
-    else MapLibraryLine(text, n);
+    if (source == Source::Code) {
+      // g.OutputLines counts the lines the map has placed: this one is the next.
+      NoteOutputLine(n - 1, g.OutputLines + 1);
+      MapSourceCodeLine(n);
+    } else if (source == Source::Data) {
+      MapSourceDataLine(n);
+    } else {
+      MapLibraryLine(text, n);
+    }
     if (source == Source::Code && Resolve(line, resolved)) {
       g.OutputWriter.Line(resolved);
     } else {
